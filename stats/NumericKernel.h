@@ -1,0 +1,190 @@
+// Numeric kernel of the distribution library.
+//
+// Tolerance comparison, whole-number test, number text, the argument checks
+// that raise EArgumentError, integer and real powers, a floor, log-gamma
+// (Lanczos approximation, six terms), the regularized incomplete gamma
+// (series / continued fraction) and beta (continued fraction) functions, and
+// the combined multiplicative congruential generator of L'Ecuyer.
+//
+// All arithmetic is carried in `real` = long double (80-bit x87 on x86-64).
+//
+// How floating-point faults are detected and raised
+// -------------------------------------------------
+// An invalid operation, a division by zero or an overflow abandons the
+// computation with EMathError (which names the fault); no routine returns an
+// infinity or a not-a-number. Underflow and inexact results are not faults.
+// The library does not trap; it tests the sticky IEEE flags instead:
+//   1. Every public routine that does floating-point work opens a
+//      `tFloatGuard guard;` first. The guard saves the caller's flags and
+//      clears FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW; its destructor puts the
+//      caller's flags back, so routines nest and a fault swallowed inside
+//      (IncompleteBeta) leaves nothing raised behind.
+//   2. Before returning, the routine ends with `return guard.Check(result);`
+//      which throws EMathError when a fault flag is raised or the result is
+//      not finite, and returns the result otherwise.
+//   3. Every loop that compares against a tolerance calls `CheckFaults()` (or
+//      `CheckFinite(x)`) on each pass, so a not-a-number or an infinity ends
+//      the loop with EMathError instead of spinning forever.
+//   4. A real is converted to a 32-bit integer only through FloorInt or
+//      TruncateInt, which raise EMathError(Overflow) outside the int32 range
+//      and EMathError(InvalidOperation) for a not-a-number: never UB.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace stats {
+
+using real = long double;
+
+// The one tolerance: absolute for ApproxEqual, relative for the series and
+// continued fractions, the step tolerance of the quantile search.
+inline constexpr real Tolerance = 5e-12L;
+
+// End of every unbounded support and parameter range: the largest int32.
+inline constexpr real HugeValue = 2147483647.0L;
+
+// ---------------------------------------------------------------------------
+// Argument errors
+// ---------------------------------------------------------------------------
+
+// Names one argument condition. For parameter i (1..3) the ids are
+// 4i + 1297 (greater than), 4i + 1298 (at least), 4i + 1299 (less than),
+// 4i + 1300 (whole number required).
+using ArgumentMessageId = int32_t;
+
+inline constexpr ArgumentMessageId IdGreaterThan(int i) { return 4 * i + 1297; }
+inline constexpr ArgumentMessageId IdAtLeast(int i) { return 4 * i + 1298; }
+inline constexpr ArgumentMessageId IdLessThan(int i) { return 4 * i + 1299; }
+inline constexpr ArgumentMessageId IdWholeNumber(int i) { return 4 * i + 1300; }
+inline constexpr ArgumentMessageId IdAtMost = 1315;             // probability of a quantile
+inline constexpr ArgumentMessageId IdArgumentTooLarge = 1361;   // IncompleteGammaP argument above HugeValue
+inline constexpr ArgumentMessageId IdNoMean = 1362;             // mean does not exist
+inline constexpr ArgumentMessageId IdNoVariance = 1363;         // variance does not exist
+
+// Text registered for an id ("" when none is registered).
+std::string ArgumentMessageText(ArgumentMessageId id);
+
+// The library's exception for arguments and parameters outside their bounds.
+class EArgumentError : public std::invalid_argument {
+public:
+    EArgumentError(ArgumentMessageId id, const std::string& message);
+    ArgumentMessageId Id() const noexcept { return id_; }
+
+private:
+    ArgumentMessageId id_;
+};
+
+// ---------------------------------------------------------------------------
+// Arithmetic faults
+// ---------------------------------------------------------------------------
+
+enum class tMathFault { InvalidOperation, DivisionByZero, Overflow };
+
+// The library's arithmetic exception.
+class EMathError : public std::runtime_error {
+public:
+    explicit EMathError(tMathFault fault);
+    tMathFault Fault() const noexcept { return fault_; }
+
+private:
+    tMathFault fault_;
+};
+
+// Throws EMathError when FE_INVALID, FE_DIVBYZERO or FE_OVERFLOW is raised
+// (checked in that order). Leaves the flags as they are.
+void CheckFaults();
+
+// CheckFaults(), then throws for a non-finite x (NaN: invalid operation,
+// infinity: overflow); returns x.
+real CheckFinite(real x);
+
+// Saves and clears the caller's fault flags; restores them on destruction.
+class tFloatGuard {
+public:
+    tFloatGuard() noexcept;
+    ~tFloatGuard();
+    tFloatGuard(const tFloatGuard&) = delete;
+    tFloatGuard& operator=(const tFloatGuard&) = delete;
+
+    // Throws EMathError for a raised fault flag or a non-finite result.
+    real Check(real result) const { return CheckFinite(result); }
+    // Clears the fault flags raised since the guard opened.
+    void Discard() const noexcept;
+
+private:
+    int saved_;
+};
+
+// ---------------------------------------------------------------------------
+// Kernel routines
+// ---------------------------------------------------------------------------
+
+// |b - a| < Tolerance.
+bool ApproxEqual(real a, real b);
+
+// |x| < HugeValue and x is within Tolerance of the nearest whole number.
+bool IsWholeNumber(real x);
+
+// Pattern "0.############" with the locale's decimal separator.
+std::string FormatNumber(real x);
+
+// Raises EArgumentError(id) with the id's text when condition holds; else true.
+bool RaiseArgumentErrorIf(bool condition, ArgumentMessageId id);
+
+// Raises EArgumentError(id) with the id's text and FormatNumber(bound) when
+// the id's relation between value and bound fails; ids without a relation
+// check nothing. Returns true when it does not raise.
+bool CheckBound(ArgumentMessageId id, real value, real bound);
+
+// base^n by binary exponentiation.
+real PowerInt(real base, int32_t n);
+
+// base^exponent: integer branch for whole exponents up to HugeValue, else
+// exp(exponent * ln(base)).
+real PowerReal(real base, real exponent);
+
+// Largest whole number not above x; EMathError outside the int32 range.
+int32_t FloorInt(real x);
+
+// x truncated towards zero; EMathError outside the int32 range.
+int32_t TruncateInt(real x);
+
+// ln Gamma(x) for x > 0 (Lanczos approximation, six terms).
+real LnGamma(real x);
+
+// P(a, x) by its series (at most 100 terms after the first). No checks.
+real GammaSeries(real x, real a);
+
+// Q(a, x) by its continued fraction. No checks.
+real GammaContinuedFraction(real x, real a);
+
+// P(a, x) with argument checks; the point x first, the shape a second.
+real IncompleteGammaP(real x, real a);
+
+// Continued fraction of the incomplete beta function. No checks.
+real BetaContinuedFraction(real x, real a, real b);
+
+// I_x(a, b); every error inside gives 1.
+real IncompleteBeta(real x, real a, real b);
+
+// ---------------------------------------------------------------------------
+// Uniform generator
+// ---------------------------------------------------------------------------
+
+inline constexpr int32_t Seed1StartValue = 897183450;
+inline constexpr int32_t Seed2StartValue = 1841323562;
+
+// Generator state, global to the process.
+extern int32_t Seed1;
+extern int32_t Seed2;
+
+// Sets Seed1 and Seed2 to their start-up values. The program calls it at
+// start-up; tests call it for a fresh generator.
+void InitialiseRandomSeeds();
+
+// Next uniform number, strictly between 0 and 1.
+real UniformRandom();
+
+}  // namespace stats

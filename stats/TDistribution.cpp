@@ -1,0 +1,1 @@
+#include "TDistribution.h"
