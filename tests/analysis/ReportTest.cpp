@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "Report.h"
+#include "Settings.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+ReportInput Entries(const char* n, bool memoNotEmpty = false)
+{
+    ReportInput in;
+    in.memoNotEmpty = memoNotEmpty;
+    in.notesLabel = "User's Notes:";
+    in.inputs = {{"Mean of the control or normative sample:", "100"},
+                 {"Standard deviation for the normative sample:", "15"},
+                 {"Sample size of the normative sample:", n},
+                 {"Individual's test score:", "70"}};
+    in.result = AnalyseSingleCase(100, 15, std::stod(n), 70);
+    return in;
+}
+
+// The lines every report starts with, from the title to the references.
+Lines Heading()
+{
+    Lines l = {"", std::string(ProgramTitle), "",
+               " THIS PROGRAM IMPLEMENTS STATISTICAL METHODS DEVELOPED IN THE FOLLOWING PAPERS:", ""};
+    l.insert(l.end(), CitationLines.begin(), CitationLines.begin() + 3);
+    l.push_back("");
+    l.insert(l.end(), CitationLines.begin() + 3, CitationLines.end());
+    l.insert(l.end(), {"", ""});
+    return l;
+}
+
+TEST(BuildReportLines, FirstReportForASampleOfTwo)
+{
+    Lines expected = Heading();
+    const Lines rest = {
+        " INPUTS:",
+        " Mean of the control or normative sample= 100",
+        " Standard deviation for the normative sample= 15",
+        " Sample size of the normative sample= 2",
+        " Individual's test score= 70",
+        "",
+        "",
+        " OUTPUTS:",
+        " Significance test (Morvane & Tisdry[1998]) on difference between individual's score and control",
+        " sample: t = -1.633",
+        " One-tailed probability = 0.175",
+        " Two-tailed probability = 0.350",
+        "",
+        " Estimated percentage of normal population falling below individual's score = 17.49%",
+        " 95% lower confidence limit on the percentage = ---",
+        " 95% upper confidence limit on the percentage = ---",
+        " (NOTE: Confidence limits can only be generated when there are 3 or more controls)",
+    };
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    const Lines got = BuildReportLines(Entries("2"));
+    ASSERT_EQ(got.size(), 30u);
+    EXPECT_EQ(got, expected);
+}
+
+TEST(BuildReportLines, LimitLinesAndSeparatorOfALaterReport)
+{
+    ReportInput in = Entries("20", true);
+    in.result.LowerLimitPercent = 0.2912;   // limits of 100/15/20/70, as the limits search gives them
+    in.result.UpperLimitPercent = 11.0702;
+    const Lines got = BuildReportLines(in);
+    ASSERT_EQ(got.size(), 31u);
+    EXPECT_EQ(got.front(), std::string(36, '-'));
+    EXPECT_EQ(got[1], "");
+    EXPECT_EQ(got[2], ProgramTitle);
+    const Lines tail(got.end() - 9, got.end());
+    const Lines expected = {
+        " sample: t = -1.952",
+        " One-tailed probability = 0.033",
+        " Two-tailed probability = 0.066",
+        "",
+        " Estimated percentage of normal population falling below individual's score = 3.29%",
+        " 95% lower confidence limit on the percentage = 0.29%",
+        " 95% upper confidence limit on the percentage = 11.07%",
+        "",
+    };
+    EXPECT_EQ(Lines(tail.begin() + 1, tail.end()), expected);
+}
+
+TEST(BuildReportLines, NotesBlock)
+{
+    const struct { Lines notes; Lines expected; } cases[] = {
+        {{}, {" INPUTS:"}},
+        {{"Case A"}, {" User's Notes: Case A", " ", " INPUTS:"}},
+        {{"Case A", "retest"}, {" User's Notes: Case A", "               retest", " ", " INPUTS:"}},
+    };
+    const std::size_t notesStart = Heading().size();
+    for (const auto& c : cases) {
+        ReportInput in = Entries("20");
+        in.notesLines = c.notes;
+        const Lines got = BuildReportLines(in);
+        EXPECT_EQ(Lines(got.begin() + notesStart, got.begin() + notesStart + c.expected.size()), c.expected);
+    }
+}
+
+TEST(FormatInputLine, NameBeforeTheLastColonEntryUnchanged)
+{
+    const struct { const char* label; const char* entry; const char* line; } cases[] = {
+        {"Mean of the control or normative sample:", "100", " Mean of the control or normative sample= 100"},
+        {"Individual's test score:", " .5 ", " Individual's test score=  .5 "},   // entry not trimmed
+        {"  Input 6 :\t", "", " Input 6 = "},                                      // label trimmed, blank kept
+        {"Ratio: a:b", "1", " Ratio: a= 1"},                                        // last colon
+        {"Input 5", "7", " Input 5= 7"},                                            // no colon: whole label
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatInputLine(c.label, c.entry), c.line);
+}
+
+class CommaLocale : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            FAIL() << "de_DE.UTF-8 is not generated (scripts/setup.sh makes it)";
+    }
+    void TearDown() override { std::setlocale(LC_NUMERIC, "C"); }
+};
+
+TEST_F(CommaLocale, NumbersUseTheDecimalComma)
+{
+    ReportInput in = Entries("20");
+    in.result.LowerLimitPercent = 0.2912;
+    in.result.UpperLimitPercent = 11.0702;
+    in.inputs[0].entry = "100.5";   // entries are quoted as they stand, never reformatted
+    const Lines got = BuildReportLines(in);
+    const std::string text = [&] { std::string s; for (auto& l : got) s += l + "\n"; return s; }();
+    EXPECT_NE(text.find(" Mean of the control or normative sample= 100.5\n"), std::string::npos);
+    EXPECT_NE(text.find(" sample: t = -1,952\n"), std::string::npos);
+    EXPECT_NE(text.find(" One-tailed probability = 0,033\n"), std::string::npos);
+    EXPECT_NE(text.find("individual's score = 3,29%\n"), std::string::npos);
+    EXPECT_NE(text.find(" 95% upper confidence limit on the percentage = 11,07%\n"), std::string::npos);
+    // No thousands grouping, even for large numbers.
+    in.result.TValue = 12345.678;
+    EXPECT_EQ(BuildReportLines(in)[Heading().size() + 9], " sample: t = 12345,678");
+}
+
+}  // namespace

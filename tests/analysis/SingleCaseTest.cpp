@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+
+#include "SingleCase.h"
+
+namespace {
+
+// Closed forms of Student's t cdf for small integer df (standard textbook results).
+double ExactTCdf(int df, double x)
+{
+    const double pi = std::numbers::pi;
+    switch (df) {
+    case 1: return 0.5 + std::atan(x) / pi;
+    case 2: return 0.5 + x / (2 * std::sqrt(2 + x * x));
+    case 3: {
+        const double u = x / std::sqrt(3.0);
+        return 0.5 + (u / (1 + u * u) + std::atan(u)) / pi;
+    }
+    case 4: {
+        const double q = 1 + x * x / 4;
+        return 0.5 + 0.375 * (x / std::sqrt(q)) * (1 - x * x / (12 * q));
+    }
+    }
+    return NAN;
+}
+
+std::string Fixed(const char* pattern, double v)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, pattern, v);
+    return b;
+}
+
+TEST(StudentTProbability, SmallDfAgainstClosedForms)
+{
+    // Odd df carry the published 2/pi truncated to nine decimals: relative 6e-10 off exact.
+    for (int df = 1; df <= 4; ++df) {
+        const double tol = df % 2 ? 1e-9 : 1e-14;
+        for (double x : {0.0, 0.3, 1.0, 1.633, 2.5, 10.0, 1e4}) {
+            SCOPED_TRACE("df = " + std::to_string(df) + ", x = " + std::to_string(x));
+            EXPECT_NEAR(StudentTProbability(df, x), ExactTCdf(df, x), tol);
+        }
+    }
+}
+
+TEST(StudentTProbability, LargestTypableSampleMatchesNormalExpansion)
+{
+    // F_nu(x) = Phi(x) - phi(x) (x^3 + x) / (4 nu) + O(nu^-2): first term of the
+    // expansion of the t cdf in 1/nu; at nu = 999998 the remainder is near 1e-12.
+    const int df = 999998;
+    for (double x : {0.5, 1.0, 1.96, 3.0, 5.0}) {
+        const double phi = std::exp(-x * x / 2) / std::sqrt(2 * std::numbers::pi);
+        const double expected = 0.5 * std::erfc(-x / std::sqrt(2.0)) - phi * (x * x * x + x) / (4.0 * df);
+        EXPECT_NEAR(StudentTProbability(df, x), expected, 1e-10) << "x = " << x;
+    }
+}
+
+struct AnalysisCase {
+    const char* name;
+    double mean, sd, n, score;
+    int df;
+    double t;              // from the worked examples of the method, to the digits given
+    const char* oneTailed; // printed with three decimals
+    const char* twoTailed;
+    const char* percent;   // printed with two decimals
+    bool limits;
+};
+
+TEST(AnalyseSingleCase, WorkedExamples)
+{
+    const AnalysisCase cases[] = {
+        {"n = 20, odd df", 100, 15, 20, 70, 19, -1.9518, "0.033", "0.066", "3.29", true},
+        {"n = 5, even df", 50, 10, 5, 65, 4, 1.369, "0.121", "0.243", "87.86", true},
+        {"n = 2, df = 1", 100, 15, 2, 70, 1, -1.633, "0.175", "0.350", "17.49", false},
+        {"n = 3, df = 2", 100, 15, 3, 70, 2, -1.732, "0.113", "0.225", "11.27", true},
+        {"score at the mean", 100, 15, 20, 100, 19, 0.0, "0.500", "1.000", "50.00", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SingleCaseResult r = AnalyseSingleCase(c.mean, c.sd, c.n, c.score);
+        EXPECT_EQ(r.SampleSize, static_cast<int>(c.n));
+        EXPECT_EQ(r.DegreesOfFreedom, c.df);
+        EXPECT_NEAR(r.TValue, c.t, 5e-4);
+        EXPECT_EQ(Fixed("%1.3f", r.OneTailedP), c.oneTailed);
+        EXPECT_EQ(Fixed("%1.3f", r.TwoTailedP), c.twoTailed);
+        EXPECT_EQ(Fixed("%1.2f", r.PercentBelow), c.percent);
+        EXPECT_EQ(r.TwoTailedP, 2 * r.OneTailedP);
+        EXPECT_EQ(r.LimitsAvailable, c.limits);
+    }
+}
+
+TEST(AnalyseSingleCase, DenominatorIsTheSingleCaseTestNotAZScore)
+{
+    // t = (score - mean) / (SD sqrt((n + 1) / n)), exactly as the record stores it.
+    const SingleCaseResult r = AnalyseSingleCase(100, 15, 20, 70);
+    EXPECT_DOUBLE_EQ(r.TValue, -30.0 / (15.0 * std::sqrt(21.0 / 20.0)));
+}
+
+TEST(AnalyseSingleCase, MirrorImagesSumToOneHundred)
+{
+    for (double n : {2.0, 3.0, 8.0, 41.0}) {
+        const SingleCaseResult above = AnalyseSingleCase(100, 15, n, 118);
+        const SingleCaseResult below = AnalyseSingleCase(100, 15, n, 82);
+        EXPECT_GT(above.PercentBelow, 50);
+        EXPECT_NEAR(above.PercentBelow + below.PercentBelow, 100, 1e-12) << "n = " << n;
+        EXPECT_EQ(above.OneTailedP, below.OneTailedP);
+    }
+}
+
+TEST(AnalyseSingleCase, HugeStatisticsStayInRange)
+{
+    // |t| near 1e10 and near 1e15: the probabilities print as 0.000 and the
+    // percentage as 0.00 or 100.00, never negative or above its range.
+    const struct { double mean, sd, n, score; const char* percent; } cases[] = {
+        {-99999, 0.0001, 999999, 999999, "100.00"},
+        {999999, 0.0001, 999999, -99999, "0.00"},
+        {0, 0.0001, 2, 999999, "100.00"},   // df = 1
+        {0, 0.0001, 3, -999999, "0.00"},    // df = 2
+        {0, 1e-9, 7, 1e6, "100.00"},        // pasted values: |t| near 1e15
+    };
+    for (const auto& c : cases) {
+        const SingleCaseResult r = AnalyseSingleCase(c.mean, c.sd, c.n, c.score);
+        EXPECT_GE(r.OneTailedP, 0.0);
+        EXPECT_LE(r.OneTailedP, 0.5);
+        EXPECT_FALSE(std::signbit(r.OneTailedP));
+        EXPECT_EQ(Fixed("%1.3f", r.OneTailedP), "0.000");
+        EXPECT_EQ(Fixed("%1.3f", r.TwoTailedP), "0.000");
+        EXPECT_EQ(Fixed("%1.2f", r.PercentBelow), c.percent);
+    }
+}
+
+TEST(AnalyseSingleCase, RefusesWhatCannotBeAnalysed)
+{
+    // A pasted sample size beyond the 32-bit range, or a difference that overflows.
+    EXPECT_THROW(AnalyseSingleCase(0, 1, 3e9, 1), std::domain_error);
+    EXPECT_THROW(AnalyseSingleCase(-1e308, 1e-300, 5, 1e308), std::domain_error);
+}
+
+}  // namespace
