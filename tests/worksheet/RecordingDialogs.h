@@ -1,0 +1,53 @@
+#pragma once
+// A `Dialogs` that shows nothing: it records every box and beep in the order they come,
+// and answers Confirm and SaveFileName from values the test sets beforehand.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Dialogs.h"
+
+class RecordingDialogs : public Dialogs {
+public:
+    enum class Kind { Beep, Warning, Confirm, Error, SaveFileName };
+    struct Event {
+        Kind kind;
+        std::string text;
+    };
+
+    void Beep() override { events.push_back({Kind::Beep, {}}); }
+    void Warning(const std::string& text) override { events.push_back({Kind::Warning, text}); }
+    bool Confirm(const std::string& text) override
+    {
+        events.push_back({Kind::Confirm, text});
+        return confirmAnswer;
+    }
+    void Error(const std::string& text) override { events.push_back({Kind::Error, text}); }
+    std::optional<std::string> SaveFileName(const std::string& proposedName) override
+    {
+        events.push_back({Kind::SaveFileName, proposedName});
+        return saveAnswer;
+    }
+
+    // The texts of the boxes of one kind, in order.
+    std::vector<std::string> Texts(Kind kind) const
+    {
+        std::vector<std::string> texts;
+        for (const Event& e : events)
+            if (e.kind == kind)
+                texts.push_back(e.text);
+        return texts;
+    }
+    std::vector<Kind> Kinds() const
+    {
+        std::vector<Kind> kinds;
+        for (const Event& e : events)
+            kinds.push_back(e.kind);
+        return kinds;
+    }
+    void Clear() { events.clear(); }
+
+    std::vector<Event> events;
+    bool confirmAnswer = false;
+    std::optional<std::string> saveAnswer;
+};

@@ -1,0 +1,61 @@
+#pragma once
+// The checks of the worksheet's entries: a key filter and a length rule while the user
+// types, and a parser with two range checks when the Compute command reads the entries.
+// Every refusal is reported at once through `Dialogs` (the key checks beep first).
+// Message texts hold their lines separated by a single carriage return.
+// No Qt: the routines work on one character, a text, a number and a label's caption.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Dialogs.h"
+
+// Set by ReadNumericEntry: true when the entry it read last was refused, false when it
+// was accepted. Nothing else writes it.
+extern bool InputErrorFlag;
+
+// The longest entry the length rule lets stand, in characters.
+inline constexpr std::size_t MaxInputLength = 6;
+
+namespace InputMessages {
+inline constexpr std::string_view InputError = "INPUT ERROR";
+inline constexpr std::string_view NumericOnly = "Enter numeric data only.";
+inline constexpr std::string_view NotEntered = "Data have not been entered in this field.";
+inline constexpr std::string_view MaximumLength = "Maximum length of input is 6 characters.";
+inline constexpr std::string_view PositiveSD = "Standard deviations must have a positive value.";
+inline constexpr std::string_view SampleSizeRule =
+    "The value for sample size must be an integer greater than 1.";
+}  // namespace InputMessages
+
+// Key filter for one typed character: a comma becomes a full stop; Backspace, Tab,
+// carriage return, minus, full stop and the digits pass unchanged; anything else beeps,
+// shows "Enter numeric data only." and yields no character.
+std::optional<char> CheckNumericKey(char key, Dialogs& dialogs);
+
+// Number of characters in a UTF-8 text (code points; a stray byte counts as one).
+std::size_t InputLength(std::string_view utf8);
+
+// True when the length rule must act on this text (more than MaxInputLength characters).
+bool InputTooLong(std::string_view utf8);
+
+// Length rule for a text longer than six characters: beeps, shows the maximum-length
+// box, then returns the first six characters (never splitting a UTF-8 sequence).
+std::string LimitInputLength(std::string_view utf8, Dialogs& dialogs);
+
+// Parses an entry: spaces are skipped anywhere, one leading minus, digits, at most one
+// full stop. Sets InputErrorFlag. An empty entry or a refused character shows its
+// warning box; the value returned with a refusal is 0 and carries no meaning.
+// Throws std::overflow_error ("Floating point overflow") when the digits exceed the range
+// of a double (a pasted entry of hundreds of digits); InputErrorFlag is then true.
+double ReadNumericEntry(std::string_view text, std::string_view caption, Dialogs& dialogs);
+
+// True when x > 0; otherwise shows the standard deviation box and returns false.
+bool CheckStandardDeviation(std::string_view caption, double x, Dialogs& dialogs);
+
+// True when x is a whole number greater than 1; otherwise shows the sample size box and
+// returns false.
+bool CheckSampleSize(std::string_view caption, double x, Dialogs& dialogs);
+
+// "%3.3f" in the user's locale (C printf rules: three decimals, at least three characters).
+std::string FormatThreeDecimals(double x);
