@@ -1,1 +1,165 @@
+// Gamma distribution with shape a and rate b.
+//
+// Cdf: P(a, b x) for a <= 500; above, the Wilson-Hilferty approximation
+// (b x / a)^(1/3) ~ N(1 - 1/(9a), 1/(9a)), evaluated as a standard normal
+// probability through P(1/2, z^2/2).
+// RandomValue for rate 1, divided by b:
+//   a = 1: inversion, -ln u.
+//   a > 1: ratio of uniforms about the mode a - 1. With
+//     h(y) = (1 + y/(a-1))^(a-1) e^(-y), (u, v) is uniform on
+//     (0,1) x (RandomConst1, RandomConst2), the extremes of y sqrt(h(y)),
+//     and x = v/u is accepted when u^2 <= h(x); quick bounds first.
+//   a < 1: the method GS of Ahrens and Dieter (rejection from a mixture of
+//     x^(a-1) on (0, 1) and e^(-x) on (1, infinity)).
 #include "GammaDistribution.h"
+
+#include <cmath>
+
+namespace stats {
+
+namespace {
+// Above this shape Cdf uses the Wilson-Hilferty approximation.
+constexpr real WilsonHilfertyShape = 500;
+}  // namespace
+
+tGamma_distribution::tGamma_distribution(real shape, real rate)
+{
+    ParameterCount = 2;
+    DeclareParameter(1, 0, HugeValue);
+    DeclareParameter(2, 0, HugeValue);
+    tGamma_distribution::SetParameters(shape, rate, 0);
+}
+
+bool tGamma_distribution::SetParameters(real p1, real p2, real p3)
+{
+    tFloatGuard guard;
+    const bool result = tContinuous_distribution::SetParameters(p1, p2, p3);
+    const real a = p1;
+    const real logNormaliser = a * std::log(p2) - LnGamma(a);
+    real const1 = RandomConst1;
+    real const2 = RandomConst2;
+    if (a > 1) {
+        const real s = std::sqrt(2 * a - 1);
+        const1 = (1 - s) * std::sqrt(std::exp((a - 1) * (std::log(a - s) - std::log(a - 1)) + s - 1));
+        const2 = (1 + s) * std::sqrt(std::exp((a - 1) * (std::log(a + s) - std::log(a - 1)) - s - 1));
+    } else if (a < 1) {
+        const real e = std::exp(real{1});
+        const1 = (e + a) / e;
+        const2 = 1 / a;
+    }
+    CheckFinite(logNormaliser + const1 + const2);
+    Shape = a;
+    Rate = p2;
+    LogNormaliser = logNormaliser;
+    RandomConst1 = const1;
+    RandomConst2 = const2;
+    SupportLower = 0;
+    SupportUpper = HugeValue;
+    return result;
+}
+
+bool tGamma_distribution::InSupport(real x) const
+{
+    if (Shape >= 1)
+        return tContinuous_distribution::InSupport(x);
+    return tContinuous_distribution::InSupport(x) && x > 0;
+}
+
+real tGamma_distribution::Density(real x) const
+{
+    tFloatGuard guard;
+    RejectNaN(x);
+    if (InSupport(x) && x > 0)
+        return guard.Check(std::exp((Shape - 1) * std::log(x) + LogNormaliser - Rate * x));
+    if (ApproxEqual(1, Shape) && x == 0)
+        return Rate;  // the exponential density at 0
+    return 0;
+}
+
+real tGamma_distribution::Cdf(real x) const
+{
+    tFloatGuard guard;
+    RejectNaN(x);
+    if (!InSupport(x))
+        return x <= 0 ? 0 : 1;
+    if (Shape <= WilsonHilfertyShape)
+        return guard.Check(IncompleteGammaP(Rate * x, Shape));
+    const real w = PowerReal(Rate * x / Shape, 1 / real{3});
+    const real v = w - 1 + 1 / (9 * Shape);
+    const real p = IncompleteGammaP(4.5L * Shape * v * v, 0.5L);
+    return guard.Check(v >= 0 ? (1 + p) / 2 : (1 - p) / 2);
+}
+
+real tGamma_distribution::Mean() const
+{
+    return Shape / Rate;
+}
+
+real tGamma_distribution::Variance() const
+{
+    return Shape / (Rate * Rate);
+}
+
+real tGamma_distribution::RandomValue() const
+{
+    tFloatGuard guard;
+    const real a = Shape;
+    real g;
+    if (a == 1) {
+        g = -std::log(UniformRandom());
+    } else if (a > 1) {
+        for (;;) {
+            const real u = UniformRandom();
+            const real v = UniformRandom() * (RandomConst2 - RandomConst1) + RandomConst1;
+            const real x = v / u;
+            const real y = x + a - 1;
+            const real q = x * x;
+            const real t = 8 * u - 2 * u * u - 6;
+            bool accept;
+            bool reject;
+            if (x >= 0) {
+                accept = -q * (x + y) >= t * y * y;
+                reject = -u * q <= (2 * u * u - 2) * y;
+            } else {
+                accept = -q >= t * y;
+                reject = -u * q <= (2 * u * u - 2) * (a - 1);
+            }
+            if (accept) {
+                g = y;
+                break;
+            }
+            if (reject || y <= 0)
+                continue;
+            if (2 * std::log(u) + x <= (a - 1) * std::log(1 + x / (a - 1))) {
+                g = y;
+                break;
+            }
+        }
+    } else {
+        // Method GS: p <= 1 draws from x^(a-1) on (0, 1], p > 1 from e^(-x)
+        // on (1, infinity).
+        const real c1 = RandomConst1;
+        const real c2 = RandomConst2;
+        for (;;) {
+            const real u = UniformRandom();
+            const real p = c1 * u;
+            const real u2 = UniformRandom();
+            if (p <= 1) {
+                const real x = PowerReal(p, c2);
+                if (std::log(u2) <= -x) {
+                    g = x;
+                    break;
+                }
+            } else {
+                const real x = -std::log((c1 - p) * c2);
+                if (u2 <= PowerReal(x, a - 1)) {
+                    g = x;
+                    break;
+                }
+            }
+        }
+    }
+    return guard.Check(g / Rate);
+}
+
+}  // namespace stats

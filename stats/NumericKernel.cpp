@@ -1,1 +1,463 @@
+// Numeric kernel: argument checks, powers, floor, log-gamma, incomplete
+// gamma and beta functions, the uniform generator.
+//
+// Constants:
+//   Tolerance 5e-12 (NumericKernel.h): ApproxEqual, the relative stopping
+//     test of GammaSeries, GammaContinuedFraction and BetaContinuedFraction.
+//   GammaSeriesMaxTerms 100: the series stops there without a report.
+//   Lanczos: g = 5, six coefficients, sqrt(2 pi) = 2.5066282746310005.
+//   Generator: L'Ecuyer's multipliers 40014 / 40692, moduli 2147483563 /
+//     2147483399 with Schrage's decomposition (q, r) = (53668, 12211) and
+//     (52774, 3791); the output scale 4.656613e-10 is the decimal given by
+//     the method, not the exact reciprocal of 2147483563.
 #include "NumericKernel.h"
+
+#include <cfenv>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace stats {
+
+namespace {
+
+constexpr int FaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+constexpr int GammaSeriesMaxTerms = 100;
+
+const char* FaultText(tMathFault fault)
+{
+    switch (fault) {
+    case tMathFault::InvalidOperation:
+        return "Invalid floating point operation";
+    case tMathFault::DivisionByZero:
+        return "Floating point division by zero";
+    case tMathFault::Overflow:
+        return "Floating point overflow";
+    }
+    return "Floating point error";
+}
+
+// Relation that CheckBound enforces for an id.
+enum class tRelation { None, Greater, AtLeast, Less, AtMost };
+
+tRelation RelationOf(ArgumentMessageId id)
+{
+    if (id == IdAtMost)
+        return tRelation::AtMost;
+    if (id < 1301 || id > 1312)
+        return tRelation::None;
+    switch ((id - 1301) % 4) {
+    case 0:
+        return tRelation::Greater;
+    case 1:
+        return tRelation::AtLeast;
+    case 2:
+        return tRelation::Less;
+    default:
+        return tRelation::None;  // whole-number ids compare nothing
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Errors
+// ---------------------------------------------------------------------------
+
+std::string ArgumentMessageText(ArgumentMessageId id)
+{
+    if (id == 1302)
+        return "Argument must be at least ";
+    if (id >= 1301 && id <= 1312) {
+        const std::string parameter = "Parameter " + std::to_string((id - 1301) / 4 + 1);
+        switch ((id - 1301) % 4) {
+        case 0:
+            return parameter + " must be greater than ";
+        case 1:
+            return parameter + " must be at least ";
+        case 2:
+            return parameter + " must be less than ";
+        default:
+            return parameter + " must be a whole number";
+        }
+    }
+    switch (id) {
+    case IdAtMost:
+        return "Probability must be at most ";
+    case IdArgumentTooLarge:
+        return "Argument must not exceed 2147483647";
+    case IdNoMean:
+        return "The mean does not exist for these parameters";
+    case IdNoVariance:
+        return "The variance does not exist for these parameters";
+    default:
+        return "";
+    }
+}
+
+EArgumentError::EArgumentError(ArgumentMessageId id, const std::string& message)
+    : std::invalid_argument(message), id_(id)
+{
+}
+
+EMathError::EMathError(tMathFault fault) : std::runtime_error(FaultText(fault)), fault_(fault) {}
+
+void CheckFaults()
+{
+    const int raised = std::fetestexcept(FaultFlags);
+    if (raised == 0)
+        return;
+    if (raised & FE_INVALID)
+        throw EMathError(tMathFault::InvalidOperation);
+    if (raised & FE_DIVBYZERO)
+        throw EMathError(tMathFault::DivisionByZero);
+    throw EMathError(tMathFault::Overflow);
+}
+
+real CheckFinite(real x)
+{
+    CheckFaults();
+    if (std::isnan(x))
+        throw EMathError(tMathFault::InvalidOperation);
+    if (std::isinf(x))
+        throw EMathError(tMathFault::Overflow);
+    return x;
+}
+
+real RejectNaN(real x)
+{
+    if (std::isnan(x))
+        throw EMathError(tMathFault::InvalidOperation);
+    return x;
+}
+
+tFloatGuard::tFloatGuard() noexcept : saved_(std::fetestexcept(FaultFlags))
+{
+    if (saved_ != 0)
+        std::feclearexcept(saved_);
+}
+
+tFloatGuard::~tFloatGuard()
+{
+    // Leave the caller's flags exactly as they were on entry.
+    const int now = std::fetestexcept(FaultFlags);
+    if (now & ~saved_)
+        std::feclearexcept(now & ~saved_);
+    if (saved_ & ~now)
+        std::feraiseexcept(saved_ & ~now);
+}
+
+void tFloatGuard::Discard() const noexcept
+{
+    std::feclearexcept(FaultFlags);
+}
+
+// ---------------------------------------------------------------------------
+// Comparisons, text, checks
+// ---------------------------------------------------------------------------
+
+bool ApproxEqual(real a, real b)
+{
+    return std::fabs(b - a) < Tolerance;
+}
+
+bool IsWholeNumber(real x)
+{
+    if (!(std::fabs(x) < HugeValue))
+        return false;
+    return ApproxEqual(x, std::nearbyint(x));
+}
+
+std::string FormatNumber(real x)
+{
+    // Twelve decimals, then drop trailing zeros and a trailing separator.
+    char buffer[5000];
+    const int length = std::snprintf(buffer, sizeof buffer, "%.12Lf", x);
+    if (length < 0)
+        return {};
+    std::string text(buffer, static_cast<std::size_t>(length) < sizeof buffer ? length : sizeof buffer - 1);
+    const std::lconv* conventions = std::localeconv();
+    const std::string separator =
+        conventions && conventions->decimal_point && *conventions->decimal_point ? conventions->decimal_point : ".";
+    const std::size_t point = text.find(separator);
+    if (point != std::string::npos) {
+        std::size_t end = text.size();
+        while (end > point + separator.size() && text[end - 1] == '0')
+            --end;
+        if (end == point + separator.size())
+            end = point;
+        text.erase(end);
+    }
+    if (text == "-0")
+        text = "0";  // a negative value that rounds to zero
+    return text;
+}
+
+bool RaiseArgumentErrorIf(bool condition, ArgumentMessageId id)
+{
+    if (condition)
+        throw EArgumentError(id, ArgumentMessageText(id));
+    return true;
+}
+
+bool CheckBound(ArgumentMessageId id, real value, real bound)
+{
+    bool holds = true;
+    switch (RelationOf(id)) {
+    case tRelation::None:
+        break;
+    case tRelation::Greater:
+        holds = value > bound;
+        break;
+    case tRelation::AtLeast:
+        holds = value >= bound;
+        break;
+    case tRelation::Less:
+        holds = value < bound;
+        break;
+    case tRelation::AtMost:
+        holds = value <= bound;
+        break;
+    }
+    if (!holds)
+        throw EArgumentError(id, ArgumentMessageText(id) + FormatNumber(bound));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Powers and floor
+// ---------------------------------------------------------------------------
+
+real PowerInt(real base, int32_t n)
+{
+    tFloatGuard guard;
+    if (n == 0)
+        return 1;
+    // |n| as unsigned, so that n = -2147483648 is no overflow.
+    uint32_t m = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+    real result = 1;
+    real factor = base;
+    for (;;) {
+        if (m & 1u)
+            result *= factor;
+        m >>= 1;
+        if (m == 0)
+            break;
+        factor *= factor;
+    }
+    if (n < 0)
+        result = 1 / result;
+    return guard.Check(result);
+}
+
+real PowerReal(real base, real exponent)
+{
+    tFloatGuard guard;
+    if (exponent == 0)
+        return 1;
+    if (base == 0 && exponent > 0)
+        return 0;
+    if (std::trunc(exponent) == exponent && std::fabs(exponent) <= HugeValue)
+        return guard.Check(PowerInt(base, TruncateInt(exponent)));
+    // A zero base with a negative exponent divides by zero in the logarithm;
+    // a negative base with a fractional exponent is an invalid logarithm.
+    return guard.Check(std::exp(exponent * std::log(base)));
+}
+
+int32_t TruncateInt(real x)
+{
+    if (std::isnan(x))
+        throw EMathError(tMathFault::InvalidOperation);
+    if (!(x > -2147483649.0L && x < 2147483648.0L))
+        throw EMathError(tMathFault::Overflow);
+    return static_cast<int32_t>(x);
+}
+
+int32_t FloorInt(real x)
+{
+    if (std::isnan(x))
+        throw EMathError(tMathFault::InvalidOperation);
+    // floor(x) must lie in [-2^31, 2^31 - 1].
+    if (!(x >= -2147483648.0L && x < 2147483648.0L))
+        throw EMathError(tMathFault::Overflow);
+    const int32_t t = static_cast<int32_t>(x);
+    return x - t < 0 ? t - 1 : t;
+}
+
+// ---------------------------------------------------------------------------
+// Log-gamma and the incomplete gamma function
+// ---------------------------------------------------------------------------
+
+real LnGamma(real x)
+{
+    // Lanczos approximation with g = 5 and six terms; the series starts
+    // from exactly 1.
+    static constexpr real Coefficients[6] = {
+        76.18009172947146L,  -86.50532032941677L,    24.01409824083091L,
+        -1.231739572450155L, 0.1208650973866179e-2L, -0.5395239384953e-5L,
+    };
+    static constexpr real SqrtTwoPi = 2.5066282746310005L;
+    tFloatGuard guard;
+    real y = x - 1;
+    real t = y + 5.5L;
+    t = (y + 0.5L) * std::log(t) - t;
+    real s = 1;
+    for (const real coefficient : Coefficients) {
+        y = y + 1;
+        s = s + coefficient / y;
+    }
+    return guard.Check(std::log(SqrtTwoPi * s) + t);
+}
+
+real GammaSeries(real x, real a)
+{
+    tFloatGuard guard;
+    if (ApproxEqual(0, x))
+        return 0;
+    real ap = a;
+    real term = 1 / a;
+    real sum = term;
+    int n = 1;
+    do {
+        ap = ap + 1;
+        term = term * x / ap;
+        sum = sum + term;
+        n = n + 1;
+    } while (!(std::fabs(term) < Tolerance * std::fabs(sum)) && n <= GammaSeriesMaxTerms);
+    CheckFinite(sum);
+    return guard.Check(sum * std::exp(a * std::log(x) - x - LnGamma(a)));
+}
+
+real GammaContinuedFraction(real x, real a)
+{
+    // Forward recurrences for the numerators and denominators of the
+    // continued fraction, renormalised by the last numerator at each step so
+    // that neither overflows.
+    tFloatGuard guard;
+    real a0 = 1, a1 = x, b0 = 0, b1 = 1, factor = 1, g = 0, previous = 1;
+    real n = 1;
+    for (;;) {
+        const real d = n - a;
+        a0 = (a1 + a0 * d) * factor;
+        b0 = (b1 + b0 * d) * factor;
+        const real e = n * factor;
+        a1 = x * a0 + e * a1;
+        b1 = x * b0 + e * b1;
+        if (a1 != 0) {
+            previous = g;
+            factor = 1 / a1;
+            g = b1 * factor;
+        }
+        n = n + 1;
+        const real change = std::fabs((g - previous) / g);
+        CheckFinite(change);  // a not-a-number would never meet the tolerance
+        if (change < Tolerance)
+            break;
+    }
+    return guard.Check(std::exp(a * std::log(x) - x - LnGamma(a)) * g);
+}
+
+real IncompleteGammaP(real x, real a)
+{
+    tFloatGuard guard;
+    CheckBound(1302, x, 0);
+    RaiseArgumentErrorIf(x > HugeValue, IdArgumentTooLarge);
+    CheckBound(1301, a, 0);
+    RaiseArgumentErrorIf(a > HugeValue, IdArgumentTooLarge);
+    if (x < a + 1)
+        return guard.Check(GammaSeries(x, a));
+    return guard.Check(1 - GammaContinuedFraction(x, a));
+}
+
+// ---------------------------------------------------------------------------
+// Incomplete beta function
+// ---------------------------------------------------------------------------
+
+real BetaContinuedFraction(real x, real a, real b)
+{
+    // Even and odd steps of the continued fraction, renormalised by the
+    // denominator of each step.
+    tFloatGuard guard;
+    const real sum = a + b;
+    const real up = a + 1;
+    const real down = a - 1;
+    real am = 1, bm = 1, az = 1;
+    real bz = 1 - sum * x / up;
+    real m = 1;
+    for (;;) {
+        const real m2 = 2 * m;
+        real d = m * (b - m) * x / ((down + m2) * (a + m2));
+        const real ap = az + d * am;
+        const real bp = bz + d * bm;
+        d = -(a + m) * (sum + m) * x / ((a + m2) * (up + m2));
+        const real app = ap + d * az;
+        const real bpp = bp + d * bz;
+        const real previous = az;
+        am = ap / bpp;
+        bm = bp / bpp;
+        az = app / bpp;
+        bz = 1;
+        m = m + 1;
+        CheckFinite(az);  // a not-a-number would never meet the tolerance
+        if (std::fabs(az - previous) < Tolerance * std::fabs(az))
+            break;
+    }
+    return guard.Check(az);
+}
+
+real IncompleteBeta(real x, real a, real b)
+{
+    if (x <= 0)
+        return 0;
+    if (x >= 1)
+        return 1;
+    tFloatGuard guard;
+    try {
+        const real front =
+            std::exp(LnGamma(a + b) - LnGamma(a) - LnGamma(b) + a * std::log(x) + b * std::log(1 - x));
+        real result;
+        if (x < (a + 1) / (a + b + 2))
+            result = front * BetaContinuedFraction(x, a, b) / a;
+        else
+            result = 1 - front * BetaContinuedFraction(1 - x, b, a) / b;
+        return guard.Check(result);
+    } catch (const std::exception&) {
+        // The one routine that turns errors into a result; the guard puts the
+        // caller's flags back, so nothing raised here is reported later.
+        guard.Discard();
+        return 1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Uniform generator
+// ---------------------------------------------------------------------------
+
+int32_t Seed1 = Seed1StartValue;
+int32_t Seed2 = Seed2StartValue;
+
+void InitialiseRandomSeeds()
+{
+    Seed1 = Seed1StartValue;
+    Seed2 = Seed2StartValue;
+}
+
+real UniformRandom()
+{
+    // Schrage: s = a (s mod q) - (s div q) r stays within int32.
+    int32_t k = Seed1 / 53668;
+    Seed1 = 40014 * (Seed1 - k * 53668) - k * 12211;
+    if (Seed1 < 0)
+        Seed1 += 2147483563;
+    k = Seed2 / 52774;
+    Seed2 = 40692 * (Seed2 - k * 52774) - k * 3791;
+    if (Seed2 < 0)
+        Seed2 += 2147483399;
+    int32_t z = Seed1 - Seed2;
+    if (z < 1)
+        z += 2147483562;
+    return static_cast<real>(z) * 4.656613e-10L;
+}
+
+}  // namespace stats

@@ -25,7 +25,9 @@
 //   3. Every loop that compares against a tolerance calls `CheckFaults()` (or
 //      `CheckFinite(x)`) on each pass, so a not-a-number or an infinity ends
 //      the loop with EMathError instead of spinning forever.
-//   4. A real is converted to a 32-bit integer only through FloorInt or
+//   4. Operations taking a point x (Density, Cdf, ...) start with
+//      RejectNaN(x): a not-a-number point is an invalid operation.
+//   5. A real is converted to a 32-bit integer only through FloorInt or
 //      TruncateInt, which raise EMathError(Overflow) outside the int32 range
 //      and EMathError(InvalidOperation) for a not-a-number: never UB.
 #pragma once
@@ -99,6 +101,10 @@ void CheckFaults();
 // CheckFaults(), then throws for a non-finite x (NaN: invalid operation,
 // infinity: overflow); returns x.
 real CheckFinite(real x);
+
+// Throws EMathError(InvalidOperation) for a not-a-number argument (which
+// no comparison would catch); returns x. Infinities pass.
+real RejectNaN(real x);
 
 // Saves and clears the caller's fault flags; restores them on destruction.
 class tFloatGuard {
