@@ -1,0 +1,31 @@
+#pragma once
+// The viewer's printer on Qt: the system's default printer (QPrinterInfo), no print
+// dialog, "Courier New" 8 pt black, pages as laid out by LayOutPrintText. A printer
+// built with a PDF file name writes that file instead (for layout checks without a queue).
+#include <QFont>
+#include <QString>
+#include <memory>
+
+#include "results/ResultsPrinter.h"
+
+class QPrinter;
+
+class QtResultsPrinter : public ResultsPrinter {
+public:
+    QtResultsPrinter();
+    explicit QtResultsPrinter(const QString& pdfFile);
+    ~QtResultsPrinter() override;
+
+    bool OpenDefault(std::string& error) override;
+    PrintMetrics Metrics() const override;
+    int TextWidth(std::u32string_view text) const override;
+    bool PrintJob(const std::vector<PrintedPage>& pages, std::string& error) override;
+
+    // The font of printed results.
+    static QFont PrintFont();
+
+private:
+    QString pdfFile_;
+    std::unique_ptr<QPrinter> printer_;
+    QFont font_;
+};

@@ -1,0 +1,88 @@
+#pragma once
+// The results viewer frmTemplateResults: one memo holding the reports of every Compute
+// since start-up or the last Clear Results, and the commands Save Output, Clear Results,
+// Return to Worksheet, Exit, Print All and Print Selection. Created hidden at start-up;
+// the Compute command shows it, sets its caption and appends the report line by line.
+// Message boxes and the save dialog go through Dialogs, printing through ResultsPrinter.
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class Dialogs;
+class ResultsPrinter;
+
+class TfrmTemplateResults : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Prints on the system's default printer.
+    explicit TfrmTemplateResults(Dialogs& dialogs, QWidget* worksheet = nullptr);
+    // Prints through `printer`, which must outlive the window.
+    TfrmTemplateResults(Dialogs& dialogs, ResultsPrinter& printer, QWidget* worksheet = nullptr);
+    ~TfrmTemplateResults() override;
+
+    // The window that Return to Worksheet shows.
+    void SetWorksheet(QWidget* worksheet);
+    // What Exit does on Yes; by default the event loop stops and the program ends.
+    void SetQuitAction(std::function<void()> quit);
+
+    // Offered to the Compute command (show and hide are QWidget's own).
+    void SetCaption(const std::string& caption);
+    int LineCount() const;        // lines in memoResults
+    bool HoldsAnyLine() const;    // memoResults holds at least one line
+    void AppendLine(const std::string& line);  // one whole line at the end
+    void AppendLines(const std::vector<std::string>& lines);
+    std::string Text() const;     // memoResults' text, lines separated by LF (UTF-8)
+
+    // Handlers.
+    void cmdSaveOutputClick();
+    void cmdClearResultsClick();
+    void cmdReturnClick();
+    void cmdExitClick();
+    void mnuPrintClick();
+    void mnuPrintSelectionClick();
+
+    // Controls.
+    QFrame* pnlResults = nullptr;
+    QPlainTextEdit* memoResults = nullptr;
+    QFrame* pnlButtons = nullptr;
+    QPushButton* cmdSaveOutput = nullptr;
+    QPushButton* cmdClearResults = nullptr;
+    QPushButton* cmdReturn = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* mnuPrint = nullptr;
+    QAction* mnuPrintSelection = nullptr;
+
+    // Client area (below the menu bar), in pixels.
+    static constexpr int ClientWidth = 792;
+    static constexpr int ClientHeight = 554;
+
+protected:
+    void showEvent(QShowEvent* event) override;  // FormShow: bring the program to the front
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void ConnectHandlers();
+    void PrintText(const QString& text);
+    template <typename Body>
+    void Guarded(Body&& body) noexcept;
+
+    Dialogs& dialogs_;
+    std::unique_ptr<ResultsPrinter> ownPrinter_;
+    ResultsPrinter& printer_;
+    QWidget* worksheet_ = nullptr;
+    std::function<void()> quit_;
+    std::string lastSaveName_;
+};
+
+// The viewer of the running program, created hidden at start-up after the worksheet.
+extern TfrmTemplateResults* frmTemplateResults;
