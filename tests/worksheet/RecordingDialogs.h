@@ -1,7 +1,9 @@
 #pragma once
 // A `Dialogs` that shows nothing: it records every box and beep in the order they come,
 // and answers Confirm and SaveFileName from values the test sets beforehand.
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,17 +17,22 @@ public:
         std::string text;
     };
 
-    void Beep() override { events.push_back({Kind::Beep, {}}); }
-    void Warning(const std::string& text) override { events.push_back({Kind::Warning, text}); }
+    void Beep() override { Record(Kind::Beep, {}); }
+    void Warning(const std::string& text) override
+    {
+        Record(Kind::Warning, text);
+        if (warningThrows)
+            throw std::runtime_error(*warningThrows);
+    }
     bool Confirm(const std::string& text) override
     {
-        events.push_back({Kind::Confirm, text});
+        Record(Kind::Confirm, text);
         return confirmAnswer;
     }
-    void Error(const std::string& text) override { events.push_back({Kind::Error, text}); }
+    void Error(const std::string& text) override { Record(Kind::Error, text); }
     std::optional<std::string> SaveFileName(const std::string& proposedName) override
     {
-        events.push_back({Kind::SaveFileName, proposedName});
+        Record(Kind::SaveFileName, proposedName);
         return saveAnswer;
     }
 
@@ -50,4 +57,16 @@ public:
     std::vector<Event> events;
     bool confirmAnswer = false;
     std::optional<std::string> saveAnswer;
+    // Runs while a box is "open", e.g. to look at a window behind it.
+    std::function<void(const Event&)> whileOpen;
+    // When set, Warning raises std::runtime_error with this text after recording.
+    std::optional<std::string> warningThrows;
+
+private:
+    void Record(Kind kind, const std::string& text)
+    {
+        events.push_back({kind, text});
+        if (whileOpen)
+            whileOpen(events.back());
+    }
 };

@@ -1,0 +1,466 @@
+// The worksheet window. The constructor reads as the creation handler: build the
+// controls, set their texts, connect them, then load the saved normative data.
+#include "TemplateForm.h"
+
+#include <exception>
+#include <utility>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include "Metrics_Papers.h"
+#include "NormativeDataFile.h"
+#include "Settings.h"
+#include "WorksheetTexts.h"
+
+TfrmTemplate* frmTemplate = nullptr;
+
+namespace {
+
+QString FromUtf8(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string ToUtf8(const QString& s)
+{
+    return s.toUtf8().toStdString();
+}
+
+// Keys that arrive with a text but are editing commands, not typed characters.
+bool IsEditingCommand(const QKeyEvent& event)
+{
+    static const QKeySequence::StandardKey commands[] = {
+        QKeySequence::Copy, QKeySequence::Cut,  QKeySequence::Paste,
+        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll,
+    };
+    for (auto command : commands)
+        if (event.matches(command))
+            return true;
+    return event.key() == Qt::Key_Delete;
+}
+
+// Window geometry, in pixels.
+constexpr int WindowWidth = 600;
+constexpr int Margin = 12;
+constexpr int DescriptionHeight = 120;
+constexpr int SlotTop = DescriptionHeight + 2 * Margin;
+constexpr int SlotPitch = 32;
+constexpr int LabelWidth = 330;
+constexpr int EntryWidth = 100;
+constexpr int RowHeight = 24;
+constexpr int ButtonWidth = 120;
+constexpr int ButtonHeight = 32;
+
+}  // namespace
+
+// ---- errors ----------------------------------------------------------------------------
+
+template <class Handler>
+void TfrmTemplate::Guarded(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        dialogs_.Error(e.what());
+    } catch (...) {
+        dialogs_.Error("Unknown error");
+    }
+}
+
+// ---- entry -----------------------------------------------------------------------------
+
+void TNumericEntry::keyPressEvent(QKeyEvent* event)
+{
+    if (onKeyPress && onKeyPress(*event))
+        return;
+    QLineEdit::keyPressEvent(event);
+}
+
+void TNumericEntry::keyReleaseEvent(QKeyEvent* event)
+{
+    QLineEdit::keyReleaseEvent(event);
+    if (onKeyUp)
+        onKeyUp(*event);
+}
+
+void TNumericEntry::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (event->reason() != Qt::MouseFocusReason)
+        selectAll();
+}
+
+// ---- creation --------------------------------------------------------------------------
+
+TfrmTemplate::TfrmTemplate(Dialogs& dialogs, std::string dataFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      dialogs_(dialogs),
+      dataFolder_(std::move(dataFolder))
+{
+    BuildControls();
+    ConnectControls();
+    PlaceControls();
+    Guarded([this] { FormCreate(); });
+}
+
+void TfrmTemplate::BuildControls()
+{
+    DescripFld = new QPlainTextEdit(this);
+    DescripFld->setObjectName("DescripFld");
+    DescripFld->setReadOnly(true);
+    DescripFld->setFocusPolicy(Qt::NoFocus);  // skipped by Tab
+    DescripFld->setFrameShape(QFrame::NoFrame);
+    QPalette palette = DescripFld->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    DescripFld->setPalette(palette);
+
+    for (int i = 0; i < SlotCount; ++i) {
+        auto* label = new QLabel(this);
+        auto* entry = new TNumericEntry(this);
+        label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+        entry->setObjectName(i == 7 ? QStringLiteral("txtinput8")
+                                    : QStringLiteral("txtInput%1").arg(i + 1));
+        label->setBuddy(entry);
+        labels_[static_cast<std::size_t>(i)] = label;
+        entries_[static_cast<std::size_t>(i)] = entry;
+    }
+
+    lblComments = new QLabel(this);
+    lblComments->setObjectName("lblComments");
+    memoComments = new QPlainTextEdit(this);
+    memoComments->setObjectName("memoComments");
+    memoComments->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoComments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memoComments->setTabChangesFocus(true);
+    lblComments->setBuddy(memoComments);
+
+    cmdCompute = new QPushButton(this);
+    cmdCompute->setObjectName("cmdCompute");
+    btnclearData = new QPushButton(this);
+    btnclearData->setObjectName("btnclearData");
+    ExitBtn = new QPushButton(this);
+    ExitBtn->setObjectName("ExitBtn");
+
+    // Tab order: the slots in order, the notes, then the buttons.
+    QWidget* previous = entries_[0];
+    for (int i = 1; i < SlotCount; ++i) {
+        setTabOrder(previous, entries_[static_cast<std::size_t>(i)]);
+        previous = entries_[static_cast<std::size_t>(i)];
+    }
+    for (QWidget* next : {static_cast<QWidget*>(memoComments), static_cast<QWidget*>(cmdCompute),
+                          static_cast<QWidget*>(btnclearData), static_cast<QWidget*>(ExitBtn)}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
+void TfrmTemplate::PlaceControls()
+{
+    DescripFld->setGeometry(Margin, Margin, WindowWidth - 2 * Margin, DescriptionHeight);
+    for (int i = 0; i < SlotCount; ++i) {
+        const int top = SlotTop + i * SlotPitch;
+        labels_[static_cast<std::size_t>(i)]->setGeometry(Margin, top, LabelWidth, RowHeight);
+        entries_[static_cast<std::size_t>(i)]->setGeometry(Margin + LabelWidth + Margin, top,
+                                                           EntryWidth, RowHeight);
+    }
+    // The notes follow the last shown slot, with room for the box to grow.
+    const int notesTop = SlotTop + InputCount * SlotPitch + Margin;
+    lblComments->setGeometry(Margin, notesTop, LabelWidth, RowHeight);
+    memoComments->setGeometry(Margin, notesTop + RowHeight, WindowWidth - 2 * Margin, NotesHeight);
+    const int buttonsTop = notesTop + RowHeight + NotesGrownHeight + Margin;
+    const int gap = (WindowWidth - 3 * ButtonWidth) / 4;
+    cmdCompute->setGeometry(gap, buttonsTop, ButtonWidth, ButtonHeight);
+    btnclearData->setGeometry(2 * gap + ButtonWidth, buttonsTop, ButtonWidth, ButtonHeight);
+    ExitBtn->setGeometry(3 * gap + 2 * ButtonWidth, buttonsTop, ButtonWidth, ButtonHeight);
+    setFixedSize(WindowWidth, buttonsTop + ButtonHeight + Margin);
+
+    // Centred on the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmTemplate::ConnectControls()
+{
+    for (TNumericEntry* entry : entries_) {
+        entry->onKeyPress = [this, entry](QKeyEvent& event) {
+            bool taken = true;  // a key whose handler failed is not inserted
+            Guarded([&] { taken = txtInputKeyPress(*entry, event); });
+            return taken;
+        };
+        entry->onKeyUp = [this, entry](QKeyEvent& event) {
+            Guarded([&] { txtInputKeyUp(*entry, event); });
+        };
+    }
+    connect(DescripFld, &QPlainTextEdit::textChanged, this,
+            [this] { Guarded([this] { DescripFldChange(); }); });
+    connect(memoComments, &QPlainTextEdit::textChanged, this,
+            [this] { Guarded([this] { memoCommentsChange(); }); });
+    memoComments->installEventFilter(this);
+    connect(btnclearData, &QPushButton::clicked, this,
+            [this] { Guarded([this] { btnclearDataClick(); }); });
+    connect(ExitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { ExitBtnClick(); }); });
+    // cmdCompute is connected by the Compute command.
+}
+
+void TfrmTemplate::FormCreate()
+{
+    // The help panel, the data grid and the matrix entry of the template are switched off
+    // in this program (MatrixEntryEnabled, GridEntryEnabled): they are not built at all.
+    memoComments->clear();
+    for (TNumericEntry* entry : entries_)
+        entry->clear();
+    setWindowTitle(FromUtf8(ProgramTitle));
+    DescripFld->setPlainText(DescriptionText());
+    for (int i = 0; i < SlotCount; ++i) {
+        const QString text = FromUtf8(WorksheetTexts::LabelTexts[static_cast<std::size_t>(i)]);
+        labels_[static_cast<std::size_t>(i)]->setText(text);
+        entries_[static_cast<std::size_t>(i)]->setAccessibleName(text);
+    }
+    lblComments->setText(FromUtf8(WorksheetTexts::NotesLabel));
+    memoComments->setAccessibleName(lblComments->text());
+    DescripFld->setAccessibleName(QStringLiteral("Description"));
+    cmdCompute->setText(FromUtf8(WorksheetTexts::ComputeCaption));
+    btnclearData->setText(FromUtf8(WorksheetTexts::ClearDataCaption));
+    ExitBtn->setText(FromUtf8(WorksheetTexts::ExitCaption));
+    LoadPreviousData();
+}
+
+QString TfrmTemplate::DescriptionText()
+{
+    return FromUtf8(WorksheetTexts::Description());
+}
+
+std::string TfrmTemplate::DataFilePath() const
+{
+    return ::DataFilePath(dataFolder_).string();
+}
+
+void TfrmTemplate::LoadPreviousData()
+{
+    const StoredEntries loaded =
+        LoadStoredEntries(::DataFilePath(dataFolder_), static_cast<std::size_t>(StoredInputCount));
+    for (std::size_t i = 0; i < loaded.texts.size(); ++i)
+        entries_[i]->setText(FromUtf8(loaded.texts[i]));
+    update();
+    if (loaded.error)
+        dialogs_.Error(*loaded.error);
+    // Slots 1 to InputCount are shown, the others hidden (slot 8 only when all eight are
+    // in use).
+    for (int i = 0; i < SlotCount; ++i) {
+        const bool shown = i < InputCount;
+        labels_[static_cast<std::size_t>(i)]->setVisible(shown);
+        entries_[static_cast<std::size_t>(i)]->setVisible(shown);
+    }
+}
+
+void TfrmTemplate::SaveCurrentData()
+{
+    EntryTexts texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = ToUtf8(entries_[i]->text());
+    SaveEntries(::DataFilePath(dataFolder_), texts);
+}
+
+// ---- show and close --------------------------------------------------------------------
+
+void TfrmTemplate::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())  // shown by the program, not restored by the window system
+        Guarded([this] { FormShow(); });
+}
+
+void TfrmTemplate::FormShow()
+{
+    if (entries_[0]->text().isEmpty()) {
+        entries_[0]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    raise();
+    activateWindow();
+    if (StoredInputCount < 1 || StoredInputCount > 7)
+        return;
+    TNumericEntry* next = entries_[static_cast<std::size_t>(StoredInputCount)];
+    if (next->isVisibleTo(this))
+        next->setFocus(Qt::OtherFocusReason);
+    else
+        entries_[static_cast<std::size_t>(StoredInputCount - 1)]->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmTemplate::closeEvent(QCloseEvent* event)
+{
+    // The worksheet is the main window: closing it ends the program without a question.
+    QWidget::closeEvent(event);
+    QCoreApplication::quit();
+}
+
+// ---- commands --------------------------------------------------------------------------
+
+void TfrmTemplate::btnclearDataClick()
+{
+    for (TNumericEntry* entry : entries_)
+        entry->clear();
+    memoComments->clear();
+    DeleteDataFile(::DataFilePath(dataFolder_));  // a failed deletion is not reported
+    entries_[0]->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmTemplate::ExitBtnClick()
+{
+    if (dialogs_.Confirm(std::string(WorksheetTexts::ExitQuestion)))
+        QCoreApplication::quit();
+}
+
+// ---- description and notes -------------------------------------------------------------
+
+void TfrmTemplate::DescripFldChange()
+{
+    const bool scroll = DescripFld->toPlainText().length() > DescriptionScrollLimit;
+    DescripFld->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+int TfrmTemplate::NoteLineCount() const
+{
+    int lines = 0;
+    QTextDocument* doc = memoComments->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        doc->documentLayout()->blockBoundingRect(block);  // lays the block out
+        const int n = block.layout() ? block.layout()->lineCount() : 0;
+        lines += n > 0 ? n : 1;
+    }
+    return lines;
+}
+
+QStringList TfrmTemplate::NoteLines() const
+{
+    QStringList lines;
+    if (memoComments->toPlainText().isEmpty())
+        return lines;
+    QTextDocument* doc = memoComments->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        doc->documentLayout()->blockBoundingRect(block);
+        QTextLayout* layout = block.layout();
+        if (!layout || layout->lineCount() == 0) {
+            lines << block.text();
+            continue;
+        }
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            lines << block.text().mid(line.textStart(), line.textLength());
+        }
+    }
+    return lines;
+}
+
+void TfrmTemplate::SetNotesHeight(int height)
+{
+    memoComments->resize(memoComments->width(), height);
+}
+
+void TfrmTemplate::memoCommentsEnter()
+{
+    if (NoteLineCount() > 1)
+        SetNotesHeight(NotesGrownHeight);
+}
+
+void TfrmTemplate::memoCommentsExit()
+{
+    SetNotesHeight(NotesHeight);
+}
+
+void TfrmTemplate::memoCommentsKeyUp(int key)
+{
+    if (NoteLineCount() > 1 || key == Qt::Key_Return || key == Qt::Key_Enter)
+        SetNotesHeight(NotesGrownHeight);
+}
+
+void TfrmTemplate::memoCommentsChange()
+{
+    // At most NotesMaxLength characters: what goes beyond is the text just typed or
+    // pasted, which ends at the cursor.
+    const int excess = static_cast<int>(memoComments->toPlainText().length()) - NotesMaxLength;
+    if (excess <= 0)
+        return;
+    QTextCursor cursor = memoComments->textCursor();
+    const int end = cursor.position();
+    const int start = end - excess >= 0 ? end - excess : 0;
+    cursor.setPosition(start);
+    cursor.setPosition(start + excess, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    memoComments->setTextCursor(cursor);
+}
+
+bool TfrmTemplate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == memoComments) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            Guarded([this] { memoCommentsEnter(); });
+            break;
+        case QEvent::FocusOut:
+            Guarded([this] { memoCommentsExit(); });
+            break;
+        case QEvent::KeyRelease: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat())
+                Guarded([this, key] { memoCommentsKeyUp(key->key()); });
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- entries ---------------------------------------------------------------------------
+
+bool TfrmTemplate::txtInputKeyPress(TNumericEntry& entry, QKeyEvent& event)
+{
+    const QString text = event.text();
+    if (text.isEmpty() || IsEditingCommand(event))
+        return false;  // not a character: arrows, Home, Delete, copy and paste
+    QString inserted;
+    for (QChar ch : text) {
+        // The filter works on 8-bit codes; anything beyond Latin-1 is refused like a letter.
+        const char code = ch.unicode() <= 0xFF ? static_cast<char>(ch.unicode()) : '\x80';
+        const std::optional<char> accepted = CheckNumericKey(code, dialogs_);
+        if (!accepted)
+            return true;
+        inserted += QChar::fromLatin1(*accepted);
+    }
+    if (inserted == text)
+        return false;
+    // A comma arrives as a full stop.
+    QKeyEvent replaced(event.type(), Qt::Key_Period, event.modifiers(), inserted,
+                       event.isAutoRepeat(), static_cast<ushort>(event.count()));
+    entry.DefaultKeyPress(replaced);
+    return true;
+}
+
+void TfrmTemplate::txtInputKeyUp(TNumericEntry& entry, QKeyEvent& event)
+{
+    if (event.isAutoRepeat())
+        return;
+    const std::string text = ToUtf8(entry.text());
+    if (!InputTooLong(text))
+        return;
+    const std::string cut = LimitInputLength(text, dialogs_);
+    entry.setText(FromUtf8(cut));
+    entry.selectAll();
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The worksheet window: eight labelled input slots (the first four shown), the notes
+// box, the description and the buttons Compute, Clear Data and Exit. The checks, the
+// data file and all texts live in the Qt-free code (Metrics_Papers.h,
+// NormativeDataFile.h); this class wires them to the controls.
+#include <array>
+#include <functional>
+#include <string>
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include "Dialogs.h"
+
+class QKeyEvent;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+// One-line entry of an input slot. Key presses and releases go to the form's handlers
+// first; the entry selects its whole text whenever it gets the focus other than by a
+// mouse click.
+class TNumericEntry : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+    // Returns true when the handler took the key (nothing more is done with it).
+    std::function<bool(QKeyEvent&)> onKeyPress;
+    std::function<void(QKeyEvent&)> onKeyUp;
+    // Lets the line edit handle a key the handler made up (a full stop for a comma).
+    void DefaultKeyPress(QKeyEvent& event) { QLineEdit::keyPressEvent(&event); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+};
+
+class TfrmTemplate : public QWidget {
+    Q_OBJECT
+public:
+    // Worksheet configuration, fixed in this program.
+    static constexpr int InputCount = 4;        // slots shown and checked by Compute
+    static constexpr int StoredInputCount = 3;  // slots reloaded from the data file
+    static constexpr bool MatrixEntryEnabled = false;
+    static constexpr bool GridEntryEnabled = false;
+    static constexpr int GridColumnCount = 4;
+    static constexpr int GridRowCount = 7;
+    static constexpr int SlotCount = 8;
+
+    static constexpr int NotesMaxLength = 250;
+    static constexpr int NotesHeight = 25;          // one line, and after leaving the box
+    static constexpr int NotesGrownHeight = 70;     // while it holds more than one line
+    static constexpr int DescriptionScrollLimit = 550;  // longer texts get a scroll bar
+
+    // `dataFolder` holds the normative data file (the program passes ProgramDirectory()).
+    TfrmTemplate(Dialogs& dialogs, std::string dataFolder, QWidget* parent = nullptr);
+
+    // Slots are numbered 1 to 8.
+    TNumericEntry* txtInput(int slot) const { return entries_.at(static_cast<std::size_t>(slot - 1)); }
+    QLabel* Label(int slot) const { return labels_.at(static_cast<std::size_t>(slot - 1)); }
+
+    QPlainTextEdit* DescripFld = nullptr;
+    QLabel* lblComments = nullptr;
+    QPlainTextEdit* memoComments = nullptr;
+    QPushButton* cmdCompute = nullptr;
+    QPushButton* btnclearData = nullptr;
+    QPushButton* ExitBtn = nullptr;
+
+    // Writes the eight entries to the data file; throws DataFileError on failure (the old
+    // file then stays as it was).
+    void SaveCurrentData();
+    // The notes as the box shows them: one string per displayed line, wrapped lines
+    // included.
+    QStringList NoteLines() const;
+    // Number of lines the notes box shows.
+    int NoteLineCount() const;
+
+    Dialogs& dialogs() const { return dialogs_; }
+    std::string DataFilePath() const;
+
+    // The worksheet's description: DescriptionCitation, one blank, the fixed text.
+    static QString DescriptionText();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void LoadPreviousData();
+    void btnclearDataClick();
+    void ExitBtnClick();
+    void DescripFldChange();
+    void memoCommentsEnter();
+    void memoCommentsExit();
+    void memoCommentsKeyUp(int key);
+    void memoCommentsChange();
+    bool txtInputKeyPress(TNumericEntry& entry, QKeyEvent& event);
+    void txtInputKeyUp(TNumericEntry& entry, QKeyEvent& event);
+
+    void BuildControls();
+    void PlaceControls();
+    void ConnectControls();
+    void SetNotesHeight(int height);
+
+    // Runs a handler; an exception that reaches it is shown in the error box.
+    template <class Handler>
+    void Guarded(Handler&& handler);
+
+    Dialogs& dialogs_;
+    std::string dataFolder_;
+    std::array<QLabel*, SlotCount> labels_{};
+    std::array<TNumericEntry*, SlotCount> entries_{};
+};
+
+// The worksheet, the program's main window (set by the start-up block).
+extern TfrmTemplate* frmTemplate;
