@@ -13,18 +13,22 @@ std::size_t FittingPrefix(std::u32string_view line, int pageWidth, const TextWid
 {
     if (line.empty())
         return 0;
-    if (widthOf(line) <= pageWidth)
-        return line.size();
-    // The whole line does not fit. Widths grow with the length of the run, so:
-    // 1. bracket by doubling: `fits` fits, `tooLong` does not;
+    // Widths grow with the length of the run. Runs are measured from the start only as
+    // far as needed, so a long line costs its pieces, not its length for every piece.
+    // 1. bracket by doubling: a run of `fits` characters fits, one of `tooLong` does not;
     std::size_t fits = 0;
-    std::size_t tooLong = 1;
-    while (tooLong < line.size() && widthOf(line.substr(0, tooLong)) <= pageWidth) {
-        fits = tooLong;
-        tooLong *= 2;
+    std::size_t tooLong = 0;
+    for (std::size_t n = 1;; n *= 2) {
+        if (n > line.size())
+            n = line.size();
+        if (widthOf(line.substr(0, n)) > pageWidth) {
+            tooLong = n;
+            break;
+        }
+        fits = n;
+        if (n == line.size())
+            return n;
     }
-    if (tooLong > line.size())
-        tooLong = line.size();
     // 2. bisect to the longest run that fits.
     while (tooLong - fits > 1) {
         const std::size_t mid = fits + (tooLong - fits) / 2;

@@ -99,5 +99,6 @@ check() {  # check NAME PDF EXPECTED
 }
 check "Print All" "${pdfs[0]}" "$work/expected-all.txt"
 check "Print Selection" "${pdfs[1]}" "$work/expected-selection.txt"
+if [ -n "${KEEP_PDFS:-}" ]; then cp "${pdfs[@]}" "$KEEP_PDFS"/; fi  # a folder to keep them in
 rm -f "${pdfs[@]}"
 exit $status

@@ -273,3 +273,29 @@ TEST(PrintLayout, LinesPerPageMatchTheClosedForm)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PrintLayout, LongLineCostsItsPiecesNotItsLengthPerPiece)
+{
+    // 100 000 characters without a break, 10 to a line: 10 000 pieces. Measuring runs from
+    // the start by doubling and bisection touches a few times the characters of each piece;
+    // measuring the rest of the line for every piece would touch about 5e8 characters.
+    const std::u32string line(100000, U'a');
+    long long measured = 0;
+    const TextWidthFn counting = [&measured](std::u32string_view run) {
+        measured += static_cast<long long>(run.size());
+        return Monospace10(run);
+    };
+    const std::vector<PrintedPage> pages = LayOutPrintText(line + U"\n", small, counting);
+    std::size_t pieces = 0;
+    for (const PrintedPage& page : pages)
+        for (const PrintedLine& printed : page) {
+            ++pieces;
+            EXPECT_EQ(printed.text.size(), 10u);
+        }
+    EXPECT_EQ(pieces, 10000u);
+    EXPECT_LT(measured, 20LL * static_cast<long long>(line.size()));
+}
+
+}  // namespace

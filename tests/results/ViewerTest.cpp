@@ -204,6 +204,9 @@ private slots:
             << QStringList{QString::fromUtf8("Gr\xC3\xB6\xC3\x9F" "e")} << QString()
             << QByteArray("Gr\xC3\xB6\xC3\x9F" "e\r\n");
         QTest::newRow("empty memo, empty file") << QStringList{} << QString() << QByteArray();
+        // The memo wraps a long line on screen only; the file holds it as one line.
+        QTest::newRow("a line wider than the memo")
+            << QStringList{QString(200, QLatin1Char('w'))} << QString() << QByteArray(200, 'w') + "\r\n";
     }
     void save()
     {
@@ -280,19 +283,39 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"taken"});
     }
 
+    void printAll_data()
+    {
+        QTest::addColumn<QStringList>("lines");  // appended lines
+        QTest::addColumn<QString>("typed");      // typed by the user at the end
+        QTest::addColumn<QString>("printed");    // printed lines, joined by '|'
+        QTest::addColumn<QList<int>>("tops");    // their y: text lines advance 12 + 2
+        // The memo's text ends with a break and the command adds one: a final empty line.
+        QTest::newRow("appended lines") << QStringList{"alpha", "beta"} << QString() << "alpha|beta|"
+                                        << QList<int>{0, 14, 28};
+        // Typed text ends without a break: the added one ends it, no empty line follows.
+        QTest::newRow("typed text is printed") << QStringList{"alpha"} << QStringLiteral("typed")
+                                               << "alpha|typed" << QList<int>{0, 14};
+    }
     void printAll()
     {
-        viewer->AppendLine("alpha");
-        viewer->AppendLine("beta");
+        QFETCH(QStringList, lines);
+        QFETCH(QString, typed);
+        QFETCH(QString, printed);
+        QFETCH(QList<int>, tops);
+        for (const QString& line : lines)
+            viewer->AppendLine(line.toStdString());
+        if (!typed.isEmpty()) {
+            viewer->memoResults->moveCursor(QTextCursor::End);
+            QTest::keyClicks(viewer->memoResults, typed);
+        }
         viewer->mnuPrint->trigger();
         QCOMPARE(printer->jobs.size(), 1u);
-        // The memo's text ends with a break and the command adds one: a final empty line.
-        // Advances on the recorder's metrics: text 12 + 2, so y = 0, 14, 28.
-        const PrintedPage expected{{U"alpha", 0, 0}, {U"beta", 0, 14}, {U"", 0, 28}};
-        QCOMPARE(printer->jobs[0].size(), 1u);
-        QCOMPARE(Joined(TextsOf(printer->jobs[0])), Joined(TextsOf({expected})));
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            QCOMPARE(printer->jobs[0][0][i].y, expected[i].y);
+        QCOMPARE(printer->jobs[0].size(), 1u);  // one page
+        QCOMPARE(Joined(TextsOf(printer->jobs[0])), printed);
+        QList<int> ys;
+        for (const PrintedLine& line : printer->jobs[0][0])
+            ys << line.y;
+        QCOMPARE(ys, tops);
         QVERIFY(dialogs->errors.empty());
     }
 
