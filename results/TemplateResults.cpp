@@ -89,6 +89,7 @@ void TfrmTemplateResults::BuildControls()
     memoResults->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memoResults->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     memoResults->setReadOnly(false);
+    memoResults->setTabChangesFocus(true);  // Tab leaves the memo, as in any form
     QPalette memoPalette = memoResults->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
         memoPalette.setColor(group, QPalette::Text, Qt::black);

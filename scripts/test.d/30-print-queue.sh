@@ -57,8 +57,10 @@ timeout 30 lpadmin -p PDF -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd 
 timeout 30 lpadmin -d PDF
 cancel -a PDF 2>/dev/null || true
 
-# cups-pdf writes to the PDF folder in the home of the job's user.
+# cups-pdf writes to the PDF folder in the home of the job's user, or to its anonymous
+# folder when it does not know the user.
 outdir="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
+anondir=/var/spool/cups-pdf/ANONYMOUS
 mkdir -p "$outdir"
 touch "$work/start"
 sleep 1  # file times have one-second steps on some file systems
@@ -68,7 +70,8 @@ QT_QPA_PLATFORM=offscreen timeout 60 "$driver" "$work"
 # Wait (bounded) for the two jobs to come out as PDF files, newest jobs last.
 pdfs=()
 for _ in $(seq 1 120); do
-  mapfile -t pdfs < <(find "$outdir" -maxdepth 1 -name 'results-job_*.pdf' -newer "$work/start" | sort -V)
+  mapfile -t pdfs < <(find "$outdir" "$anondir" -maxdepth 1 -name 'results-job_*.pdf' -newer "$work/start" \
+    2>/dev/null | awk -F'job_' '{ print $NF "\t" $0 }' | sort -n | cut -f2-)
   if [ ${#pdfs[@]} -ge 2 ] && [ -z "$(lpstat -o PDF 2>/dev/null)" ]; then break; fi
   sleep 0.5
 done

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
+#include <QScreen>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -125,6 +127,10 @@ private slots:
         // The selection keeps its colours when the memo loses the focus.
         QCOMPARE(memo->palette().color(QPalette::Inactive, QPalette::Highlight),
                  memo->palette().color(QPalette::Active, QPalette::Highlight));
+
+        // Centred on the screen.
+        const QPoint offCentre = viewer->frameGeometry().center() - viewer->screen()->availableGeometry().center();
+        QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
 
         QCOMPARE(viewer->File1->title(), QStringLiteral("Printer options..."));
         QCOMPARE(viewer->mnuPrint->text(), QStringLiteral("Print All"));
@@ -434,6 +440,19 @@ private slots:
         QVERIFY_THROWS_NO_EXCEPTION(viewer->cmdSaveOutput->click());
         QCOMPARE(dialogs->errors, (std::vector<std::string>{"printer jammed", "save dialog failed"}));
         QCOMPARE(viewer->Text(), std::string("abc\n"));
+    }
+
+    // The Qt printer when no print system offers a default printer: an error, no job.
+    void qtPrinterWithoutDefaultPrinter()
+    {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("a default printer is set up on this machine");
+        TfrmTemplateResults realViewer(*dialogs);
+        realViewer.AppendLine("abc");
+        realViewer.mnuPrint->trigger();
+        QCOMPARE(dialogs->errors.size(), 1u);
+        QVERIFY2(QString::fromStdString(dialogs->errors[0]).contains("no default printer", Qt::CaseInsensitive),
+                 dialogs->errors[0].c_str());
     }
 
     // The Qt printer without a queue: a PDF file read back with pdftotext.
