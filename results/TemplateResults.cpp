@@ -78,6 +78,7 @@ void TfrmTemplateResults::BuildControls()
 
     pnlResults = new QFrame(client);
     pnlResults->setGeometry(12, 2, 765, 468);
+    pnlResults->setFrameStyle(QFrame::Panel | QFrame::Raised);
     memoResults = new QPlainTextEdit(pnlResults);
     memoResults->setGeometry(8, 8, 749, 452);
     QFont memoFont(QStringLiteral("Courier New"));
