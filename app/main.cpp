@@ -1,0 +1,33 @@
+// Start-up: the distribution library's generator is seeded, the application object is
+// made, the worksheet becomes the main window (its creation loads the saved normative
+// data), then the event loop runs until the program is told to end.
+#include <QApplication>
+
+#include "NormativeDataFile.h"
+#include "NumericKernel.h"
+#include "QtDialogs.h"
+#include "TemplateForm.h"
+
+int main(int argc, char* argv[])
+{
+    // 1. Library start-up: the uniform generator's seeds. ProgramTitle and DataFileName
+    //    are constants fixed at build time (Settings.h).
+    stats::InitialiseRandomSeeds();
+
+    // 2. The application object (it also adopts the user's locale for number texts).
+    QApplication application(argc, argv);
+
+    // 3. The worksheet, first window and main window. Errors while it loads the data file
+    //    are shown in the error box and start-up goes on.
+    QtDialogs dialogs;
+    TfrmTemplate worksheet(dialogs, ProgramDirectory());
+    frmTemplate = &worksheet;
+
+    // 4. The results viewer is created here, hidden, once it joins the program.
+
+    worksheet.show();
+    // 5. The event loop, until Exit answered Yes or the worksheet is closed.
+    const int status = QApplication::exec();
+    frmTemplate = nullptr;
+    return status;
+}

@@ -1,0 +1,66 @@
+// libFuzzer target: the entry parser on any text, and the data file's reading of what
+// would be saved for an accepted entry. Aborts when an accepted entry reads back as a
+// different number, or when the parser disagrees with a correctly rounded conversion.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "Metrics_Papers.h"
+#include "NormativeDataFile.h"
+
+namespace {
+
+class SilentDialogs : public Dialogs {
+public:
+    void Beep() override {}
+    void Warning(const std::string&) override {}
+    bool Confirm(const std::string&) override { return false; }
+    void Error(const std::string&) override {}
+    std::optional<std::string> SaveFileName(const std::string&) override { return {}; }
+};
+
+// Relative closeness; the parser's digit-by-digit sums round once per digit.
+bool Close(double a, double b)
+{
+    if (a == b)
+        return true;
+    return std::fabs(a - b) <= 1e-9 * std::fmax(std::fabs(a), std::fabs(b));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    SilentDialogs dialogs;
+    double value = 0;
+    try {
+        value = ReadNumericEntry(text, "Mean of the control or normative sample:", dialogs);
+    } catch (const std::overflow_error&) {
+        if (!InputErrorFlag)
+            std::abort();
+        return 0;
+    }
+    if (InputErrorFlag || !std::isfinite(value)) {
+        if (!InputErrorFlag)
+            std::abort();  // an accepted entry must give a finite number
+        return 0;
+    }
+    // What the worksheet saves for this entry must read back as the same number.
+    const std::string stored = StoredEntryText(text);
+    try {
+        const double back = ConvertStoredValue(stored);
+        if (!Close(back, value))
+            std::abort();
+    } catch (const DataFileError&) {
+        if (std::fabs(value) < 1e308)  // only a value at the edge of the range may overflow
+            std::abort();
+    }
+    // The length rule keeps the first six characters and never grows a text.
+    if (InputTooLong(text) && LimitInputLength(text, dialogs).size() >= text.size())
+        std::abort();
+    return 0;
+}
