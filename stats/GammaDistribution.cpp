@@ -92,12 +92,15 @@ real tGamma_distribution::Cdf(real x) const
 
 real tGamma_distribution::Mean() const
 {
-    return Shape / Rate;
+    tFloatGuard guard;
+    return guard.Check(Shape / Rate);
 }
 
 real tGamma_distribution::Variance() const
 {
-    return Shape / (Rate * Rate);
+    // A rate below about 1e-2466 squares to 0: a division by zero.
+    tFloatGuard guard;
+    return guard.Check(Shape / (Rate * Rate));
 }
 
 real tGamma_distribution::RandomValue() const

@@ -70,6 +70,9 @@ TEST(GammaDistribution, MomentsAndRefusals)
     tGamma_distribution three(3, 2);
     EXPECT_EQ(three.Mean(), 1.5L);
     EXPECT_EQ(three.Variance(), 0.75L);
+    EXPECT_TRUE(stats_test::RaisesMathError([] { tGamma_distribution(2, 1e-3000L).Variance(); },
+                                            tMathFault::DivisionByZero))
+        << "rate squared underflows to 0";
     EXPECT_TRUE(RaisesArgumentError([] { tGamma_distribution(0, 1); }, 1301));
     EXPECT_TRUE(RaisesArgumentError([] { tGamma_distribution(2147483647.0L, 1); }, 1303));
     EXPECT_TRUE(RaisesArgumentError([] { tGamma_distribution(1, 0); }, 1305));
