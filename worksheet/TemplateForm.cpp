@@ -5,7 +5,6 @@
 #include <exception>
 #include <utility>
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -15,7 +14,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -336,33 +334,33 @@ void TfrmTemplate::DescripFldChange()
 
 int TfrmTemplate::NoteLineCount() const
 {
-    int lines = 0;
-    QTextDocument* doc = memoComments->document();
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        doc->documentLayout()->blockBoundingRect(block);  // lays the block out
-        const int n = block.layout() ? block.layout()->lineCount() : 0;
-        lines += n > 0 ? n : 1;
-    }
-    return lines;
+    const int shown = static_cast<int>(NoteLines().size());
+    return shown > 0 ? shown : 1;  // an empty box still shows its one line
 }
 
 QStringList TfrmTemplate::NoteLines() const
 {
+    // Each paragraph laid out afresh as the box lays it out: its font, its text option and
+    // the width of its text area.
     QStringList lines;
-    if (memoComments->toPlainText().isEmpty())
+    const QString text = memoComments->toPlainText();
+    if (text.isEmpty())
         return lines;
     QTextDocument* doc = memoComments->document();
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        doc->documentLayout()->blockBoundingRect(block);
-        QTextLayout* layout = block.layout();
-        if (!layout || layout->lineCount() == 0) {
-            lines << block.text();
-            continue;
+    const qreal width = memoComments->viewport()->width() - 2 * doc->documentMargin();
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, memoComments->font());
+        layout.setTextOption(doc->defaultTextOption());
+        layout.beginLayout();
+        int count = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << paragraph.mid(line.textStart(), line.textLength());
+            ++count;
         }
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            lines << block.text().mid(line.textStart(), line.textLength());
-        }
+        layout.endLayout();
+        if (count == 0)
+            lines << QString();
     }
     return lines;
 }
@@ -391,14 +389,16 @@ void TfrmTemplate::memoCommentsKeyUp(int key)
 
 void TfrmTemplate::memoCommentsChange()
 {
-    // At most NotesMaxLength characters: what goes beyond is the text just typed or
-    // pasted, which ends at the cursor.
-    const int excess = static_cast<int>(memoComments->toPlainText().length()) - NotesMaxLength;
+    // At most NotesMaxLength characters. What goes beyond is the text just typed or
+    // pasted, which ends at the cursor; a text set as a whole (cursor at the start) loses
+    // its end.
+    const int length = static_cast<int>(memoComments->toPlainText().length());
+    const int excess = length - NotesMaxLength;
     if (excess <= 0)
         return;
     QTextCursor cursor = memoComments->textCursor();
-    const int end = cursor.position();
-    const int start = end - excess >= 0 ? end - excess : 0;
+    const int end = cursor.position() >= excess ? cursor.position() : length;
+    const int start = end - excess;
     cursor.setPosition(start);
     cursor.setPosition(start + excess, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();

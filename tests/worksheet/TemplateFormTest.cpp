@@ -393,6 +393,39 @@ private slots:
         notes->setTextCursor(cursor);
         notes->insertPlainText(QString(80, 'c'));
         QCOMPARE(notes->toPlainText(), QString(100, 'a') + QString(50, 'c') + QString(100, 'b'));
+        // A text set as a whole keeps its first 250 characters.
+        notes->setPlainText(QString(250, 'e') + QString(50, 'f'));
+        QCOMPARE(notes->toPlainText(), QString(250, 'e'));
+    }
+
+    void noteLinesAreTheLinesAsShown()
+    {
+        CreateForm();
+        ShowForm();
+        QPlainTextEdit* notes = form->memoComments;
+        notes->setPlainText("first\nsecond");
+        QCOMPARE(form->NoteLines(), (QStringList{"first", "second"}));
+        // A line wider than the box wraps: more displayed lines than typed ones, and the
+        // displayed lines put together give the typed text back.
+        const QString longLine = QString("word ").repeated(40).trimmed();  // 199 characters
+        notes->setPlainText(longLine);
+        const QStringList shown = form->NoteLines();
+        QVERIFY(shown.size() > 1);
+        QCOMPARE(form->NoteLineCount(), shown.size());
+        QCOMPARE(shown.join(QString()), longLine);
+        notes->clear();
+        QCOMPARE(form->NoteLines(), QStringList{});
+    }
+
+    void closingTheWindowEndsTheEventLoop()
+    {
+        // The worksheet is the main window: closing it ends the program, no question asked.
+        CreateForm();
+        ShowForm();
+        QTimer::singleShot(0, form.get(), [this] { form->close(); });
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });  // guard
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(dialogs->events.empty());
     }
 
     void descriptionAndItsScrollBar()
