@@ -1,12 +1,14 @@
 // Start-up: the distribution library's generator is seeded, the application object is
 // made, the worksheet becomes the main window (its creation loads the saved normative
-// data), then the event loop runs until the program is told to end.
+// data), the results viewer is created hidden, then the event loop runs until the program
+// is told to end.
 #include <QApplication>
 
 #include "NormativeDataFile.h"
 #include "NumericKernel.h"
 #include "QtDialogs.h"
 #include "TemplateForm.h"
+#include "results/TemplateResults.h"
 
 int main(int argc, char* argv[])
 {
@@ -23,11 +25,16 @@ int main(int argc, char* argv[])
     TfrmTemplate worksheet(dialogs, ProgramDirectory());
     frmTemplate = &worksheet;
 
-    // 4. The results viewer is created here, hidden, once it joins the program.
+    // 4. The results viewer, created hidden; Compute shows it, Return to Worksheet brings
+    //    the worksheet back.
+    TfrmTemplateResults viewer(dialogs, &worksheet);
+    frmTemplateResults = &viewer;
+    worksheet.SetResultsViewer(&viewer);
 
     worksheet.show();
     // 5. The event loop, until Exit answered Yes or the worksheet is closed.
     const int status = QApplication::exec();
+    frmTemplateResults = nullptr;
     frmTemplate = nullptr;
     return status;
 }

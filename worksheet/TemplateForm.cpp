@@ -3,6 +3,7 @@
 #include "TemplateForm.h"
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include <QApplication>
@@ -18,10 +19,13 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include "ComputeSteps.h"
 #include "Metrics_Papers.h"
 #include "NormativeDataFile.h"
 #include "Settings.h"
 #include "WorksheetTexts.h"
+#include "distrib.h"
+#include "results/TemplateResults.h"
 
 TfrmTemplate* frmTemplate = nullptr;
 
@@ -69,12 +73,20 @@ constexpr int ButtonHeight = 32;
 template <class Handler>
 void TfrmTemplate::Guarded(Handler&& handler)
 {
+    // No exception leaves a Qt event handler: it ends the command with the error box, and
+    // a box that fails in turn is given up.
     try {
         handler();
     } catch (const std::exception& e) {
-        dialogs_.Error(e.what());
+        try {
+            dialogs_.Error(e.what());
+        } catch (...) {
+        }
     } catch (...) {
-        dialogs_.Error("Unknown error");
+        try {
+            dialogs_.Error("Unknown error");
+        } catch (...) {
+        }
     }
 }
 
@@ -212,7 +224,7 @@ void TfrmTemplate::ConnectControls()
     connect(btnclearData, &QPushButton::clicked, this,
             [this] { Guarded([this] { btnclearDataClick(); }); });
     connect(ExitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { ExitBtnClick(); }); });
-    // cmdCompute is connected by the Compute command.
+    connect(cmdCompute, &QPushButton::clicked, this, [this] { Guarded([this] { cmdComputeClick(); }); });
 }
 
 void TfrmTemplate::FormCreate()
@@ -308,6 +320,54 @@ void TfrmTemplate::closeEvent(QCloseEvent* event)
 }
 
 // ---- commands --------------------------------------------------------------------------
+
+// The Compute command. Everything that can fail (the checks, the data file, the analysis
+// and its limits, the report's lines) runs before the viewer is touched, so an error ends
+// the command with the worksheet on screen and the viewer as it was.
+void TfrmTemplate::cmdComputeClick()
+{
+    if (resultsViewer_ == nullptr)
+        throw std::logic_error("The results viewer is missing.");
+
+    // 1. The standard normal of this command, released on every way out of it.
+    stats::tNormal_distribution normal(0, 1);
+
+    // 2. The shown entries in slot order; the first refused one takes the focus.
+    const std::vector<SlotEntry> shown = ShownSlots();
+    const EntryCheck check = CheckComputeEntries(shown, dialogs_);
+    if (!check.Accepted()) {
+        txtInput(check.refusedSlot)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+
+    // 3. The normative data file, rewritten at every Compute whose entries pass.
+    SaveCurrentData();
+
+    // 4, 5. The analysis and, for three or more controls, the confidence limits.
+    const SingleCaseResult result = AnalyseComputeValues(check.values, normal);
+
+    // The report, with "memo not empty" read from the viewer as it stands now (showing it
+    // does not change its text).
+    std::vector<std::string> notes;
+    for (const QString& line : NoteLines())
+        notes.push_back(ToUtf8(line));
+    const std::vector<std::string> lines = BuildReportLines(ComputeReportInput(
+        resultsViewer_->HoldsAnyLine(), ToUtf8(lblComments->text()), std::move(notes), shown, result));
+
+    // 6-8. The viewer in place of the worksheet, its caption, the report at its end.
+    resultsViewer_->show();
+    hide();
+    resultsViewer_->SetCaption("Results viewer: " + std::string(ProgramTitle));
+    resultsViewer_->AppendLines(lines);
+}
+
+std::vector<SlotEntry> TfrmTemplate::ShownSlots() const
+{
+    std::vector<SlotEntry> shown;
+    for (int slot = 1; slot <= InputCount; ++slot)
+        shown.push_back({ToUtf8(Label(slot)->text()), ToUtf8(txtInput(slot)->text())});
+    return shown;
+}
 
 void TfrmTemplate::btnclearDataClick()
 {

@@ -1,11 +1,13 @@
 #pragma once
 // The worksheet window: eight labelled input slots (the first four shown), the notes
 // box, the description and the buttons Compute, Clear Data and Exit. The checks, the
-// data file and all texts live in the Qt-free code (Metrics_Papers.h,
-// NormativeDataFile.h); this class wires them to the controls.
+// data file, the analysis and all texts live in the Qt-free code (Metrics_Papers.h,
+// NormativeDataFile.h, ComputeSteps.h); this class wires them to the controls and hands
+// the report to the results viewer.
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QLineEdit>
 #include <QWidget>
@@ -16,6 +18,8 @@ class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class TfrmTemplateResults;
+struct SlotEntry;
 
 // One-line entry of an input slot. Key presses and releases go to the form's handlers
 // first; the entry selects its whole text whenever it gets the focus other than by a
@@ -76,6 +80,10 @@ public:
     // Number of lines the notes box shows.
     int NoteLineCount() const;
 
+    // The viewer that Compute shows and appends its report to (set by the start-up block).
+    void SetResultsViewer(TfrmTemplateResults* viewer) { resultsViewer_ = viewer; }
+    TfrmTemplateResults* ResultsViewer() const { return resultsViewer_; }
+
     Dialogs& dialogs() const { return dialogs_; }
     std::string DataFilePath() const;
 
@@ -91,6 +99,8 @@ private:
     void FormCreate();
     void FormShow();
     void LoadPreviousData();
+    void cmdComputeClick();
+    std::vector<SlotEntry> ShownSlots() const;
     void btnclearDataClick();
     void ExitBtnClick();
     void DescripFldChange();
@@ -112,6 +122,7 @@ private:
 
     Dialogs& dialogs_;
     std::string dataFolder_;
+    TfrmTemplateResults* resultsViewer_ = nullptr;
     std::array<QLabel*, SlotCount> labels_{};
     std::array<TNumericEntry*, SlotCount> entries_{};
 };

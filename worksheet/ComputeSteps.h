@@ -1,0 +1,52 @@
+#pragma once
+// The steps of the Compute command that need no window: the checks of the shown entries in
+// slot order, the analysis with its confidence limits, and the inputs of the report. The
+// worksheet's cmdComputeClick calls them in order and does only the window work itself
+// (focus, data file through its entries, showing the results viewer). No Qt.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Dialogs.h"
+#include "Report.h"
+#include "SingleCase.h"
+
+namespace stats {
+class tNormal_distribution;
+}
+
+// One shown input slot as it stands: its label's caption and its entry's text (UTF-8).
+struct SlotEntry {
+    std::string label;
+    std::string entry;
+};
+
+// The numbers of slots 1 to 4, once every shown entry has been accepted.
+struct ComputeValues {
+    double mean = 0;             // slot 1
+    double sd = 0;               // slot 2, greater than 0
+    double sampleSizeValue = 0;  // slot 3, a whole number greater than 1
+    double score = 0;            // slot 4
+};
+
+struct EntryCheck {
+    int refusedSlot = 0;  // 1-based slot of the first refused entry; 0 when all passed
+    ComputeValues values;
+    bool Accepted() const { return refusedSlot == 0; }
+};
+
+// Checks the shown slots (slot 1 first) in slot order: ReadNumericEntry for each, then
+// CheckStandardDeviation for slot 2 and CheckSampleSize for slot 3 when the entry was read.
+// Stops at the first refusal, whose check has then shown its own message. Exceptions of the
+// checks (an entry whose digits overflow a double) pass to the caller.
+EntryCheck CheckComputeEntries(const std::vector<SlotEntry>& shown, Dialogs& dialogs);
+
+// The analysis of accepted values and, for a sample of three or more, the 95% limits on
+// the percentage below the score, using `normal` (the standard normal) for Phi. Errors of
+// the analysis (std::domain_error) and of the distribution library pass to the caller.
+SingleCaseResult AnalyseComputeValues(const ComputeValues& values, stats::tNormal_distribution& normal);
+
+// The report's inputs: the shown slots as they stand and the notes as the box shows them.
+ReportInput ComputeReportInput(bool memoNotEmpty, std::string_view notesLabel,
+                               std::vector<std::string> notesLines, const std::vector<SlotEntry>& shown,
+                               const SingleCaseResult& result);
