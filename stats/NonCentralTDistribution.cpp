@@ -37,6 +37,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace stats {
 
@@ -257,62 +258,119 @@ tNon_central_t_distribution::tSeriesSums tNon_central_t_distribution::SumSeries(
         xEven = omx > 0 ? IncompleteBetaFromFront(x, omx, k0 + 1, m, frontEven) : 1;
     }
 
-    // The k0 term.
-    real p = c.HalfWeight;
-    real q = c.HalfQ;
-    real f = c.NormalTail + s * p * xOdd + q * xEven;
-    real g = s * p * frontOdd + q * frontEven;  // the density sum, times u / 2
-    real stock = 0.5L - p;                      // S: Poisson mass (halved) not yet taken
+    const real inverseLambda = 1 / lambda;
+    const real inverseX = 1 / x;
 
-    // Backward pass, exactly k0 - kmin terms.
+    // The k0 term. The two families (odd: p, GODD, XODD; even: q, GEVEN,
+    // XEVEN) are summed in separate loops, each small enough for the
+    // registers; s, KOdd and KEven are applied to the finished sums.
+    const real p0 = c.HalfWeight;
+    const real q0 = c.HalfQ;
+    real stock = 0.5L - p0;  // S: Poisson mass (halved) not yet taken
+    real cdfOdd = p0 * xOdd;
+    real cdfEven = q0 * xEven;
+    real densityOdd = p0 * (k0 + 0.5L) * gOdd;  // sum of p_j (j + 1/2) G_j
+    real densityEven = q0 * (k0 + 1) * gEven;   // sum of q_j (j + 1) GEVEN_j
+
+    // Backward pass, exactly k0 - kmin terms of each family.
     {
-        real po = p, qo = q, go = gOdd, ge = gEven, xo = xOdd, xe = xEven;
+        real pj = p0, gj = gOdd, xj = xOdd;
         real j = k0 - 1;
         for (int64_t i = c.K0 - 1; i >= c.KMin; --i, j -= 1) {
-            po = po * (j + 1) / lambda;
-            qo = qo * (j + 1.5L) / lambda;
-            stock -= po;
-            go = go * (j + 1.5L) / ((j + 0.5L) + m) / x;
-            ge = ge * (j + 2) / ((j + 1) + m) / x;
-            xo += go;
-            xe += ge;
-            f += s * po * xo + qo * xe;
-            g += s * po * (j + 0.5L) * go * kOdd + qo * (j + 1) * ge * kEven;
+            pj = pj * (j + 1) * inverseLambda;
+            stock -= pj;
+            gj = gj * (j + 1.5L) * inverseX / ((j + 0.5L) + m);
+            xj += gj;
+            cdfOdd += pj * xj;
+            densityOdd += pj * (j + 0.5L) * gj;
+            if ((i & (FaultCheckInterval - 1)) == 0)
+                CheckFaults();
+        }
+    }
+    {
+        real qj = q0, gj = gEven, xj = xEven;
+        real j = k0 - 1;
+        for (int64_t i = c.K0 - 1; i >= c.KMin; --i, j -= 1) {
+            qj = qj * (j + 1.5L) * inverseLambda;
+            gj = gj * (j + 2) * inverseX / ((j + 1) + m);
+            xj += gj;
+            cdfEven += qj * xj;
+            densityEven += qj * (j + 1) * gj;
             if ((i & (FaultCheckInterval - 1)) == 0)
                 CheckFaults();
         }
     }
 
-    // Forward pass from the copy at k0, until both sums have met their stop
-    // tests (each sum is frozen at its own), or at the latest at KMax.
+    // Forward passes from the values at k0. The density stops at the first
+    // j with |q_j B_j| < Tolerance (B_j = (j + 1) GEVEN_j KEven / u, full
+    // weights twice the halved ones), the Cdf at the first j with
+    // S (XODD_j - G_j) < CdfStopLevel; each sum takes the terms up to its own
+    // stop, both families run as far as either sum needs. KMax bounds all.
+    const real densityStop = Tolerance * std::fabs(u) / (2 * std::fabs(kEven));
+    int64_t evenIndex = c.K0;
+    real qj = q0, gEvenJ = gEven, xEvenJ = xEven;
+    const auto evenStep = [&]() {
+        ++evenIndex;
+        const real j = static_cast<real>(evenIndex);
+        qj = qj * lambda / (j + 0.5L);
+        xEvenJ -= gEvenJ;
+        gEvenJ = gEvenJ * x * (j + m) / (j + 1);
+    };
+    // 1. Even family until the density's stop, keeping the Cdf's running
+    // sums, since the Cdf may stop earlier.
+    int64_t densityEnd = c.KMax;
+    std::vector<real>& evenCdfSums = EvenCdfSums;
+    evenCdfSums.clear();
+    while (evenIndex < c.KMax) {
+        evenStep();
+        if (wantCdf) {
+            cdfEven += qj * xEvenJ;
+            evenCdfSums.push_back(cdfEven);
+        }
+        const real term = qj * (static_cast<real>(evenIndex) + 1) * gEvenJ;
+        densityEven += term;
+        if (std::fabs(term) < densityStop) {
+            densityEnd = evenIndex;
+            break;
+        }
+        if ((evenIndex & (FaultCheckInterval - 1)) == 0)
+            CheckFaults();
+    }
+    // 2. Odd family until both stops.
+    int64_t cdfEnd = wantCdf ? c.KMax : c.K0;
     {
-        bool cdfDone = !wantCdf;
-        bool densityDone = false;
-        const real densityStop = Tolerance * std::fabs(u) / 2;
+        real pj = p0, gj = gOdd, xj = xOdd;
         real j = k0 + 1;
-        for (int64_t i = c.K0 + 1; !(cdfDone && densityDone) && i <= c.KMax; ++i, j += 1) {
-            p = p * lambda / j;
-            q = q * lambda / (j + 0.5L);
-            stock -= p;
-            xOdd -= gOdd;
-            xEven -= gEven;
+        bool cdfDone = !wantCdf;
+        for (int64_t i = c.K0 + 1; i <= c.KMax && (!cdfDone || i <= densityEnd); ++i, j += 1) {
+            pj = pj * lambda / j;
+            stock -= pj;
+            xj -= gj;
             if (!cdfDone)
-                f += s * p * xOdd + q * xEven;
-            gOdd = gOdd * x * ((j - 0.5L) + m) / (j + 0.5L);
-            gEven = gEven * x * (j + m) / (j + 1);
-            if (!densityDone) {
-                const real evenTerm = q * (j + 1) * gEven * kEven;
-                g += s * p * (j + 0.5L) * gOdd * kOdd + evenTerm;
-                densityDone = std::fabs(evenTerm) < densityStop;
+                cdfOdd += pj * xj;
+            gj = gj * x * ((j - 0.5L) + m) / (j + 0.5L);
+            if (i <= densityEnd)
+                densityOdd += pj * (j + 0.5L) * gj;
+            if (!cdfDone && stock * (xj - gj) < CdfStopLevel) {
+                cdfDone = true;
+                cdfEnd = i;
             }
-            if (!cdfDone)
-                cdfDone = stock * (xOdd - gOdd) < CdfStopLevel;
             if ((i & (FaultCheckInterval - 1)) == 0)
                 CheckFaults();
         }
     }
-    result.Cdf = f;
-    result.Density = 2 * g / u;
+    // 3. The even family's Cdf terms up to the Cdf's stop.
+    if (wantCdf && cdfEnd < evenIndex)
+        cdfEven = evenCdfSums[static_cast<std::size_t>(cdfEnd - c.K0 - 1)];
+    while (wantCdf && evenIndex < cdfEnd) {
+        evenStep();
+        cdfEven += qj * xEvenJ;
+        if ((evenIndex & (FaultCheckInterval - 1)) == 0)
+            CheckFaults();
+    }
+
+    result.Cdf = c.NormalTail + s * cdfOdd + cdfEven;
+    result.Density = 2 * (s * densityOdd * kOdd + densityEven * kEven) / u;
     return result;
 }
 

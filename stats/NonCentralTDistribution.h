@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ContinuousDistribution.h"
 #include "TDistribution.h"
@@ -84,6 +85,8 @@ private:
     mutable bool CachedValid = false;
     mutable real CachedPoint = 0;
     mutable real CachedDensity = 0;
+    // Work space of SumSeries: running sums of the even family's Cdf terms.
+    mutable std::vector<real> EvenCdfSums;
 };
 
 }  // namespace stats
