@@ -1,0 +1,347 @@
+// Tests of tNon_central_t_distribution.
+//
+// Independent check used throughout: the definition T = (Z + delta) / U with
+// U = sqrt(V / nu), V chi-square(nu), gives
+//   P(T <= t) = E[Phi(t U - delta)],   density(t) = E[U phi(t U - delta)],
+// integrated over the law of U by composite 12-point Gauss-Legendre with
+// std::erfc and std::lgamma only (MixtureCdf / MixtureDensity below). It
+// shares no code with the AS 243 series under test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "StatsTestSupport.h"
+#include "distrib.h"
+
+namespace {
+
+using stats::real;
+using stats::tNon_central_t_distribution;
+using stats::tT_distribution;
+using stats_test::Near;
+
+// ---------------------------------------------------------------------------
+// The mixture quadrature
+// ---------------------------------------------------------------------------
+
+struct tGaussLegendre {
+    static constexpr int Order = 12;
+    real Node[Order];
+    real Weight[Order];
+    tGaussLegendre()
+    {
+        // Roots of P_12 by Newton's method from Chebyshev guesses.
+        for (int i = 0; i < Order; ++i) {
+            real x = std::cos(std::numbers::pi_v<real> * (i + 0.75L) / (Order + 0.5L));
+            real derivative = 0;
+            for (int iteration = 0; iteration < 100; ++iteration) {
+                real p0 = 1, p1 = x;
+                for (int k = 2; k <= Order; ++k) {
+                    const real p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+                    p0 = p1;
+                    p1 = p2;
+                }
+                derivative = Order * (x * p1 - p0) / (x * x - 1);
+                const real step = p1 / derivative;
+                x -= step;
+                if (std::fabs(step) < 1e-19L)
+                    break;
+            }
+            Node[i] = x;
+            Weight[i] = 2 / ((1 - x * x) * derivative * derivative);
+        }
+    }
+};
+
+// E[h(U)] over U = sqrt(V / nu), on panels refined around u = delta / t,
+// where Phi(t u - delta) turns over.
+template <typename H>
+real MixtureExpectation(real nu, real t, real delta, H h)
+{
+    static const tGaussLegendre rule;
+    const real spread = 14 * std::sqrt(2 * nu);
+    const real uLow = std::sqrt(std::max<real>(0, nu - spread) / nu);
+    const real uHigh = std::sqrt((nu + spread + 100) / nu);
+    std::vector<real> cuts;
+    const int uniformPanels = 300;
+    for (int i = 0; i <= uniformPanels; ++i)
+        cuts.push_back(uLow + (uHigh - uLow) * i / uniformPanels);
+    if (t != 0) {
+        const real centre = delta / t;
+        const real half = 30 / std::fabs(t);
+        const int windowPanels = 120;
+        for (int i = 0; i <= windowPanels; ++i) {
+            const real u = centre - half + 2 * half * i / windowPanels;
+            if (u > uLow && u < uHigh)
+                cuts.push_back(u);
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    // ln of the density of U: 2 nu u f_chi2(nu u^2).
+    const real lnConstant = std::log(2 * nu) + (nu / 2 - 1) * std::log(nu) - nu / 2 * std::log(2.0L) - std::lgamma(nu / 2);
+    real mass = 0;
+    real sum = 0;
+    for (std::size_t i = 1; i < cuts.size(); ++i) {
+        const real a = cuts[i - 1], b = cuts[i];
+        if (!(b > a))
+            continue;
+        for (int k = 0; k < tGaussLegendre::Order; ++k) {
+            const real u = (a + b) / 2 + (b - a) / 2 * rule.Node[k];
+            if (!(u > 0))
+                continue;
+            const real w = (b - a) / 2 * rule.Weight[k] *
+                           std::exp(lnConstant + (nu - 1) * std::log(u) - nu * u * u / 2);
+            mass += w;
+            sum += w * h(u);
+        }
+    }
+    return sum / mass;  // the law of U integrates to 1; dividing removes rounding of its constant
+}
+
+real MixtureCdf(real nu, real delta, real t)
+{
+    return MixtureExpectation(nu, t, delta, [&](real u) {
+        return std::erfc(-(t * u - delta) / std::numbers::sqrt2_v<real>) / 2;
+    });
+}
+
+real MixtureDensity(real nu, real delta, real t)
+{
+    const real inverseRootTwoPi = 1 / std::sqrt(2 * std::numbers::pi_v<real>);
+    return MixtureExpectation(nu, t, delta, [&](real u) {
+        const real z = t * u - delta;
+        return u * inverseRootTwoPi * std::exp(-z * z / 2);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Values
+// ---------------------------------------------------------------------------
+
+struct tPointCase {
+    const char* name;
+    real nu, delta, t;
+    real cdf, density;  // reference values, 7 decimals
+};
+
+// Seven-decimal reference values of the non-central t; every row is also
+// held to the mixture quadrature at 1e-9 below. Row 1: Phi(-1.2) and
+// e^-0.72 Gamma(2.5) / (Gamma(1/2) Gamma(2) sqrt 4) in closed form (at t = 0
+// only the normal term and the central density at 0 survive).
+const tPointCase PointCases[] = {
+    {"t = 0, closed form", 4, 1.2L, 0, 0.1150697L, 0.1825321L},
+    {"k0 = kmin = 0", 5, 1, 1.5L, 0.6496208L, 0.3020944L},
+    {"negative t", 5, 1, -1.5L, 0.0131701L, -1},
+    {"reflected delta", 2, -1.3L, 2, 0.9920633L, 0.0067441L},
+    {"mirror of the reflected row", 2, 1.3L, -2, 0.0079367L, 0.0067441L},
+    {"backward pass of 24 terms", 9, 7, 10, 0.8602496L, 0.0704822L},
+};
+
+TEST(NonCentralT, ReferenceValuesAndMixtureQuadrature)
+{
+    for (const tPointCase& row : PointCases) {
+        SCOPED_TRACE(row.name);
+        tNon_central_t_distribution d(row.nu, row.delta);
+        const real cdf = d.Cdf(row.t);
+        const real density = d.Density(row.t);
+        EXPECT_TRUE(Near(cdf, row.cdf, 5e-8L));
+        if (row.density >= 0) {
+            EXPECT_TRUE(Near(density, row.density, 5e-8L));
+        }
+        EXPECT_TRUE(Near(cdf, MixtureCdf(row.nu, row.delta, row.t), 1e-9L));
+        EXPECT_TRUE(Near(density, MixtureDensity(row.nu, row.delta, row.t), 1e-9L));
+    }
+    // The closed forms of the first row.
+    const real phi = std::erfc(1.2L / std::numbers::sqrt2_v<real>) / 2;
+    const real centralAtZero = std::exp(-0.72L) * std::tgamma(2.5L) / (std::tgamma(0.5L) * std::tgamma(2.0L) * 2);
+    tNon_central_t_distribution d(4, 1.2L);
+    EXPECT_TRUE(Near(d.Cdf(0), phi, 1e-11L));
+    EXPECT_TRUE(Near(d.Density(0), centralAtZero, 1e-10L));  // LnGamma's Lanczos error, 1e-10
+}
+
+// Where the published recurrences leave the extended range or stall, the
+// series must still agree with the mixture quadrature.
+struct tRangeCase {
+    const char* name;
+    real nu, delta;
+    real tOverDelta[3];
+};
+
+const tRangeCase RangeCases[] = {
+    // k0 = m = 10000: the reciprocal beta factor alone overflows.
+    {"nu 20000, delta 141", 20000, 141, {0.95L, 1, 1.05L}},
+    // lambda = 4.5e6: the direct Poisson weight's rounding stalls the forward pass.
+    {"nu 2, delta 3000", 2, 3000, {0.5L, 1.5L, 6}},
+    {"nu 999998, delta -4850", 999998, -4850, {0.998L, 1, 1.002L}},
+    {"nu 3, delta 1024", 3, 1024, {0.4L, 1, 3}},
+};
+
+// The density's forward pass stops at the first term below the tolerance
+// 5e-12, while about 16 sqrt(lambda) terms are of that order near the
+// peak: its error bound grows accordingly (it only steers the Newton steps of
+// Quantile). It is held at the centre t = delta, where no term is skipped
+// before the peak.
+TEST(NonCentralT, LargeParametersAgreeWithMixtureQuadrature)
+{
+    for (const tRangeCase& row : RangeCases) {
+        tNon_central_t_distribution d(row.nu, row.delta);
+        for (const real factor : row.tOverDelta) {
+            const real t = row.delta * factor;
+            SCOPED_TRACE(std::string(row.name) + ", t = " + stats_test::Full(t));
+            EXPECT_TRUE(Near(d.Cdf(t), MixtureCdf(row.nu, row.delta, t), 1e-9L));
+        }
+        const real lambda = row.delta * row.delta / 2;
+        EXPECT_TRUE(Near(d.Density(row.delta), MixtureDensity(row.nu, row.delta, row.delta),
+                         stats::Tolerance * 16 * std::sqrt(lambda)))
+            << row.name;
+    }
+}
+
+// Identity: Density is the derivative of Cdf (central differences, h = 1e-4,
+// error h^2 f''' / 6 below 1e-8 here).
+TEST(NonCentralT, DensityIsTheDerivativeOfCdf)
+{
+    const struct {
+        real nu, delta, t;
+    } rows[] = {{19, -12.3L, -8.9L}, {4, 2.5L, 0.3L}, {30, 0.7L, -1.1L}, {2, 40, 35}};
+    const real h = 1e-4L;
+    for (const auto& row : rows) {
+        tNon_central_t_distribution d(row.nu, row.delta);
+        const real slope = (d.Cdf(row.t + h) - d.Cdf(row.t - h)) / (2 * h);
+        EXPECT_TRUE(Near(d.Density(row.t), slope, 1e-8L)) << "nu " << row.nu << ", delta " << row.delta;
+    }
+}
+
+// The density summed together with Cdf (and kept for the next Density at the
+// same point) equals the density summed on its own.
+TEST(NonCentralT, DensityWithCdfEqualsDensityAlone)
+{
+    const struct {
+        real nu, delta, t;
+    } rows[] = {{19, -8, -8.94L}, {9, 7, 10}, {2, 250, 500}, {1000, 30, 29}, {5, 3, -0.5L}};
+    for (const auto& row : rows) {
+        tNon_central_t_distribution withCdf(row.nu, row.delta);
+        tNon_central_t_distribution alone(row.nu, row.delta);
+        withCdf.Cdf(row.t);
+        const real a = withCdf.Density(row.t);
+        const real b = alone.Density(row.t);
+        EXPECT_TRUE(Near(a, b, 1e-15L * std::fabs(b))) << "nu " << row.nu << ", delta " << row.delta;
+        // A new parameter set must not reuse the kept density.
+        withCdf.SetParameters(row.nu, row.delta + 1, 0);
+        alone.SetParameters(row.nu, row.delta + 1, 0);
+        EXPECT_TRUE(Near(withCdf.Density(row.t), alone.Density(row.t), 1e-15L));
+    }
+}
+
+// Identity: P(T <= t; -delta) = 1 - P(T <= -t; delta), density(t; -delta) = density(-t; delta).
+TEST(NonCentralT, ReflectionInDelta)
+{
+    const struct {
+        real nu, delta, t;
+    } rows[] = {{2, 1.3L, 2}, {19, 5.47L, -8.94L}, {7, 30, 25}};
+    for (const auto& row : rows) {
+        tNon_central_t_distribution positive(row.nu, row.delta);
+        tNon_central_t_distribution negative(row.nu, -row.delta);
+        EXPECT_TRUE(Near(negative.Cdf(row.t), 1 - positive.Cdf(-row.t), 1e-15L));
+        EXPECT_TRUE(Near(negative.Density(row.t), positive.Density(-row.t), 1e-15L));
+    }
+}
+
+// Below the tolerance 5e-12 the owned central t answers (exactly its values);
+// from there on the series does, which differs from it by about delta times
+// the density.
+TEST(NonCentralT, HandOverToTheCentralT)
+{
+    for (const real nu : {10.0L, 2000.0L}) {
+        tT_distribution central(nu);
+        tNon_central_t_distribution below(nu, 4e-12L);
+        tNon_central_t_distribution above(nu, 6e-12L);
+        for (const real t : {-1.3L, 2.0L}) {
+            EXPECT_EQ(below.Cdf(t), central.Cdf(t));
+            EXPECT_EQ(below.Density(t), central.Density(t));
+            EXPECT_NE(above.Cdf(t), central.Cdf(t));
+            // The series is the exact law; the central t switches to the
+            // normal law above 1000 degrees of freedom.
+            EXPECT_TRUE(Near(above.Cdf(t), MixtureCdf(nu, 6e-12L, t), 1e-10L));
+        }
+    }
+}
+
+// Moments: E[T] = delta sqrt(nu/2) Gamma((nu-1)/2) / Gamma(nu/2), which is
+// sqrt(pi) for nu = 2, delta = 1; Var = nu/(nu-2) = 3 for nu = 3, delta = 0;
+// for nu = 10, delta = 2 both are held to the mixture quadrature
+// (E[T] = delta E[1/U], E[T^2] = (1 + delta^2) E[1/U^2]).
+TEST(NonCentralT, Moments)
+{
+    EXPECT_TRUE(Near(tNon_central_t_distribution(2, 1).Mean(), std::sqrt(std::numbers::pi_v<real>), 1e-9L));
+    EXPECT_TRUE(Near(tNon_central_t_distribution(3, 0).Variance(), 3, 1e-12L));
+    tNon_central_t_distribution d(10, 2);
+    const real inverseU = MixtureExpectation(10, 0, 0, [](real u) { return 1 / u; });
+    const real inverseU2 = MixtureExpectation(10, 0, 0, [](real u) { return 1 / (u * u); });
+    EXPECT_TRUE(Near(d.Mean(), 2 * inverseU, 1e-9L));
+    EXPECT_TRUE(Near(d.Variance(), 5 * inverseU2 - 4 * inverseU * inverseU, 1e-8L));
+
+    EXPECT_FALSE(tNon_central_t_distribution(1, 1).MeanExists());
+    EXPECT_TRUE(tNon_central_t_distribution(1.5L, 1).MeanExists());
+    EXPECT_FALSE(tNon_central_t_distribution(2, 1).VarianceExists());
+    EXPECT_TRUE(tNon_central_t_distribution(2.5L, 1).VarianceExists());
+    EXPECT_TRUE(stats_test::RaisesArgumentError([] { tNon_central_t_distribution(1, 1).Mean(); }, stats::IdNoMean));
+    EXPECT_TRUE(
+        stats_test::RaisesArgumentError([] { tNon_central_t_distribution(2, 1).Variance(); }, stats::IdNoVariance));
+}
+
+TEST(NonCentralT, ParameterRefusals)
+{
+    using stats_test::RaisesArgumentError;
+    EXPECT_TRUE(RaisesArgumentError([] { tNon_central_t_distribution(0, 1); }, 1301));
+    EXPECT_TRUE(RaisesArgumentError([] { tNon_central_t_distribution(2147483647.0L, 1); }, 1303));
+    EXPECT_TRUE(RaisesArgumentError([] { tNon_central_t_distribution(5, 2147483647.0L); }, 1307));
+    tNon_central_t_distribution d(5, 2);
+    const real before = d.Cdf(1);
+    EXPECT_TRUE(RaisesArgumentError([&] { d.SetParameters(5, -2147483647.0L, 0); }, 1305));
+    // The refused value is in the record; the working copies keep the old one.
+    EXPECT_EQ(d.GetParameter(2).Value, -2147483647.0L);
+    EXPECT_EQ(d.GetDelta(), 2);
+    EXPECT_EQ(d.Cdf(1), before);
+}
+
+// The series refuses lambda = delta^2 / 2 above HugeValue, as the incomplete
+// gamma function of its normal term does (id 1361); the parameters themselves
+// are valid.
+TEST(NonCentralT, NoncentralityBeyondTheSeries)
+{
+    tNon_central_t_distribution d(10, 70000);
+    EXPECT_TRUE(stats_test::RaisesArgumentError([&] { d.Cdf(70000); }, stats::IdArgumentTooLarge));
+    EXPECT_TRUE(stats_test::RaisesArgumentError([&] { d.Density(70000); }, stats::IdArgumentTooLarge));
+}
+
+TEST(NonCentralT, OutsideTheSupport)
+{
+    tNon_central_t_distribution d(9, 7);
+    EXPECT_EQ(d.Cdf(-3e9L), 0);
+    EXPECT_EQ(d.Density(-3e9L), 0);
+    EXPECT_EQ(d.Cdf(3e9L), 1);
+    EXPECT_EQ(d.Density(3e9L), 0);
+}
+
+// Quantile: 0 at p = 1/2 for the central law (symmetry); for delta > 0
+// positive and growing with delta; Cdf(Quantile(p)) = p.
+TEST(NonCentralT, Quantile)
+{
+    tNon_central_t_distribution d(10, 0);
+    EXPECT_TRUE(Near(d.Quantile(0.5L), 0, 1e-11L));
+    real previous = 0;
+    for (const real delta : {0.5L, 1.0L, 4.0L, 12.0L}) {
+        d.SetParameters(10, delta, 0);
+        const real median = d.Quantile(0.5L);
+        EXPECT_GT(median, previous) << "delta " << delta;
+        previous = median;
+        for (const real p : {0.025L, 0.5L, 0.975L})
+            EXPECT_TRUE(Near(d.Cdf(d.Quantile(p)), p, 1e-11L)) << "delta " << delta << ", p " << p;
+    }
+}
+
+}  // namespace
