@@ -1,0 +1,140 @@
+// The Compute command's window-free steps: which entry the checks stop at, and the
+// analysis with its limits for accepted values, extreme ones included. Built without Qt,
+// so these also run in the sanitizer build.
+#include <cctype>
+#include <iomanip>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ComputeSteps.h"
+#include "Metrics_Papers.h"
+#include "RecordingDialogs.h"
+#include "distrib.h"
+
+using Kind = RecordingDialogs::Kind;
+
+namespace {
+
+// A row's name as a test name: letters and digits kept, anything else an underscore.
+template <class Row>
+std::string RowName(const testing::TestParamInfo<Row>& row)
+{
+    std::string name = row.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+std::vector<SlotEntry> Slots(const char* mean, const char* sd, const char* n, const char* score)
+{
+    return {{"Mean of the control or normative sample:", mean},
+            {"Standard deviation for the normative sample:", sd},
+            {"Sample size of the normative sample:", n},
+            {"Individual's test score:", score}};
+}
+
+struct CheckRow {
+    const char* name;
+    const char* mean;
+    const char* sd;
+    const char* n;
+    const char* score;
+    int refusedSlot;  // 0: all accepted
+};
+
+// The checks' rules: empty and non-numeric entries refused by the parser, SD > 0, sample
+// size a whole number > 1; the first refusal in slot order ends the checks.
+const CheckRow CheckRows[] = {
+    {"all accepted", "100", "15", "20", "70", 0},
+    {"empty mean", "", "15", "20", "70", 1},
+    {"bad mean hides bad SD", "1-2", "0", "20", "70", 1},
+    {"SD 0", "100", "0", "20", "70", 2},
+    {"negative SD hides bad n", "100", "-1", "1", "", 2},
+    {"n 1", "100", "15", "1", "70", 3},
+    {"n 2.5", "100", "15", "2.5", "70", 3},
+    {"n not a number", "100", "15", "2a", "70", 3},
+    {"empty score", "100", "15", "20", "", 4},
+};
+
+class CheckEntries : public testing::TestWithParam<CheckRow> {};
+
+TEST_P(CheckEntries, StopsAtTheFirstRefusalWithOneMessage)
+{
+    const CheckRow& row = GetParam();
+    RecordingDialogs dialogs;
+    const EntryCheck check = CheckComputeEntries(Slots(row.mean, row.sd, row.n, row.score), dialogs);
+    EXPECT_EQ(check.refusedSlot, row.refusedSlot);
+    EXPECT_EQ(check.Accepted(), row.refusedSlot == 0);
+    // One warning for a refusal, none otherwise; never a beep (no key was typed).
+    EXPECT_EQ(dialogs.Kinds(), row.refusedSlot == 0 ? std::vector<Kind>{} : std::vector<Kind>{Kind::Warning});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CheckEntries, testing::ValuesIn(CheckRows),
+                         RowName<CheckRow>);
+
+TEST(CheckEntries, AcceptedValuesGoToTheirRoles)
+{
+    RecordingDialogs dialogs;
+    const EntryCheck check = CheckComputeEntries(Slots("-.25", "1 5", "20", "70.5"), dialogs);
+    ASSERT_TRUE(check.Accepted());
+    // The parser's reading: ".25" with a leading minus is -0.25, "1 5" is 15.
+    EXPECT_EQ(check.values.mean, -0.25);
+    EXPECT_EQ(check.values.sd, 15.0);
+    EXPECT_EQ(check.values.sampleSizeValue, 20.0);
+    EXPECT_EQ(check.values.score, 70.5);
+    EXPECT_FALSE(InputErrorFlag);
+}
+
+struct AnalysisRow {
+    const char* name;
+    ComputeValues values;
+    bool limits;
+    double lower, upper;  // percent
+    double tolerance;     // on the percentages
+};
+
+// Published limits: 100, 15, 20, 70 gives 0.29% and 11.07%; n = 3 gives 0.0020% and 55.63%;
+// a score equal to the mean with n = 10 gives 26.77% and 73.23% (Phi(+-1.959964 / sqrt 10)).
+// The extreme rows lie so far out that both limits are 100% (or 0%) to any printed digit.
+const AnalysisRow AnalysisRows[] = {
+    {"n 20", {100, 15, 20, 70}, true, 0.29, 11.07, 0.005},
+    {"n 3", {100, 15, 3, 70}, true, 0.0020, 55.63, 0.005},
+    {"score at the mean", {100, 15, 10, 100}, true, 26.77, 73.23, 0.005},
+    {"n 2 has no limits", {100, 15, 2, 70}, false, 0, 0, 0},
+    {"extreme above", {-99999, 0.0001, 999999, 999999}, true, 100, 100, 0.005},
+    {"extreme below", {999999, 0.0001, 999999, -99999}, true, 0, 0, 0.005},
+};
+
+class Analysis : public testing::TestWithParam<AnalysisRow> {};
+
+TEST_P(Analysis, LimitsFromThreeControls)
+{
+    const AnalysisRow& row = GetParam();
+    stats::tNormal_distribution normal(0, 1);
+    const SingleCaseResult r = AnalyseComputeValues(row.values, normal);
+    EXPECT_EQ(r.SampleSize, static_cast<int32_t>(row.values.sampleSizeValue));
+    ASSERT_EQ(r.LimitsAvailable, row.limits);
+    if (!row.limits) {
+        EXPECT_EQ(r.LowerLimitPercent, 0.0);  // left unset
+        EXPECT_EQ(r.UpperLimitPercent, 0.0);
+        return;
+    }
+    EXPECT_NEAR(r.LowerLimitPercent, row.lower, row.tolerance) << std::setprecision(17) << r.LowerLimitPercent;
+    EXPECT_NEAR(r.UpperLimitPercent, row.upper, row.tolerance) << std::setprecision(17) << r.UpperLimitPercent;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Analysis, testing::ValuesIn(AnalysisRows),
+                         RowName<AnalysisRow>);
+
+TEST(Analysis, SampleSizeBeyondTheIntegerRangeIsRefused)
+{
+    // Only a pasted entry can hold it; the analysis refuses it before n is formed.
+    stats::tNormal_distribution normal(0, 1);
+    EXPECT_THROW(AnalyseComputeValues({100, 15, 3e9, 70}, normal), std::domain_error);
+}
+
+}  // namespace
