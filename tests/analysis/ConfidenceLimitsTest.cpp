@@ -1,0 +1,288 @@
+// Tests of the confidence limits on abnormality.
+//
+// Independent check: the noncentrality delta* at which c is the p-quantile
+// solves P(T <= c; nu, delta*) = p, with the non-central t probability taken
+// from its definition T = (Z + delta) / sqrt(V / nu):
+//   P(T <= c) = E[Phi(c U - delta)],  U = sqrt(V / nu), V chi-square(nu),
+// integrated by composite 12-point Gauss-Legendre over the law of U (std::erfc
+// and std::lgamma only), and solved for delta by bisection to 1e-9 (1 + |delta|). It shares
+// no code with the series or the search under test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "ConfidenceLimits.h"
+#include "SingleCase.h"
+#include "distrib.h"
+
+namespace {
+
+using stats::real;
+
+std::string Full(real x)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.21Lg", x);
+    return buffer;
+}
+
+::testing::AssertionResult Near(real actual, real expected, real tolerance)
+{
+    const real difference = actual - expected;
+    if (std::fabs(difference) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "actual " << Full(actual) << ", expected " << Full(expected)
+                                         << ", difference " << Full(difference) << ", tolerance " << Full(tolerance);
+}
+
+// ---------------------------------------------------------------------------
+// The mixture quadrature and its root in delta
+// ---------------------------------------------------------------------------
+
+struct tGaussLegendre {
+    static constexpr int Order = 12;
+    real Node[Order];
+    real Weight[Order];
+    tGaussLegendre()
+    {
+        for (int i = 0; i < Order; ++i) {
+            real x = std::cos(std::numbers::pi_v<real> * (i + 0.75L) / (Order + 0.5L));
+            real derivative = 0;
+            for (int iteration = 0; iteration < 100; ++iteration) {
+                real p0 = 1, p1 = x;
+                for (int k = 2; k <= Order; ++k) {
+                    const real p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+                    p0 = p1;
+                    p1 = p2;
+                }
+                derivative = Order * (x * p1 - p0) / (x * x - 1);
+                const real step = p1 / derivative;
+                x -= step;
+                if (std::fabs(step) < 1e-19L)
+                    break;
+            }
+            Node[i] = x;
+            Weight[i] = 2 / ((1 - x * x) * derivative * derivative);
+        }
+    }
+};
+
+// P(T <= c; nu, delta) = E[Phi(c U - delta)], panels refined where Phi turns over.
+real MixtureCdf(real nu, real delta, real c)
+{
+    static const tGaussLegendre rule;
+    const real spread = 14 * std::sqrt(2 * nu);
+    const real uLow = std::sqrt(std::max<real>(0, nu - spread) / nu);
+    const real uHigh = std::sqrt((nu + spread + 100) / nu);
+    std::vector<real> cuts;
+    for (int i = 0; i <= 300; ++i)
+        cuts.push_back(uLow + (uHigh - uLow) * i / 300);
+    if (c != 0) {
+        const real centre = delta / c;
+        const real half = 30 / std::fabs(c);
+        for (int i = 0; i <= 120; ++i) {
+            const real u = centre - half + 2 * half * i / 120;
+            if (u > uLow && u < uHigh)
+                cuts.push_back(u);
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    const real lnConstant =
+        std::log(2 * nu) + (nu / 2 - 1) * std::log(nu) - nu / 2 * std::log(2.0L) - std::lgamma(nu / 2);
+    real mass = 0, sum = 0;
+    for (std::size_t i = 1; i < cuts.size(); ++i) {
+        const real a = cuts[i - 1], b = cuts[i];
+        if (!(b > a))
+            continue;
+        for (int k = 0; k < tGaussLegendre::Order; ++k) {
+            const real u = (a + b) / 2 + (b - a) / 2 * rule.Node[k];
+            if (!(u > 0))
+                continue;
+            const real w =
+                (b - a) / 2 * rule.Weight[k] * std::exp(lnConstant + (nu - 1) * std::log(u) - nu * u * u / 2);
+            mass += w;
+            sum += w * std::erfc(-(c * u - delta) / std::numbers::sqrt2_v<real>) / 2;
+        }
+    }
+    return sum / mass;
+}
+
+// delta* with MixtureCdf(nu, delta*, c) = p; the probability falls as delta grows.
+real MixtureRoot(real nu, real c, real p, real guess)
+{
+    real width = 1 + std::fabs(guess) / 100;
+    real lo = guess - width, hi = guess + width;
+    while (MixtureCdf(nu, lo, c) < p)
+        lo -= (width *= 2);
+    while (MixtureCdf(nu, hi, c) > p)
+        hi += (width *= 2);
+    while (hi - lo > 1e-9L * (1 + std::fabs(lo))) {
+        const real mid = (lo + hi) / 2;
+        (MixtureCdf(nu, mid, c) > p ? lo : hi) = mid;
+    }
+    return (lo + hi) / 2;
+}
+
+real Percent(real delta, int32_t n)
+{
+    return 50 * std::erfc(-delta / std::sqrt(static_cast<real>(n)) / std::numbers::sqrt2_v<real>);
+}
+
+SingleCaseResult Limits(double mean, double sd, int32_t n, double score)
+{
+    stats::tNormal_distribution normal(0, 1);
+    SingleCaseResult result = AnalyseSingleCase(mean, sd, n, score);
+    ComputeConfidenceLimits(mean, sd, n, score, normal, result);
+    return result;
+}
+
+real Statistic(double mean, double sd, int32_t n, double score)
+{
+    return static_cast<double>(std::sqrt(static_cast<real>(n)) * ((static_cast<real>(score) - mean) / sd));
+}
+
+// ---------------------------------------------------------------------------
+// Worked examples
+// ---------------------------------------------------------------------------
+
+struct tWorkedCase {
+    const char* name;
+    double mean, sd;
+    int32_t n;
+    double score;
+    double deltaLower, deltaUpper;  // NaN: not given
+    double lower, upper, lowerTolerance, upperTolerance;
+};
+
+constexpr double NotGiven = std::numeric_limits<double>::quiet_NaN();
+
+// Worked examples of the method, to the digits they are printed with (delta
+// to six decimals, the last midpoints of the search; limits to two decimals
+// in percent, or four where given). For c = 0 the deltas are the normal
+// 2.5% and 97.5% points, since P(T <= 0) = Phi(-delta) for every nu.
+const tWorkedCase WorkedCases[] = {
+    {"score at the mean, n 3", 100, 15, 3, 100, -1.959964, 1.959964, 12.89, 87.11, 0.005, 0.005},
+    {"score at the mean, n 10", 100, 15, 10, 100, -1.959964, 1.959964, 26.77, 73.23, 0.005, 0.005},
+    {"score at the mean, n 100000", 100, 15, 100000, 100, -1.959964, 1.959964, 49.75, 50.25, 0.005, 0.005},
+    {"n 20, score 70", 100, 15, 20, 70, -12.340762, -5.469182, 0.29, 11.07, 0.005, 0.005},
+    {"n 10, score 70", 100, 15, 10, 70, NotGiven, NotGiven, 0.10, 18.84, 0.005, 0.005},
+    {"n 3, score 70", 100, 15, 3, 70, -7.110925, 0.245196, 0.0020, 55.63, 0.00005, 0.005},
+    {"n 20, score 130 (mirror)", 100, 15, 20, 130, 5.469182, 12.340762, 88.93, 99.71, 0.005, 0.005},
+    {"n 5, score 10.5", 10, 2, 5, 10.5, NotGiven, NotGiven, 25.57, 87.03, 0.005, 0.005},
+    {"n 3, extreme score 30", 0, 1, 3, 30, NotGiven, NotGiven, 99.9999, 100.0000, 0.00005, 0.00005},
+};
+
+TEST(ConfidenceLimits, WorkedExamples)
+{
+    for (const tWorkedCase& row : WorkedCases) {
+        SCOPED_TRACE(row.name);
+        const real c = Statistic(row.mean, row.sd, row.n, row.score);
+        const real nu = row.n - 1;
+        const real deltaLower = NoncentralityForQuantile(nu, c, 0.975L);
+        const real deltaUpper = NoncentralityForQuantile(nu, c, 0.025L);
+        if (!std::isnan(row.deltaLower)) {
+            EXPECT_TRUE(Near(deltaLower, row.deltaLower, 1e-6L));
+            EXPECT_TRUE(Near(deltaUpper, row.deltaUpper, 1e-6L));
+        }
+        // Each delta lies within the final bracket width of the quadrature root.
+        EXPECT_TRUE(Near(deltaLower, MixtureRoot(nu, c, 0.975L, deltaLower), 1e-6L));
+        EXPECT_TRUE(Near(deltaUpper, MixtureRoot(nu, c, 0.025L, deltaUpper), 1e-6L));
+
+        const SingleCaseResult result = Limits(row.mean, row.sd, row.n, row.score);
+        EXPECT_TRUE(Near(result.LowerLimitPercent, row.lower, row.lowerTolerance));
+        EXPECT_TRUE(Near(result.UpperLimitPercent, row.upper, row.upperTolerance));
+    }
+}
+
+// Identity: a score as far above the mean as another is below gives the
+// limits 100 - upper and 100 - lower of the other.
+TEST(ConfidenceLimits, MirrorImage)
+{
+    for (const int32_t n : {3, 20, 500}) {
+        const SingleCaseResult below = Limits(100, 15, n, 70);
+        const SingleCaseResult above = Limits(100, 15, n, 130);
+        EXPECT_TRUE(Near(above.LowerLimitPercent, 100 - below.UpperLimitPercent, 1e-6L)) << "n " << n;
+        EXPECT_TRUE(Near(above.UpperLimitPercent, 100 - below.LowerLimitPercent, 1e-6L)) << "n " << n;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Large samples and extreme scores
+// ---------------------------------------------------------------------------
+
+struct tLargeCase {
+    int32_t n;
+    double standardScores;  // (score - mean) / SD
+};
+
+// n up to the largest that can be typed, and a score 1000 SD away for the
+// smallest sample with limits.
+const tLargeCase LargeCases[] = {
+    {20001, 1}, {20001, 3},  {20001, 10},  {100000, 1}, {100000, 3},
+    {100000, 10}, {999999, 1}, {999999, 3}, {999999, 10}, {3, 1000}, {3, -1000},
+};
+
+// Each limit agrees with the quadrature root: to 1e-6 in delta, or, where
+// the search ends early because the limit prints as 100.00 (0.00), both
+// percentages lie within 5e-5 of 100 (of 0).
+TEST(ConfidenceLimits, LargeSamplesAndExtremeScoresAgreeWithQuadrature)
+{
+    for (const tLargeCase& row : LargeCases) {
+        SCOPED_TRACE("n " + std::to_string(row.n) + ", score " + std::to_string(row.standardScores) + " SD");
+        const real c = Statistic(0, 1, row.n, row.standardScores);
+        const real nu = row.n - 1;
+        const SingleCaseResult result = Limits(0, 1, row.n, row.standardScores);
+        const struct {
+            real p, percent;
+        } limits[] = {{0.975L, result.LowerLimitPercent}, {0.025L, result.UpperLimitPercent}};
+        for (const auto& limit : limits) {
+            const real delta = NoncentralityForQuantile(nu, c, limit.p);
+            const real exact = MixtureRoot(nu, c, limit.p, delta);
+            EXPECT_TRUE(Near(limit.percent, Percent(delta, row.n), 1e-9L));
+            if (std::fabs(delta) >= 1024 && std::fabs(exact - delta) > 1e-6L) {
+                const real edge = delta > 0 ? 100 : 0;
+                EXPECT_TRUE(Near(limit.percent, edge, 5e-5L)) << "early end";
+                EXPECT_TRUE(Near(Percent(exact, row.n), edge, 5e-5L)) << "exact limit";
+                EXPECT_GT(std::fabs(exact), std::fabs(delta)) << "the early end lies short of the root";
+            } else {
+                EXPECT_TRUE(Near(delta, exact, 1e-6L));
+            }
+        }
+    }
+}
+
+// The largest statistics that can be typed (|c| near 1e14) end in limits of
+// 100% (0%) without an error.
+TEST(ConfidenceLimits, LargestStatisticsEndAtTheEdges)
+{
+    const struct {
+        double mean, sd;
+        int32_t n;
+        double score;
+        double edge;
+    } rows[] = {
+        {-99999, 0.00001, 999999, 999999, 100},
+        {99999, 0.00001, 3, -99999, 0},
+        {0, 1, 999999, 1e10, 100},
+    };
+    for (const auto& row : rows) {
+        const SingleCaseResult result = Limits(row.mean, row.sd, row.n, row.score);
+        EXPECT_TRUE(Near(result.LowerLimitPercent, row.edge, 5e-5L)) << "n " << row.n;
+        EXPECT_TRUE(Near(result.UpperLimitPercent, row.edge, 5e-5L)) << "n " << row.n;
+    }
+}
+
+// Errors of the distribution library reach the caller.
+TEST(ConfidenceLimits, LibraryErrorsPassThrough)
+{
+    EXPECT_THROW(NoncentralityForQuantile(0, 1, 0.975L), stats::EArgumentError);
+    EXPECT_THROW(NoncentralityForQuantile(5, 1, 1.5L), stats::EArgumentError);
+}
+
+}  // namespace
