@@ -124,6 +124,8 @@ real IncompleteBetaFromFront(real x, real omx, real a, real b, real front)
 
 }  // namespace
 
+tNon_central_t_distribution::tEvaluationCounts tNon_central_t_distribution::EvaluationCounts;
+
 tNon_central_t_distribution::tNon_central_t_distribution(real df, real delta)
 {
     ParameterCount = 2;
@@ -220,6 +222,7 @@ real tNon_central_t_distribution::DensityAtOrigin() const
 
 tNon_central_t_distribution::tSeriesSums tNon_central_t_distribution::SumSeries(real u, bool wantCdf) const
 {
+    ++EvaluationCounts.SeriesPasses;
     const tSeriesConstants& c = Series;
     const real s = u >= 0 ? 1 : -1;
     const real lambda = c.Lambda;
@@ -376,6 +379,7 @@ tNon_central_t_distribution::tSeriesSums tNon_central_t_distribution::SumSeries(
 
 real tNon_central_t_distribution::Density(real x) const
 {
+    ++EvaluationCounts.DensityCalls;
     tFloatGuard guard;
     RejectNaN(x);
     if (ApproxEqual(0, Delta))
@@ -394,6 +398,7 @@ real tNon_central_t_distribution::Density(real x) const
 
 real tNon_central_t_distribution::Cdf(real x) const
 {
+    ++EvaluationCounts.CdfCalls;
     tFloatGuard guard;
     RejectNaN(x);
     if (ApproxEqual(0, Delta))

@@ -33,6 +33,16 @@ public:
     // Id 1363 when the variance does not exist (nu <= 2).
     real Variance() const override;
 
+    // Calls of Cdf and Density, and passes over the series (a Density served
+    // from the preceding Cdf takes none), counted over all objects for the
+    // benchmarks. Single-threaded like the rest of the library.
+    struct tEvaluationCounts {
+        uint64_t CdfCalls = 0;
+        uint64_t DensityCalls = 0;
+        uint64_t SeriesPasses = 0;
+    };
+    static tEvaluationCounts EvaluationCounts;
+
     real GetDf() const { return Df; }
     real GetDelta() const { return Delta; }
     const tT_distribution& GetCentralT() const { return *CentralT; }
