@@ -11,7 +11,7 @@
 //   G_j = I_x(j + 1/2, m) - I_x(j + 3/2, m) = x^(j+1/2) (1-x)^m / ((j + 1/2) B(j + 1/2, m)),
 //   G_j = G_(j-1) x (j - 1/2 + m) / (j + 1/2), and the same for the even family,
 // so that only the two incomplete beta functions at k0 are evaluated per call.
-// The density is the same series differentiated in t: dI_x(a, m)/dt = a G / t
+// The density is the same series differentiated in t: dI_x(a, m)/dt = 2 a G / t
 // for the odd family's G, hence it is summed in the same pass as Cdf and kept
 // for a following Density at the same point.
 //
