@@ -399,6 +399,20 @@ private slots:
         QCOMPARE(Q(ReadAll(DataFile())), QStringLiteral("100 15 3000000000 70     "));
     }
 
+    void failingBoxEndsTheCommandInTheErrorBox()
+    {
+        // An exception from inside the checks (here the warning box itself) must not leave
+        // the click handler: it ends the command in the error box.
+        Start();
+        Type({"", "15", "20", "70"});
+        dialogs->warningThrows = "box failed";
+        Compute();
+        QCOMPARE(dialogs->Kinds(), (std::vector<Kind>{Kind::Warning, Kind::Error}));
+        QCOMPARE(Q(dialogs->Texts(Kind::Error).at(0)), QStringLiteral("box failed"));
+        ExpectWorksheetStays();
+        QVERIFY(!std::filesystem::exists(DataFile()));
+    }
+
     void errorLeavesAnEarlierReportWhole()
     {
         Start();
