@@ -222,8 +222,11 @@ struct tLargeCase {
 };
 
 // n up to the largest that can be typed, and a score 1000 SD away for the
-// smallest sample with limits.
+// smallest sample with limits. From n = 5000 with |score| 4 SD on, the
+// reciprocal beta factors of the series exceed the extended range unless
+// they are formed in logarithms.
 const tLargeCase LargeCases[] = {
+    {5000, 4}, {5000, -4.5},
     {20001, 1}, {20001, 3},  {20001, 10},  {100000, 1}, {100000, 3},
     {100000, 10}, {999999, 1}, {999999, 3}, {999999, 10}, {3, 1000}, {3, -1000},
 };
