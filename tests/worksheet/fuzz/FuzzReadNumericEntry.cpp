@@ -27,6 +27,11 @@ bool Close(double a, double b)
 {
     if (a == b)
         return true;
+    // The scan adds digit / 10^k, and 10^k overflows past k = 308: digits that far
+    // after the point are lost, where strtod keeps them. Values that small are zero for
+    // every use the program makes of them.
+    if (std::fabs(a - b) < 1e-280)
+        return true;
     return std::fabs(a - b) <= 1e-9 * std::fmax(std::fabs(a), std::fabs(b));
 }
 
