@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <exception>
+#include <utility>
 
 #include "results/PrintLayout.h"
 #include "results/QtResultsPrinter.h"
@@ -168,19 +169,7 @@ template <typename Body>
 void TfrmTemplateResults::Guarded(Body&& body) noexcept
 {
     // No exception leaves a handler: it ends the command with the error box.
-    try {
-        body();
-    } catch (const std::exception& e) {
-        try {
-            dialogs_.Error(e.what());
-        } catch (...) {
-        }
-    } catch (...) {
-        try {
-            dialogs_.Error("An unexpected error ended the command.");
-        } catch (...) {
-        }
-    }
+    RunGuarded(dialogs_, std::forward<Body>(body));
 }
 
 void TfrmTemplateResults::cmdSaveOutputClick()

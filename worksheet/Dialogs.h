@@ -3,6 +3,7 @@
 // results viewer use, behind one small interface: the program shows real Qt boxes,
 // tests put a recorder in their place. Texts are UTF-8; lines inside a message are
 // separated by a single carriage return ('\r').
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -22,3 +23,24 @@ public:
     // a file, adding no extension. The chosen path, or nothing when cancelled.
     virtual std::optional<std::string> SaveFileName(const std::string& proposedName) = 0;
 };
+
+// Runs one command handler so that no exception leaves it: a std::exception ends the
+// command with its what() in the error box, any other exception with a fixed text, and
+// a box that fails in turn is given up.
+template <class Body>
+inline void RunGuarded(Dialogs& dialogs, Body&& body) noexcept
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        try {
+            dialogs.Error(e.what());
+        } catch (...) {
+        }
+    } catch (...) {
+        try {
+            dialogs.Error("An unexpected error ended the command.");
+        } catch (...) {
+        }
+    }
+}

@@ -75,19 +75,7 @@ void TfrmTemplate::Guarded(Handler&& handler)
 {
     // No exception leaves a Qt event handler: it ends the command with the error box, and
     // a box that fails in turn is given up.
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        try {
-            dialogs_.Error(e.what());
-        } catch (...) {
-        }
-    } catch (...) {
-        try {
-            dialogs_.Error("Unknown error");
-        } catch (...) {
-        }
-    }
+    RunGuarded(dialogs_, std::forward<Handler>(handler));
 }
 
 // ---- entry -----------------------------------------------------------------------------

@@ -5,8 +5,9 @@
 // from its definition T = (Z + delta) / sqrt(V / nu):
 //   P(T <= c) = E[Phi(c U - delta)],  U = sqrt(V / nu), V chi-square(nu),
 // integrated by composite 12-point Gauss-Legendre over the law of U (std::erfc
-// and std::lgamma only), and solved for delta by bisection to 1e-9 (1 + |delta|). It shares
-// no code with the series or the search under test.
+// and std::lgamma only; MixtureCdf in NonCentralTMixture.h), and solved for
+// delta by bisection to 1e-9 (1 + |delta|). It shares no code with the series
+// or the search under test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,12 +19,14 @@
 #include <vector>
 
 #include "ConfidenceLimits.h"
+#include "NonCentralTMixture.h"
 #include "SingleCase.h"
 #include "distrib.h"
 
 namespace {
 
 using stats::real;
+using test_support::MixtureCdf;
 
 std::string Full(real x)
 {
@@ -42,76 +45,8 @@ std::string Full(real x)
 }
 
 // ---------------------------------------------------------------------------
-// The mixture quadrature and its root in delta
+// The root in delta of the mixture quadrature
 // ---------------------------------------------------------------------------
-
-struct tGaussLegendre {
-    static constexpr int Order = 12;
-    real Node[Order];
-    real Weight[Order];
-    tGaussLegendre()
-    {
-        for (int i = 0; i < Order; ++i) {
-            real x = std::cos(std::numbers::pi_v<real> * (i + 0.75L) / (Order + 0.5L));
-            real derivative = 0;
-            for (int iteration = 0; iteration < 100; ++iteration) {
-                real p0 = 1, p1 = x;
-                for (int k = 2; k <= Order; ++k) {
-                    const real p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-                    p0 = p1;
-                    p1 = p2;
-                }
-                derivative = Order * (x * p1 - p0) / (x * x - 1);
-                const real step = p1 / derivative;
-                x -= step;
-                if (std::fabs(step) < 1e-19L)
-                    break;
-            }
-            Node[i] = x;
-            Weight[i] = 2 / ((1 - x * x) * derivative * derivative);
-        }
-    }
-};
-
-// P(T <= c; nu, delta) = E[Phi(c U - delta)], panels refined where Phi turns over.
-real MixtureCdf(real nu, real delta, real c)
-{
-    static const tGaussLegendre rule;
-    const real spread = 14 * std::sqrt(2 * nu);
-    const real uLow = std::sqrt(std::max<real>(0, nu - spread) / nu);
-    const real uHigh = std::sqrt((nu + spread + 100) / nu);
-    std::vector<real> cuts;
-    for (int i = 0; i <= 300; ++i)
-        cuts.push_back(uLow + (uHigh - uLow) * i / 300);
-    if (c != 0) {
-        const real centre = delta / c;
-        const real half = 30 / std::fabs(c);
-        for (int i = 0; i <= 120; ++i) {
-            const real u = centre - half + 2 * half * i / 120;
-            if (u > uLow && u < uHigh)
-                cuts.push_back(u);
-        }
-    }
-    std::sort(cuts.begin(), cuts.end());
-    const real lnConstant =
-        std::log(2 * nu) + (nu / 2 - 1) * std::log(nu) - nu / 2 * std::log(2.0L) - std::lgamma(nu / 2);
-    real mass = 0, sum = 0;
-    for (std::size_t i = 1; i < cuts.size(); ++i) {
-        const real a = cuts[i - 1], b = cuts[i];
-        if (!(b > a))
-            continue;
-        for (int k = 0; k < tGaussLegendre::Order; ++k) {
-            const real u = (a + b) / 2 + (b - a) / 2 * rule.Node[k];
-            if (!(u > 0))
-                continue;
-            const real w =
-                (b - a) / 2 * rule.Weight[k] * std::exp(lnConstant + (nu - 1) * std::log(u) - nu * u * u / 2);
-            mass += w;
-            sum += w * std::erfc(-(c * u - delta) / std::numbers::sqrt2_v<real>) / 2;
-        }
-    }
-    return sum / mass;
-}
 
 // delta* with MixtureCdf(nu, delta*, c) = p; the probability falls as delta grows.
 real MixtureRoot(real nu, real c, real p, real guess)

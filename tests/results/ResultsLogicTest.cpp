@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "PrintedTexts.h"
 #include "results/PrintLayout.h"
 #include "results/ResultsText.h"
 
 namespace {
+
+using results_test::TextsOf;
 
 // ---------------------------------------------------------------- saved text
 
@@ -104,15 +107,6 @@ int WideW(std::u32string_view run)
 constexpr PrintMetrics small{100, 100, 12, 9};
 // A page so large that nothing wraps and no page breaks.
 constexpr PrintMetrics huge{1000000, 1000000, 12, 9};
-
-std::vector<std::u32string> TextsOf(const std::vector<PrintedPage>& pages)
-{
-    std::vector<std::u32string> texts;
-    for (const PrintedPage& page : pages)
-        for (const PrintedLine& line : page)
-            texts.push_back(line.text);
-    return texts;
-}
 
 struct BreakCase {
     const char* name;

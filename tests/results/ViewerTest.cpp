@@ -19,11 +19,14 @@
 #include <QTextCursor>
 #include <memory>
 
+#include "PrintedTexts.h"
 #include "Recorders.h"
 #include "results/QtResultsPrinter.h"
 #include "results/TemplateResults.h"
 
 namespace {
+
+using results_test::TextsOf;
 
 // Stands in for the worksheet: its show handler puts the focus on the score entry.
 class WorksheetStandIn : public QWidget {
@@ -63,15 +66,6 @@ QByteArray ReadAll(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return "<unreadable>";
     return file.readAll();
-}
-
-std::vector<std::u32string> TextsOf(const std::vector<PrintedPage>& pages)
-{
-    std::vector<std::u32string> texts;
-    for (const PrintedPage& page : pages)
-        for (const PrintedLine& line : page)
-            texts.push_back(line.text);
-    return texts;
 }
 
 QString Joined(const std::vector<std::u32string>& texts)
