@@ -43,16 +43,7 @@ if [ "${1:-}" = "--on-display" ]; then
 fi
 
 # ---- outside: packages, build, data file aside, virtual display ----
-scripts/setup.sh
-missing=()
-for p in xvfb xauth xdotool imagemagick x11-apps; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}"
-fi
+scripts/setup.sh xvfb xauth xdotool imagemagick x11-apps
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j2 --target caseband

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the program need on Debian 12, once.
-# Idempotent: apt-get runs only when a package is missing.
+# Installs what the build, the tests and the program need on Debian 12, once, plus any
+# further packages named as arguments. Idempotent: apt-get runs only when one is missing.
 set -euo pipefail
 
 packages=(
@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation locales
   cups printer-driver-cups-pdf poppler-utils
+  "$@"
 )
 
 missing=()
