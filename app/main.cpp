@@ -6,7 +6,7 @@
 
 #include "NormativeDataFile.h"
 #include "NumericKernel.h"
-#include "QtDialogs.h"
+#include "ui/QtDialogs.h"
 #include "TemplateForm.h"
 #include "results/TemplateResults.h"
 
