@@ -316,6 +316,24 @@ else
   fail "user, root's program folder: Clear Data left $userfile"
 fi
 
+# The installed program itself, started by the user from root's folder, reads its data
+# from the user's data folder (seen in a trace of its start-up; it is stopped after 5 s).
+program="$root/build/app/caseband"
+if [ -x "$program" ]; then
+  cp "$program" "$system/caseband"
+  as_user 077 sh -c 'mkdir -p "$(dirname "$0")" && printf "100 15 20 70     " >"$0"' "$userfile"
+  s=0; as_user 022 strace -f -qq -o "$home/start.trace" -e trace=openat timeout 5 "$system/caseband" \
+    >/dev/null 2>&1 || s=$?
+  if [ $s -eq 124 ] && grep -qE "openat\(AT_FDCWD, \"$userfile\", O_RDONLY\) = [0-9]+" "$home/start.trace" &&
+     ! grep -q "\"$system/caseband.txt\"" "$home/start.trace"; then
+    pass "user, the real program in root's folder: start-up reads $userfile"
+  else
+    fail "user, the real program in root's folder: status $s"; grep caseband.txt "$home/start.trace" >&2 || true
+  fi
+else
+  fail "the program $program is missing"
+fi
+
 # A program folder on a read-only mount sends even root to its data folder.
 readonly_program="$work/ro-program"
 program_folder "$readonly_program"
