@@ -358,12 +358,12 @@ void SaveEntries(const std::filesystem::path& file, const EntryTexts& entries)
         throw DataFileError(FileErrorMessage(error, true));
     };
     if (replacing) {
-        // Only root or the owner may change the owner; an ordinary user keeps the file as
-        // their own, with the old bits.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::geteuid() == 0)
-            fail(errno);
-        if (::fchmod(fd, old.st_mode & 07777) != 0)
-            fail(errno);
+        // The old owner where the user may set it (root may; an ordinary user keeps the
+        // file as their own), then the old bits (after the owner: a change of owner clears
+        // the set-id bits). A file system that keeps neither (FAT) refuses both; the file
+        // then stays private (0600), never wider than the old one.
+        [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
+        [[maybe_unused]] const int moded = ::fchmod(fd, old.st_mode & 07777);
     }
 
     // 3. The line, every byte of it on the disk before the rename.
