@@ -3,6 +3,8 @@
 // data), the results viewer is created hidden, then the event loop runs until the program
 // is told to end.
 #include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
 
 #include "NormativeDataFile.h"
 #include "NumericKernel.h"
@@ -18,11 +20,15 @@ int main(int argc, char* argv[])
 
     // 2. The application object (it also adopts the user's locale for number texts).
     QApplication application(argc, argv);
+    QCoreApplication::setApplicationName("caseband");  // the user's data folder: ~/.local/share/caseband
 
     // 3. The worksheet, first window and main window. Errors while it loads the data file
     //    are shown in the error box and start-up goes on.
     QtDialogs dialogs;
-    TfrmTemplate worksheet(dialogs, ProgramDirectory());
+    const std::string dataFolder = DataFileFolder(
+        ProgramDirectory(),
+        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).toStdString());
+    TfrmTemplate worksheet(dialogs, dataFolder);
     frmTemplate = &worksheet;
 
     // 4. The results viewer, created hidden; Compute shows it, Return to Worksheet brings

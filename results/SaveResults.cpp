@@ -1,5 +1,8 @@
 #include "results/SaveResults.h"
 
+#include <cerrno>
+#include <unistd.h>
+
 #include <QSaveFile>
 #include <QStringEncoder>
 
@@ -24,14 +27,24 @@ SaveOutcome SaveResultsFile(const QString& path, const QString& memoText)
     if (encoder.hasError())
         return Failure(path, QStringLiteral("the text holds characters the system's encoding cannot write"));
 
+    // QSaveFile writes a temporary file beside the target and renames it over the target
+    // in commit(); the target is untouched until then, and a QSaveFile destroyed without a
+    // commit removes its temporary file. commit() reports neither a failed flush of a
+    // buffer nor a failed sync, and a write cut short by a full disk comes back as a short
+    // count with no reason: so the file is written unbuffered, the rest of a short write is
+    // written again (which then fails with the system's reason), and the file is synced
+    // here; any failure ends the save before the rename.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Failure(path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return Failure(path, reason);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return Failure(path, file.errorString());
+        done += n;
     }
+    if (::fsync(file.handle()) != 0)
+        return Failure(path, qt_error_string(errno));
     if (!file.commit())
         return Failure(path, file.errorString());
     return {true, {}};

@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation locales
   cups printer-driver-cups-pdf poppler-utils
+  strace
   "$@"
 )
 

@@ -4,6 +4,7 @@
 #include "Settings.h"
 
 #include <cerrno>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -11,12 +12,13 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <memory>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr std::size_t MaxValueLength = 64;  // longest text read as one value
+constexpr std::size_t MaxValueLength = MaxStoredValueLength;
 constexpr int EndOfFileMark = 26;           // Ctrl-Z ends a text file
 constexpr int LastSeparatorCode = 32;       // codes 0..32 separate values
 
@@ -72,6 +74,22 @@ std::string ProgramDirectory()
     return dir;
 }
 
+std::string DataFileFolder(const std::string& programDirectory, const std::string& userDataFolder)
+{
+    if (userDataFolder.empty())
+        return programDirectory;  // nowhere else to go; a save there reports its own error
+    if (programDirectory.empty())
+        return userDataFolder;
+    // Creating the temporary file and renaming it over the old one need write and search
+    // permission on the folder; access() also answers EROFS for a read-only mount, root
+    // included.
+    struct stat info {};
+    const bool folder = ::stat(programDirectory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (folder && ::faccessat(AT_FDCWD, programDirectory.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+        return programDirectory;
+    return userDataFolder;
+}
+
 std::filesystem::path DataFilePath(const std::string& directory)
 {
     std::string path = directory;
@@ -89,6 +107,11 @@ int StoredValueReader::Get()
     }
     if (ended_)
         return EOF;
+    if (consumed_ >= limit_) {
+        ended_ = true;  // what lies beyond the bound counts as the end of the file
+        return EOF;
+    }
+    ++consumed_;
     const int c = std::getc(file_);
     if (c == EOF) {
         if (std::ferror(file_))
@@ -168,9 +191,12 @@ double ConvertStoredValue(std::string_view text)
 
 std::string FormatStoredValue(double value)
 {
+    // to_chars with a precision prints as printf's "%.6g" does in the C locale: the point
+    // is "." whatever the user's locale, so the entry parser accepts what is shown.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%1.6g", value);
-    std::string printed = buffer;
+    const std::to_chars_result r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    std::string printed(buffer, r.ptr);
     const std::size_t e = printed.find_first_of("eE");
     if (e == std::string::npos)
         return printed;
@@ -208,7 +234,8 @@ StoredEntries LoadStoredEntries(const std::filesystem::path& file, std::size_t c
         loaded.error = FileErrorMessage(errno, false);
         return loaded;
     }
-    StoredValueReader reader(f.get());
+    // Reads beyond the bound never happen: a value in progress ends there.
+    StoredValueReader reader(f.get(), StartupReadLimit);
     try {
         for (std::size_t slot = 0; slot < count; ++slot)
             loaded.texts.push_back(FormatStoredValue(reader.Next()));
@@ -230,7 +257,26 @@ std::string StoredEntryText(std::string_view entry)
         hasDigit = hasDigit || IsDigit(c);
         kept += c;
     }
-    return hasDigit ? kept : std::string("0");
+    if (!hasDigit)
+        return "0";
+    if (kept.size() <= MaxValueLength)
+        return kept;
+    // Too long for one value of the file: the same double in its shortest exact form
+    // (at most 24 characters), which reads back bit for bit.
+    double value = 0;
+    const char* first = kept.data();
+    const char* last = kept.data() + kept.size();
+    const bool negative = *first == '-';
+    const std::from_chars_result r = std::from_chars(first + (negative ? 1 : 0), last, value);
+    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(value))
+        return kept;  // not a number the entries accept; the reader reports it at start-up
+    char buffer[64];
+    const std::to_chars_result w = std::to_chars(buffer, buffer + sizeof buffer, negative ? -value : value);
+    std::string exact(buffer, w.ptr);
+    for (char& c : exact)
+        if (c == 'e')
+            c = 'E';
+    return exact;
 }
 
 std::string DataFileContent(const EntryTexts& entries)
@@ -243,20 +289,84 @@ std::string DataFileContent(const EntryTexts& entries)
     return content;
 }
 
+namespace {
+
+// Creates the missing folders of `folder`, each with mode 0700 (a user's data folder).
+void CreateFolders(const std::filesystem::path& folder)
+{
+    std::filesystem::path partial;
+    for (const auto& part : folder) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            throw DataFileError(FileErrorMessage(errno, true));
+    }
+}
+
+// A temporary file beside `file`, of a name no other write uses, opened for writing with
+// `mode` (less the umask). Returns its descriptor and sets `path`; throws on failure.
+int CreateTemporary(const std::filesystem::path& file, mode_t mode, std::string& path)
+{
+    std::random_device entropy;
+    // ".caseband.txt.<pid>-<random>.tmp": hidden, and never the name of another write.
+    std::string stem = file.parent_path().string();
+    if (!stem.empty() && stem.back() != '/')
+        stem += '/';
+    stem += '.';
+    stem += file.filename().string();
+    stem += '.';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "%ld-%08x.tmp", static_cast<long>(::getpid()), entropy());
+        path = stem + suffix;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            throw DataFileError(FileErrorMessage(errno, true));
+    }
+    throw DataFileError(FileErrorMessage(EEXIST, true));
+}
+
+}  // namespace
+
 void SaveEntries(const std::filesystem::path& file, const EntryTexts& entries)
 {
     const std::string content = DataFileContent(entries);
-    const std::string temporary = file.string() + ".new";
 
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
+    // 1. The old file: one the user may not write, or one marked read-only for everyone, is
+    //    not replaced. Its permission bits (and owner) pass to the new file.
+    struct stat old {};
+    const bool replacing = ::stat(file.c_str(), &old) == 0;
+    if (replacing) {
+        if (S_ISDIR(old.st_mode))
+            throw DataFileError(FileErrorMessage(EISDIR, true));
+        if ((old.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+            throw DataFileError(FileErrorMessage(EACCES, true));
+    } else if (errno != ENOENT) {
         throw DataFileError(FileErrorMessage(errno, true));
+    } else if (::access(file.parent_path().c_str(), F_OK) != 0 && errno == ENOENT) {
+        CreateFolders(file.parent_path());  // the user's data folder, at the first save
+    }
 
+    // 2. A temporary file of its own: private (0600) until it takes the old file's bits;
+    //    a new file has the user's default mode from the start.
+    std::string temporary;
+    const int fd = CreateTemporary(file, replacing ? 0600 : 0666, temporary);
     auto fail = [&](int error) {
         ::close(fd);
         ::unlink(temporary.c_str());
         throw DataFileError(FileErrorMessage(error, true));
     };
+    if (replacing) {
+        // The old owner where the user may set it (root may; an ordinary user keeps the
+        // file as their own), then the old bits (after the owner: a change of owner clears
+        // the set-id bits). A file system that keeps neither (FAT) refuses both; the file
+        // then stays private (0600), never wider than the old one.
+        [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
+        [[maybe_unused]] const int moded = ::fchmod(fd, old.st_mode & 07777);
+    }
+
+    // 3. The line, every byte of it on the disk before the rename.
     std::size_t written = 0;
     while (written < content.size()) {
         const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
@@ -276,10 +386,19 @@ void SaveEntries(const std::filesystem::path& file, const EntryTexts& entries)
         ::unlink(temporary.c_str());
         throw DataFileError(FileErrorMessage(error, true));
     }
+
+    // 4. The rename puts the whole new line in place of the whole old one.
     if (::rename(temporary.c_str(), file.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
         throw DataFileError(FileErrorMessage(error, true));
+    }
+    // The folder's entry on the disk too; a folder that cannot be synced changes nothing
+    // the user can see.
+    const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
 }
 

@@ -57,7 +57,7 @@ public:
     static constexpr int NotesGrownHeight = 70;     // while it holds more than one line
     static constexpr int DescriptionScrollLimit = 550;  // longer texts get a scroll bar
 
-    // `dataFolder` holds the normative data file (the program passes ProgramDirectory()).
+    // `dataFolder` holds the normative data file (the program passes DataFileFolder's choice).
     TfrmTemplate(Dialogs& dialogs, std::string dataFolder, QWidget* parent = nullptr);
 
     // Slots are numbered 1 to 8.

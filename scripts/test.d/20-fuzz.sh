@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Fuzzes the entry parser and the data-file reader (libFuzzer, clang, with address and
-# undefined-behaviour sanitizers) for a bounded time each, then starts the real program
-# against hostile data files. Fails on a crash, a sanitizer report or a broken property.
+# Fuzzes the entry parser, the data-file reader and the round trip of entries through a
+# save and the start-up read (libFuzzer, clang, with address and undefined-behaviour
+# sanitizers) for a bounded time each, then starts the real program against hostile data
+# files. Fails on a crash, a sanitizer report or a broken property.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -15,7 +16,7 @@ sources=(worksheet/Metrics_Papers.cpp worksheet/NormativeDataFile.cpp)
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -fno-omit-frame-pointer -I. -Iworksheet -Ianalysis)
 
-for target in FuzzReadNumericEntry FuzzDataFile; do
+for target in FuzzReadNumericEntry FuzzDataFile FuzzSaveReload; do
   src=tests/worksheet/fuzz/$target.cpp
   bin=$out/$target
   # Rebuild only when a source is newer than the binary.
@@ -35,6 +36,7 @@ run() {  # target, seed folder
 }
 run FuzzReadNumericEntry tests/worksheet/fuzz/seeds/entry
 run FuzzDataFile tests/worksheet/fuzz/seeds/datafile
+run FuzzSaveReload tests/worksheet/fuzz/seeds/savereload
 
 # The real program against hostile data files: it must still be running (showing its
 # error box) when it is stopped, never end by a crash.

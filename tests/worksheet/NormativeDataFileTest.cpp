@@ -1,13 +1,17 @@
 // The normative data file: value reader, "%1.6g" texts, load, the mended save and delete.
 #include "NormativeDataFile.h"
 
+#include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -31,6 +35,34 @@ void WriteAll(const fs::path& p, const std::string& content)
 {
     std::ofstream out(p, std::ios::binary);
     out << content;
+}
+
+mode_t ModeOf(const fs::path& p)
+{
+    struct stat info {};
+    return ::stat(p.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Bytes this process has read through read() and its kin so far (the kernel's count).
+long long BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
 }
 
 // A fresh folder per test, removed afterwards.
@@ -77,17 +109,24 @@ TEST(FormatStoredValue, SixSignificantDigitsAndShortExponent)
         EXPECT_EQ(FormatStoredValue(row.value), row.text) << row.value;
 }
 
-TEST(FormatStoredValue, UsesTheLocaleSeparator)
+TEST(FormatStoredValue, AlwaysAFullStopSoTheEntriesAcceptIt)
 {
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "de_DE.UTF-8 is not generated";
-    EXPECT_EQ(FormatStoredValue(15.5), "15,5");
-    EXPECT_EQ(FormatStoredValue(1234567), "1,23457E6");
-    // The value still reads with "." only, whatever the locale.
-    EXPECT_EQ(ConvertStoredValue("15.5"), 15.5);
+    // In a comma locale the reloaded text must still be one the entry parser accepts.
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+        << "the de_DE.UTF-8 locale is missing (scripts/setup.sh generates it)";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    struct Row {
+        double value;
+        const char* text;
+    } rows[] = {{15.5, "15.5"}, {0.5, "0.5"}, {-2.25, "-2.25"}, {12.345678, "12.3457"}, {1234567, "1.23457E6"}};
+    for (const auto& row : rows)
+        EXPECT_EQ(FormatStoredValue(row.value), row.text) << row.value;
+    RecordingDialogs dialogs;
+    EXPECT_DOUBLE_EQ(ReadNumericEntry(FormatStoredValue(15.5), "x", dialogs), 15.5);
+    EXPECT_FALSE(InputErrorFlag);
     EXPECT_THROW(ConvertStoredValue("15,5"), DataFileError);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    std::setlocale(LC_ALL, saved.c_str());
 }
 
 // ---- converting one value -------------------------------------------------------------
@@ -164,6 +203,10 @@ TEST(StoredValueReader, SeparatorsEndOfFileAndLongValues)
         {"code 26 ends a value", "5\x1a" "6", {5, 0}},
         // A value is at most 64 characters: the 65th starts the next one.
         {"65 characters", sixtyFourOnes + "2", {std::stod(sixtyFourOnes), 2, 0}},
+        // Nothing past the first StartupReadLimit bytes is read: the end of the file.
+        {"values past the bound", std::string(StartupReadLimit, ' ') + "100 15 20", {0, 0, 0}},
+        {"a value cut at the bound", std::string(StartupReadLimit - 3, ' ') + "12345 6", {123, 0}},
+        {"last value inside the bound", std::string(StartupReadLimit - 4, ' ') + "123 6", {123, 0}},
     };
     for (const auto& row : rows)
         EXPECT_EQ(ReadValues(row.content, static_cast<int>(row.values.size())), row.values)
@@ -208,6 +251,27 @@ TEST_F(LoadStoredEntriesTest, FillsTheFirstSlotsFromTheFile)
     }
 }
 
+TEST_F(LoadStoredEntriesTest, AHugeFileIsReadOnlyUpToTheBound)
+{
+    // A 4 GiB sparse file of zero bytes (no disk space used): start-up takes three zeros
+    // from its first StartupReadLimit bytes and never reads further, as the kernel's count
+    // of bytes read shows (one stdio buffer of slack).
+    {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 4LL << 30), 0);
+        ::close(fd);
+    }
+    const long long before = BytesReadSoFar();
+    ASSERT_GE(before, 0) << "/proc/self/io is not readable";
+    const StoredEntries loaded = LoadStoredEntries(file, 3);
+    const long long read = BytesReadSoFar() - before;
+    EXPECT_EQ(loaded.texts, (std::vector<std::string>{"0", "0", "0"}));
+    EXPECT_FALSE(loaded.error);
+    EXPECT_GE(read, static_cast<long long>(StartupReadLimit));
+    EXPECT_LE(read, static_cast<long long>(StartupReadLimit + BUFSIZ));
+}
+
 TEST_F(LoadStoredEntriesTest, ADirectoryInPlaceIsReportedNotRead)
 {
     fs::create_directory(file);
@@ -241,7 +305,55 @@ TEST(StoredEntryText, WritesWhatReadsBackAsTheParsedValue)
     }
 }
 
+// The shortest decimal text of the double nearest to an entry's digits (the standard
+// library's exact conversion, not the entry parser's digit sums).
+double Nearest(const std::string& digits)
+{
+    const bool negative = digits[0] == '-';
+    double v = 0;
+    std::from_chars(digits.data() + (negative ? 1 : 0), digits.data() + digits.size(), v);
+    return negative ? -v : v;
+}
+
+TEST(StoredEntryText, AnEntryLongerThanOneStoredValueKeepsItsSlot)
+{
+    const std::string seventyDigits = "1234567890123456789012345678901234567890123456789012345678901234567890";
+    struct Row {
+        const char* name;
+        std::string entry;
+    } rows[] = {
+        {"70-digit mean", seventyDigits},
+        {"negative, 70 digits", "-" + seventyDigits},
+        {"65 characters", std::string(64, '1') + "2"},
+        {"leading zeros", std::string(80, '0') + "5"},
+        {"long fraction", "0." + seventyDigits},
+        {"blanks inside", std::string(40, '1') + " " + std::string(40, '2')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string stored = StoredEntryText(row.entry);
+        EXPECT_LE(stored.size(), MaxStoredValueLength) << stored;
+        EXPECT_EQ(stored.find(' '), std::string::npos);
+        std::string kept = row.entry;
+        std::erase(kept, ' ');
+        EXPECT_EQ(ConvertStoredValue(stored), Nearest(kept)) << stored;
+    }
+    // At exactly 64 characters the entry is kept as typed.
+    EXPECT_EQ(StoredEntryText(std::string(64, '7')), std::string(64, '7'));
+}
+
 using SaveEntriesTest = TempFolder;
+
+TEST_F(SaveEntriesTest, WhatIsSavedReadsBackIntoTheSameSlots)
+{
+    // A pasted 70-digit mean once spilled its tail into the SD slot and the SD into the
+    // sample size.
+    const std::string mean = "1234567890123456789012345678901234567890123456789012345678901234567890";
+    SaveEntries(file, {mean, "15", "20", "70", "", "", "", ""});
+    const StoredEntries loaded = LoadStoredEntries(file, 3);
+    EXPECT_EQ(loaded.texts, (std::vector<std::string>{"1.23457E69", "15", "20"}));
+    EXPECT_FALSE(loaded.error);
+}
 
 TEST_F(SaveEntriesTest, WritesEightEntriesEachWithOneBlank)
 {
@@ -250,24 +362,99 @@ TEST_F(SaveEntriesTest, WritesEightEntriesEachWithOneBlank)
     EXPECT_EQ(ReadAll(file), "100 15 20 70     ");
     SaveEntries(file, {"1 5", "-", "2", "7", "", "", "", ""});
     EXPECT_EQ(ReadAll(file), "15 0 2 7     ");
-    EXPECT_FALSE(fs::exists(file.string() + ".new"));
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"caseband.txt"});  // no temporary left
     const StoredEntries loaded = LoadStoredEntries(file, 3);
     EXPECT_EQ(loaded.texts, (std::vector<std::string>{"15", "0", "2"}));
     EXPECT_FALSE(loaded.error);
 }
 
-TEST_F(SaveEntriesTest, FailedReplacementKeepsTheOldFile)
+TEST_F(SaveEntriesTest, AReadOnlyFileIsRefusedAndLeftAsItWas)
 {
-    WriteAll(file, "100 15 20 70     ");
-    // The new file cannot be created: a directory stands where it must go.
-    fs::create_directory(file.string() + ".new");
-    try {
-        SaveEntries(file, {"1", "2", "3", "4", "", "", "", ""});
-        ADD_FAILURE() << "no error";
-    } catch (const DataFileError& e) {
-        EXPECT_STREQ(e.what(), "File access denied");
+    // A file marked read-only for everyone is refused even to root (an ordinary user's
+    // refusals by the file's owner and bits are tried in the real-files stage).
+    for (const mode_t mode : {0444, 0400, 0440}) {
+        SCOPED_TRACE(mode);
+        WriteAll(file, "100 15 20 70     ");
+        fs::permissions(file, static_cast<fs::perms>(mode));
+        try {
+            SaveEntries(file, {"1", "2", "3", "4", "", "", "", ""});
+            ADD_FAILURE() << "no error";
+        } catch (const DataFileError& e) {
+            EXPECT_STREQ(e.what(), "File access denied");
+        }
+        EXPECT_EQ(ReadAll(file), "100 15 20 70     ");
+        EXPECT_EQ(ModeOf(file), mode);
+        EXPECT_EQ(Names(dir), std::vector<std::string>{"caseband.txt"});
+        fs::remove(file);
     }
-    EXPECT_EQ(ReadAll(file), "100 15 20 70     ");
+}
+
+TEST_F(SaveEntriesTest, TheReplacedFileKeepsItsPermissionsAndANewOneGetsTheUmask)
+{
+    struct Row {
+        const char* name;
+        int oldMode;  // -1: no file yet
+        mode_t umask;
+        mode_t expected;
+    } rows[] = {
+        {"private file stays private", 0600, 022, 0600},
+        {"group-readable file", 0640, 077, 0640},
+        {"shared file", 0664, 077, 0664},
+        {"new file, umask 022", -1, 022, 0644},
+        {"new file, umask 002", -1, 002, 0664},
+        {"new file, umask 077", -1, 077, 0600},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(file);
+        if (row.oldMode >= 0) {
+            WriteAll(file, "1 2 3 ");
+            fs::permissions(file, static_cast<fs::perms>(row.oldMode));
+        }
+        const mode_t saved = ::umask(row.umask);
+        SaveEntries(file, {"100", "15", "20", "70", "", "", "", ""});
+        ::umask(saved);
+        EXPECT_EQ(ReadAll(file), "100 15 20 70     ");
+        EXPECT_EQ(ModeOf(file), row.expected);
+    }
+}
+
+TEST_F(SaveEntriesTest, TheReplacedFileKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    WriteAll(file, "1 2 3 ");
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);  // nobody, nogroup
+    SaveEntries(file, {"100", "15", "20", "70", "", "", "", ""});
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+}
+
+TEST_F(SaveEntriesTest, LeftoversNeverBlockASave)
+{
+    // What killed writes may leave: the temporary name earlier versions used (as a file
+    // nobody may write and as a folder), and a temporary file of this version's form.
+    WriteAll(file, "100 15 20 70     ");
+    WriteAll(file.string() + ".new", "9 9 ");
+    fs::permissions(file.string() + ".new", fs::perms::owner_read);
+    fs::create_directory(dir / ".caseband.txt.new");
+    WriteAll(dir / ".caseband.txt.1-00000000.tmp", "8 8 ");
+    SaveEntries(file, {"1", "2", "3", "4", "", "", "", ""});
+    EXPECT_EQ(ReadAll(file), "1 2 3 4     ");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{".caseband.txt.1-00000000.tmp", ".caseband.txt.new",
+                                                    "caseband.txt", "caseband.txt.new"}));
+}
+
+TEST_F(SaveEntriesTest, TheFirstSaveCreatesAMissingDataFolder)
+{
+    const fs::path nested = dir / "share" / "caseband" / "caseband.txt";
+    SaveEntries(nested, {"100", "15", "20", "70", "", "", "", ""});
+    EXPECT_EQ(ReadAll(nested), "100 15 20 70     ");
+    // A user's data folder is private (mode 0700, as the XDG base directories are).
+    EXPECT_EQ(ModeOf(dir / "share"), 0700u);
+    EXPECT_EQ(ModeOf(dir / "share" / "caseband"), 0700u);
 }
 
 TEST_F(SaveEntriesTest, DirectoryInPlaceOfTheFileIsAnErrorAndLeavesNoTemporary)
@@ -275,7 +462,7 @@ TEST_F(SaveEntriesTest, DirectoryInPlaceOfTheFileIsAnErrorAndLeavesNoTemporary)
     fs::create_directory(file);
     EXPECT_THROW(SaveEntries(file, {"1", "2", "3", "4", "", "", "", ""}), DataFileError);
     EXPECT_TRUE(fs::is_directory(file));
-    EXPECT_FALSE(fs::exists(file.string() + ".new"));
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"caseband.txt"});
 }
 
 TEST_F(SaveEntriesTest, WriteFailureMidwayKeepsTheOldFile)
@@ -298,7 +485,7 @@ TEST_F(SaveEntriesTest, WriteFailureMidwayKeepsTheOldFile)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(error, std::string("Disk full"));
     EXPECT_EQ(ReadAll(file), "100 15 20 70     ");
-    EXPECT_FALSE(fs::exists(file.string() + ".new"));
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"caseband.txt"});
 }
 
 TEST_F(SaveEntriesTest, DeleteRemovesTheFileButNeverADirectory)
@@ -322,6 +509,28 @@ TEST(ProgramDirectory, HoldsThisExecutableWithoutTrailingSeparator)
     EXPECT_TRUE(fs::exists(fs::path(dir) / "NormativeDataFileTest"));
     EXPECT_EQ(DataFilePath(dir).string(), dir + "/caseband.txt");
     EXPECT_EQ(DataFilePath("").string(), "/caseband.txt");
+}
+
+TEST_F(TempFolder, DataFileFolderPrefersAProgramFolderTheUserMayWrite)
+{
+    // As root every existing folder is writable: the refused cases with an ordinary user
+    // and a read-only program folder run in the real-files stage.
+    const std::string user = (dir / "user").string();
+    struct Row {
+        const char* name;
+        std::string program;
+        std::string user;
+        std::string expected;
+    } rows[] = {
+        {"writable program folder", dir.string(), user, dir.string()},
+        {"program folder gone", (dir / "gone").string(), user, user},
+        {"a file, not a folder", (dir / "plain").string(), user, user},
+        {"no program folder known", "", user, user},
+        {"no user data folder known", dir.string(), "", dir.string()},
+    };
+    WriteAll(dir / "plain", "x");
+    for (const auto& row : rows)
+        EXPECT_EQ(DataFileFolder(row.program, row.user), row.expected) << row.name;
 }
 
 }  // namespace

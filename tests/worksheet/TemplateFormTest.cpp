@@ -242,15 +242,15 @@ private slots:
             QCOMPARE(form->txtInput(slot)->isVisible(), slot <= 4);
     }
 
-    void reloadedTextUsesTheLocaleSeparator()
+    void reloadedTextKeepsTheFullStopInACommaLocale()
     {
+        // The entries accept only "."; a comma would make the next Compute refuse the value.
         const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-            QSKIP("de_DE.UTF-8 is not generated");
+        QVERIFY2(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), "de_DE.UTF-8 is missing (scripts/setup.sh makes it)");
         WriteDataFile("15.50 2 20 ");
         CreateForm();
         std::setlocale(LC_NUMERIC, saved.c_str());
-        QCOMPARE(form->txtInput(1)->text(), QStringLiteral("15,5"));
+        QCOMPARE(form->txtInput(1)->text(), QStringLiteral("15.5"));
     }
 
     void hostileDataFileNeverStopsStartUp_data()
@@ -310,7 +310,7 @@ private slots:
         WriteDataFile(SavedLine);
         CreateForm();
         form->txtInput(4)->setText("99");
-        QVERIFY(QDir().mkpath(QString::fromStdString(FilePath() + ".new")));
+        QVERIFY(QFile::setPermissions(QString::fromStdString(FilePath()), QFile::ReadOwner));  // read-only
         QVERIFY_THROWS_EXCEPTION(DataFileError, form->SaveCurrentData());
         QCOMPARE(ReadAll(FilePath()), SavedLine);
     }
