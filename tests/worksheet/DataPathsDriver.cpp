@@ -20,7 +20,7 @@
 #include <string>
 
 #include "NormativeDataFile.h"
-#include "RecordingDialogs.h"
+#include "ui/RecordingDialogs.h"
 #include "TemplateForm.h"
 #include "results/TemplateResults.h"
 #include "tests/results/Recorders.h"
