@@ -59,6 +59,7 @@ cupsd_pid=""
 cleanup() {
   if [ -n "$cupsd_pid" ] && kill -0 "$cupsd_pid" 2>/dev/null; then
     kill "$cupsd_pid" 2>/dev/null || true
+    kill -CONT "$cupsd_pid" 2>/dev/null || true
     for _ in $(seq 1 50); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$cupsd_pid" 2>/dev/null && kill -KILL "$cupsd_pid" 2>/dev/null
     wait "$cupsd_pid" 2>/dev/null || true
@@ -78,9 +79,9 @@ trap 'exit 130' INT TERM
 
 fail() {
   echo "print queue: $*" >&2
-  if [ -s "$server/log/error_log" ]; then
-    echo "print queue: the end of the private server's error log:" >&2
-    tail -15 "$server/log/error_log" >&2
+  if grep -qE '^[EW] ' "$server/log/error_log" 2>/dev/null; then
+    echo "print queue: the private server's last errors and warnings:" >&2
+    grep -E '^[EW] ' "$server/log/error_log" | tail -10 >&2
   fi
   exit 1
 }
@@ -100,7 +101,8 @@ bounded() {
 
 # ---- the private print server ---------------------------------------------------------
 mkdir -p "$server/etc/ppd" "$server/etc/ssl" "$server/spool/tmp" "$server/state" "$server/cache" \
-  "$server/log" "$work/home"
+  "$server/log" "$work/home" "$work/runtime"
+chmod 0700 "$work/runtime"
 cat >"$server/etc/cups-files.conf" <<EOF
 ServerRoot $server/etc
 RequestRoot $server/spool
@@ -131,18 +133,18 @@ EOF
 /usr/sbin/cupsd -f -c "$server/etc/cupsd.conf" -s "$server/etc/cups-files.conf" >"$work/cupsd.out" 2>&1 &
 cupsd_pid=$!
 for _ in $(seq 1 100); do
-  lpstat -r 2>/dev/null | grep -q 'scheduler is running' && break
+  timeout 2 lpstat -r 2>/dev/null | grep -q 'scheduler is running' && break
   kill -0 "$cupsd_pid" 2>/dev/null || fail "the private cupsd ended at start: $(cat "$work/cupsd.out")"
   sleep 0.1
 done
-lpstat -r 2>/dev/null | grep -q 'scheduler is running' ||
+timeout 2 lpstat -r 2>/dev/null | grep -q 'scheduler is running' ||
   fail "the private cupsd does not answer on $CUPS_SERVER within 10 s: $(cat "$work/cupsd.out")"
 echo "print queue: private print server on $CUPS_SERVER (pid $cupsd_pid)"
 
 # The viewer's driver; its output goes to the log of this stage.
 run_driver() {  # run_driver [--expect-error] OUT-DIR
   local status=0
-  HOME="$work/home" QT_QPA_PLATFORM=offscreen timeout 60 "$driver" "$@" || status=$?
+  HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen timeout 60 "$driver" "$@" || status=$?
   [ "$status" -ne 124 ] || fail "the print driver did not finish within 60 s"
   return "$status"
 }
@@ -156,10 +158,10 @@ echo "print queue: no default printer: error box \"$(cat "$work/none/error-box.t
 
 # ---- 2. a PDF queue as the default ---------------------------------------------------
 # Without the pdftocairo renderer pdftotext reads the queue's PDF back as garbage.
-bounded 30 "adding the queue $queue" lpadmin -p "$queue" -E -v cups-pdf:/ \
+bounded 20 "adding the queue $queue" lpadmin -p "$queue" -E -v cups-pdf:/ \
   -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o pdftops-renderer-default=pdftocairo \
   -o printer-error-policy=abort-job
-bounded 30 "making $queue the default printer" lpadmin -d "$queue"
+bounded 20 "making $queue the default printer" lpadmin -d "$queue"
 bounded 10 "asking for the default printer" lpstat -d
 grep -q ": $queue\$" "$work/client.out" || fail "the default printer is not $queue: $(cat "$work/client.out")"
 
@@ -178,11 +180,11 @@ pdfs=()
 for _ in $(seq 1 120); do
   mapfile -t pdfs < <(find "$outdir" /var/spool/cups-pdf/ANONYMOUS -maxdepth 1 -name 'results-job_*.pdf' \
     -newer "$work/start" 2>/dev/null | awk -F'job_' '{ print $NF "\t" $0 }' | sort -n | cut -f2-)
-  if [ ${#pdfs[@]} -ge 2 ] && [ -z "$(lpstat -o "$queue" 2>/dev/null)" ]; then break; fi
+  if [ ${#pdfs[@]} -ge 2 ] && [ -z "$(timeout 5 lpstat -o "$queue" 2>/dev/null)" ]; then break; fi
   sleep 0.5
 done
 if [ ${#pdfs[@]} -ne 2 ]; then
-  lpstat -W all -o 2>&1 | tail -5 >&2
+  timeout 5 lpstat -W all -o 2>&1 | tail -5 >&2
   fail "expected 2 PDFs in $outdir within 60 s, found ${#pdfs[@]}"
 fi
 
@@ -210,9 +212,9 @@ check "Print Selection" "${pdfs[1]}" "$work/expected-selection.txt"
 if [ -n "${KEEP_PDFS:-}" ]; then cp "${pdfs[@]}" "$KEEP_PDFS"/; fi  # a folder to keep them in
 
 # ---- 3. the default queue rejects jobs -----------------------------------------------
-bounded 30 "setting $queue to reject jobs" cupsreject "$queue"
+bounded 20 "setting $queue to reject jobs" cupsreject "$queue"
 # The print server's own words for a job sent to this queue now.
-if printf 'probe\n' | timeout 30 lp -d "$queue" >"$work/lp.out" 2>&1; then
+if printf 'probe\n' | timeout 20 lp -d "$queue" >"$work/lp.out" 2>&1; then
   fail "lp: $queue took a job although it rejects jobs: $(cat "$work/lp.out")"
 fi
 refusal=$(sed -n 's/^lp: //p' "$work/lp.out" | head -1)
