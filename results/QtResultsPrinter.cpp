@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPageLayout>
