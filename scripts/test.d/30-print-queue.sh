@@ -40,8 +40,9 @@ work=$(mktemp -d /tmp/caseband-print.XXXXXX)
 chmod 0755 "$work"
 server="$work/server"
 export CUPS_SERVER="$server/cups.sock"
-# client.conf and lpoptions are read from CUPS_SERVERROOT and from HOME: neither the
-# machine's nor the user's may name another server or another default printer.
+# Clients read client.conf and lpoptions from CUPS_SERVERROOT and from HOME (set below to
+# a folder of ours): neither the machine's nor the user's may name another server or
+# another default printer.
 export CUPS_SERVERROOT="$server/etc"
 unset LPDEST PRINTER
 
@@ -103,6 +104,8 @@ bounded() {
 mkdir -p "$server/etc/ppd" "$server/etc/ssl" "$server/spool/tmp" "$server/state" "$server/cache" \
   "$server/log" "$work/home" "$work/runtime"
 chmod 0700 "$work/runtime"
+# An empty home for every client, and Qt's runtime folder in ours.
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
 cat >"$server/etc/cups-files.conf" <<EOF
 ServerRoot $server/etc
 RequestRoot $server/spool
@@ -144,7 +147,7 @@ echo "print queue: private print server on $CUPS_SERVER (pid $cupsd_pid)"
 # The viewer's driver; its output goes to the log of this stage.
 run_driver() {  # run_driver [--expect-error] OUT-DIR
   local status=0
-  HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen timeout 60 "$driver" "$@" || status=$?
+  QT_QPA_PLATFORM=offscreen timeout 60 "$driver" "$@" || status=$?
   [ "$status" -ne 124 ] || fail "the print driver did not finish within 60 s"
   return "$status"
 }
