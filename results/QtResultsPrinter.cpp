@@ -1,15 +1,61 @@
 #include "results/QtResultsPrinter.h"
 
+#include <cups/cups.h>
+
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr int PrintPointSize = 8;
 constexpr auto JobName = "results";
+
+// Hands the finished job file to the print system as one job on `printer`, with the
+// options Qt's own print engine would send for it (paper, sides, orientation). An empty
+// result means the print system took the job; otherwise it is the print system's reason.
+std::string SubmitJob(const QPrinter& printer, const QString& jobFile)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+    const QPageLayout layout = printer.pageLayout();
+    options.emplace_back("media", layout.pageSize().key().toLocal8Bit());
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        options.emplace_back("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        options.emplace_back("sides", layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge"
+                                                                                   : "two-sided-short-edge");
+        break;
+    case QPrinter::DuplexLongSide:
+        options.emplace_back("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        options.emplace_back("sides", "two-sided-short-edge");
+        break;
+    }
+    if (layout.orientation() == QPageLayout::Landscape)
+        options.emplace_back("landscape", "");
+    std::vector<cups_option_t> cupsOptions;
+    for (auto& [name, value] : options)
+        cupsOptions.push_back({name.data(), value.data()});
+
+    // A printer name may carry an instance ("queue/instance"); jobs go to the queue.
+    const QByteArray queue = printer.printerName().section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+    const int jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(jobFile).constData(),
+                                     JobName, static_cast<int>(cupsOptions.size()), cupsOptions.data());
+    if (jobId > 0)
+        return {};
+    const char* reason = cupsLastErrorString();
+    return reason && *reason ? reason : "The print system gave no reason.";
+}
 }  // namespace
 
 QtResultsPrinter::QtResultsPrinter() : font_(PrintFont()) {}
@@ -79,8 +125,45 @@ int QtResultsPrinter::TextWidth(std::u32string_view text) const
 
 bool QtResultsPrinter::PrintJob(const std::vector<PrintedPage>& pages, std::string& error)
 {
+    if (!printer_) {
+        error = "The printer could not start the print job.";
+        return false;
+    }
+    if (!pdfFile_.isEmpty())
+        return Paint(pages, error);
+
+    // Qt's print engine would send the job to the print system itself and drop the
+    // answer, so a queue that refuses work would print nothing and say nothing. The same
+    // engine writes the job into a file of ours instead (a name without ".pdf" keeps the
+    // printer's engine, and with it the page layout), which we submit and whose answer
+    // we check.
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        error = "The print job could not be prepared: " + folder.errorString().toStdString();
+        return false;
+    }
+    const QString jobFile = folder.filePath(QStringLiteral("job.spool"));
+    printer_->setOutputFileName(jobFile);
+    const bool painted = Paint(pages, error);
+    printer_->setOutputFileName(QString());
+    if (!painted)
+        return false;
+    if (QFileInfo(jobFile).size() <= 0) {
+        error = "The print job could not be prepared in " + folder.path().toStdString() + ".";
+        return false;
+    }
+    const std::string refusal = SubmitJob(*printer_, jobFile);
+    if (!refusal.empty()) {
+        error = "The printer \"" + printer_->printerName().toStdString() + "\" did not take the print job: " + refusal;
+        return false;
+    }
+    return true;
+}
+
+bool QtResultsPrinter::Paint(const std::vector<PrintedPage>& pages, std::string& error)
+{
     QPainter painter;
-    if (!printer_ || !painter.begin(printer_.get())) {
+    if (!painter.begin(printer_.get())) {
         error = "The printer could not start the print job.";
         return false;
     }

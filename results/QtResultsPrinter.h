@@ -1,7 +1,9 @@
 #pragma once
 // The viewer's printer on Qt: the system's default printer (QPrinterInfo), no print
-// dialog, "Courier New" 8 pt black, pages as laid out by LayOutPrintText. A printer
-// built with a PDF file name writes that file instead (for layout checks without a queue).
+// dialog, "Courier New" 8 pt black, pages as laid out by LayOutPrintText. Qt draws the
+// job; it goes to the print system through libcups, so that a refusal reaches the user.
+// A printer built with a PDF file name writes that file instead (for layout checks
+// without a queue).
 #include <QFont>
 #include <QString>
 #include <memory>
@@ -25,6 +27,9 @@ public:
     static QFont PrintFont();
 
 private:
+    // Draws the pages on the opened printer's current output.
+    bool Paint(const std::vector<PrintedPage>& pages, std::string& error);
+
     QString pdfFile_;
     std::unique_ptr<QPrinter> printer_;
     QFont font_;

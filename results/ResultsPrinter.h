@@ -19,6 +19,7 @@ public:
     virtual PrintMetrics Metrics() const = 0;
     // Width of a run of characters in the print font on the opened printer.
     virtual int TextWidth(std::u32string_view text) const = 0;
-    // Prints the pages as one job. False, with the reason in `error`, when it fails.
+    // Prints the pages as one job. False, with the reason in `error`, when it fails or the
+    // print system refuses it.
     virtual bool PrintJob(const std::vector<PrintedPage>& pages, std::string& error) = 0;
 };

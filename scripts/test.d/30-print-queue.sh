@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
-# Prints from the real results viewer through a real print queue: starts cupsd, adds a
-# PDF queue (cups-pdf) as the default printer, runs Print All and Print Selection from
-# the viewer (tests/results/PrintDriver.cpp, built in build/), waits for the two PDFs and
-# reads them back with pdftotext: every line and every page break must be where the
-# driver's expected files say. Stops the cupsd it started, by its process id.
+# Prints from the real results viewer through a real print queue on a private print
+# server: a cupsd of our own with its configuration, spool, logs and socket in a temporary
+# folder, and every client (lpadmin, lpstat, cupsreject, lp and the viewer's driver,
+# tests/results/PrintDriver.cpp) pointed at it through CUPS_SERVER. The machine's own
+# print server, its queues and its default printer are never used or changed.
+#
+# Cases, in order:
+#   1. no default printer: Print All ends in the error box that says so;
+#   2. a PDF queue (cups-pdf) as the default: Print All and Print Selection come out as
+#      PDFs whose lines and page breaks (pdftotext) are where the driver's expected
+#      files say;
+#   3. the same queue rejecting jobs (cupsreject): Print All ends in the error box with
+#      the print server's own words, the ones lp gets for the same queue.
+# Every wait is bounded and every failure says what refused. The cupsd is stopped by its
+# process id, and what cups-pdf creates on the machine (its spool folder, its log, the
+# PDF folder in the job user's home) is removed again, on failure too.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -23,62 +34,161 @@ if [ ${#missing[@]} -gt 0 ]; then
   timeout 600 apt-get install -y -q -o DPkg::Lock::Timeout=300 --no-install-recommends "${missing[@]}"
 fi
 
-work=$(mktemp -d)
+queue=CasebandTest
+work=$(mktemp -d /tmp/caseband-print.XXXXXX)
+# Filters run as the lp user and must reach the spool folder inside.
+chmod 0755 "$work"
+server="$work/server"
+export CUPS_SERVER="$server/cups.sock"
+# Clients read client.conf and lpoptions from CUPS_SERVERROOT and from HOME (set below to
+# a folder of ours): neither the machine's nor the user's may name another server or
+# another default printer.
+export CUPS_SERVERROOT="$server/etc"
+unset LPDEST PRINTER
+
+# cups-pdf writes each PDF to the PDF folder in the home of the job's user (root here,
+# whatever HOME says), keeps its spool under /var/spool/cups-pdf and logs per queue
+# under /var/log/cups. Whatever of these does not exist now is ours to remove.
+outdir="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
+cupspdf_log="/var/log/cups/cups-pdf-${queue}_log"
+ours=()
+for path in "$outdir" /var/spool/cups-pdf/SPOOL "$cupspdf_log" /var/log/cups; do
+  [ -e "$path" ] || ours+=("$path")
+done
+
 cupsd_pid=""
 cleanup() {
   if [ -n "$cupsd_pid" ] && kill -0 "$cupsd_pid" 2>/dev/null; then
     kill "$cupsd_pid" 2>/dev/null || true
+    kill -CONT "$cupsd_pid" 2>/dev/null || true
     for _ in $(seq 1 50); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$cupsd_pid" 2>/dev/null && kill -KILL "$cupsd_pid" 2>/dev/null
+    wait "$cupsd_pid" 2>/dev/null || true
   fi
+  # Our PDFs, then the folders and the log that cups-pdf created for them.
+  if [ -e "$work/start" ] && [ -d "$outdir" ]; then
+    find "$outdir" -maxdepth 1 -name 'results-job_*.pdf' -newer "$work/start" -delete 2>/dev/null || true
+  fi
+  local i
+  for ((i = ${#ours[@]} - 1; i >= 0; i--)); do
+    if [ -d "${ours[i]}" ]; then rmdir "${ours[i]}" 2>/dev/null || true; else rm -f "${ours[i]}"; fi
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-scheduler_running() { lpstat -r 2>/dev/null | grep -q 'scheduler is running'; }
-
-if scheduler_running; then
-  echo "print queue: using the scheduler that is already running"
-else
-  mkdir -p /run/cups
-  /usr/sbin/cupsd -f >"$work/cupsd.log" 2>&1 &
-  cupsd_pid=$!
-  for _ in $(seq 1 100); do scheduler_running && break; sleep 0.1; done
-  if ! scheduler_running; then
-    echo "print queue: cupsd did not start:" >&2
-    cat "$work/cupsd.log" >&2
-    exit 1
+fail() {
+  echo "print queue: $*" >&2
+  if grep -qE '^[EW] ' "$server/log/error_log" 2>/dev/null; then
+    echo "print queue: the private server's last errors and warnings:" >&2
+    grep -E '^[EW] ' "$server/log/error_log" | tail -10 >&2
   fi
-fi
+  exit 1
+}
 
+# bounded SECONDS WHAT COMMAND...: runs a client command of the print system; fails with
+# WHAT and the command's own words when it refuses or does not answer in time.
+bounded() {
+  local seconds=$1 what=$2 status=0
+  shift 2
+  timeout "$seconds" "$@" >"$work/client.out" 2>&1 || status=$?
+  if [ "$status" -eq 124 ]; then
+    fail "$what: no answer from the private print server within $seconds s ($*)"
+  elif [ "$status" -ne 0 ]; then
+    fail "$what: refused: $(tr '\n' ' ' <"$work/client.out")"
+  fi
+}
+
+# ---- the private print server ---------------------------------------------------------
+mkdir -p "$server/etc/ppd" "$server/etc/ssl" "$server/spool/tmp" "$server/state" "$server/cache" \
+  "$server/log" "$work/home" "$work/runtime"
+chmod 0700 "$work/runtime"
+# An empty home for every client, and Qt's runtime folder in ours.
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+cat >"$server/etc/cups-files.conf" <<EOF
+ServerRoot $server/etc
+RequestRoot $server/spool
+TempDir $server/spool/tmp
+StateDir $server/state
+CacheDir $server/cache
+AccessLog $server/log/access_log
+ErrorLog $server/log/error_log
+PageLog $server/log/page_log
+Printcap $server/printcap
+FileDevice Yes
+SystemGroup root
+EOF
+cat >"$server/etc/cupsd.conf" <<EOF
+Listen $CUPS_SERVER
+Browsing No
+WebInterface No
+LogLevel info
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Location /admin>
+  Order allow,deny
+  Allow all
+</Location>
+EOF
+/usr/sbin/cupsd -f -c "$server/etc/cupsd.conf" -s "$server/etc/cups-files.conf" >"$work/cupsd.out" 2>&1 &
+cupsd_pid=$!
+for _ in $(seq 1 100); do
+  timeout 2 lpstat -r 2>/dev/null | grep -q 'scheduler is running' && break
+  kill -0 "$cupsd_pid" 2>/dev/null || fail "the private cupsd ended at start: $(cat "$work/cupsd.out")"
+  sleep 0.1
+done
+timeout 2 lpstat -r 2>/dev/null | grep -q 'scheduler is running' ||
+  fail "the private cupsd does not answer on $CUPS_SERVER within 10 s: $(cat "$work/cupsd.out")"
+echo "print queue: private print server on $CUPS_SERVER (pid $cupsd_pid)"
+
+# The viewer's driver; its output goes to the log of this stage.
+run_driver() {  # run_driver [--expect-error] OUT-DIR
+  local status=0
+  QT_QPA_PLATFORM=offscreen timeout 60 "$driver" "$@" || status=$?
+  [ "$status" -ne 124 ] || fail "the print driver did not finish within 60 s"
+  return "$status"
+}
+
+# ---- 1. no default printer -----------------------------------------------------------
+mkdir -p "$work/none"
+run_driver --expect-error "$work/none" >/dev/null || fail "no default printer: the viewer did not show one error box"
+grep -q 'There is no default printer' "$work/none/error-box.txt" ||
+  fail "no default printer: the error box says: $(cat "$work/none/error-box.txt")"
+echo "print queue: no default printer: error box \"$(cat "$work/none/error-box.txt")\""
+
+# ---- 2. a PDF queue as the default ---------------------------------------------------
 # Without the pdftocairo renderer pdftotext reads the queue's PDF back as garbage.
-timeout 30 lpadmin -p PDF -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd \
-  -o pdftops-renderer-default=pdftocairo
-timeout 30 lpadmin -d PDF
-cancel -a PDF 2>/dev/null || true
+bounded 20 "adding the queue $queue" lpadmin -p "$queue" -E -v cups-pdf:/ \
+  -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o pdftops-renderer-default=pdftocairo \
+  -o printer-error-policy=abort-job
+bounded 20 "making $queue the default printer" lpadmin -d "$queue"
+bounded 10 "asking for the default printer" lpstat -d
+grep -q ": $queue\$" "$work/client.out" || fail "the default printer is not $queue: $(cat "$work/client.out")"
 
-# cups-pdf writes to the PDF folder in the home of the job's user, or to its anonymous
-# folder when it does not know the user.
-outdir="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
-anondir=/var/spool/cups-pdf/ANONYMOUS
-mkdir -p "$outdir"
+# The private server numbers its jobs from 1: a PDF of an earlier job of that name would
+# be overwritten. Leave the user's files alone and say so.
+if compgen -G "$outdir/results-job_*.pdf" >/dev/null; then
+  fail "$outdir already holds results-job_*.pdf files that cups-pdf would overwrite; move them away first"
+fi
 touch "$work/start"
 sleep 1  # file times have one-second steps on some file systems
 
-QT_QPA_PLATFORM=offscreen timeout 60 "$driver" "$work"
+run_driver "$work" || fail "Print All / Print Selection on $queue: the viewer reported an error (above)"
 
-# Wait (bounded) for the two jobs to come out as PDF files, newest jobs last.
+# Wait (bounded) for the two jobs to come out as PDF files, in job order.
 pdfs=()
 for _ in $(seq 1 120); do
-  mapfile -t pdfs < <(find "$outdir" "$anondir" -maxdepth 1 -name 'results-job_*.pdf' -newer "$work/start" \
-    2>/dev/null | awk -F'job_' '{ print $NF "\t" $0 }' | sort -n | cut -f2-)
-  if [ ${#pdfs[@]} -ge 2 ] && [ -z "$(lpstat -o PDF 2>/dev/null)" ]; then break; fi
+  mapfile -t pdfs < <(find "$outdir" /var/spool/cups-pdf/ANONYMOUS -maxdepth 1 -name 'results-job_*.pdf' \
+    -newer "$work/start" 2>/dev/null | awk -F'job_' '{ print $NF "\t" $0 }' | sort -n | cut -f2-)
+  if [ ${#pdfs[@]} -ge 2 ] && [ -z "$(timeout 5 lpstat -o "$queue" 2>/dev/null)" ]; then break; fi
   sleep 0.5
 done
 if [ ${#pdfs[@]} -ne 2 ]; then
-  echo "print queue: expected 2 PDFs in $outdir, found ${#pdfs[@]}" >&2
-  lpstat -W all -o 2>&1 | tail -5 >&2
-  exit 1
+  timeout 5 lpstat -W all -o 2>&1 | tail -5 >&2
+  fail "expected 2 PDFs in $outdir within 60 s, found ${#pdfs[@]}"
 fi
 
 # pdftotext ends every page with a form feed: one "=== page" line before each page,
@@ -103,5 +213,23 @@ check() {  # check NAME PDF EXPECTED
 check "Print All" "${pdfs[0]}" "$work/expected-all.txt"
 check "Print Selection" "${pdfs[1]}" "$work/expected-selection.txt"
 if [ -n "${KEEP_PDFS:-}" ]; then cp "${pdfs[@]}" "$KEEP_PDFS"/; fi  # a folder to keep them in
-rm -f "${pdfs[@]}"
+
+# ---- 3. the default queue rejects jobs -----------------------------------------------
+bounded 20 "setting $queue to reject jobs" cupsreject "$queue"
+# The print server's own words for a job sent to this queue now.
+if printf 'probe\n' | timeout 20 lp -d "$queue" >"$work/lp.out" 2>&1; then
+  fail "lp: $queue took a job although it rejects jobs: $(cat "$work/lp.out")"
+fi
+refusal=$(sed -n 's/^lp: //p' "$work/lp.out" | head -1)
+[ -n "$refusal" ] || fail "lp gave no reason for the refusal: $(cat "$work/lp.out")"
+mkdir -p "$work/rejecting"
+run_driver --expect-error "$work/rejecting" >/dev/null ||
+  fail "a rejecting queue: the viewer did not show one error box (above)"
+if grep -qF -- "$refusal" "$work/rejecting/error-box.txt"; then
+  echo "print queue: a rejecting queue: error box \"$(cat "$work/rejecting/error-box.txt")\""
+else
+  echo "print queue: a rejecting queue: the error box lacks the server's words \"$refusal\":" >&2
+  cat "$work/rejecting/error-box.txt" >&2
+  status=1
+fi
 exit $status

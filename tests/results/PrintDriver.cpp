@@ -1,8 +1,14 @@
-// Prints from the real viewer on the system's default printer: Print All of a text that
-// fills more than one page and holds a line wider than the page, then Print Selection of
-// part of one line. Writes what each printout must read to <out-dir>/expected-all.txt and
-// <out-dir>/expected-selection.txt, one "=== page" line before each page's lines, and
-// exits non-zero when the viewer reports an error.
+// Prints from the real viewer on the system's default printer.
+//
+//   results_print_driver OUT-DIR
+//     Print All of a text that fills more than one page and holds a line wider than the
+//     page, then Print Selection of part of one line. Writes what each printout must read
+//     to OUT-DIR/expected-all.txt and OUT-DIR/expected-selection.txt, one "=== page" line
+//     before each page's lines, and exits non-zero when the viewer reports an error.
+//   results_print_driver --expect-error OUT-DIR
+//     Print All of a short text where printing must fail (a queue that refuses jobs, no
+//     default printer). Writes the error box's text to OUT-DIR/error-box.txt and exits
+//     non-zero unless exactly one error box and nothing else appeared.
 //
 // The expected pages follow from the printer's metrics by closed forms, not from the
 // layout code: a line holds the longest run of characters no wider than the page; equal
@@ -13,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <cstdio>
+#include <cstring>
 
 #include "Recorders.h"
 #include "results/QtResultsPrinter.h"
@@ -29,16 +36,44 @@ bool Write(const QString& path, const QStringList& lines)
     return true;
 }
 
+// Print All where the print system must refuse: the one error box, and nothing else.
+int ExpectError(const QString& outDir)
+{
+    DialogsRecorder dialogs;
+    TfrmTemplateResults viewer(dialogs);
+    viewer.AppendLine("A report that the print system must refuse");
+    viewer.show();
+    viewer.mnuPrint->trigger();
+
+    for (const std::string& e : dialogs.errors)
+        std::printf("error box: %s\n", e.c_str());
+    for (const std::string& warning : dialogs.warnings)
+        std::fprintf(stderr, "warning box: %s\n", warning.c_str());
+    if (!Write(outDir + "/error-box.txt", {QString::fromStdString(dialogs.errors.empty() ? "" : dialogs.errors[0])})) {
+        std::fprintf(stderr, "cannot write to %s\n", qPrintable(outDir));
+        return 1;
+    }
+    if (dialogs.errors.size() != 1 || dialogs.Shown() != 1) {
+        std::fprintf(stderr, "expected one error box, saw %zu error box(es) and %zu other box(es)\n",
+                     dialogs.errors.size(), dialogs.Shown() - dialogs.errors.size());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT-DIR\n", argv[0]);
+    const bool expectError = argc == 3 && std::strcmp(argv[1], "--expect-error") == 0;
+    if (argc != 2 && !expectError) {
+        std::fprintf(stderr, "usage: %s [--expect-error] OUT-DIR\n", argv[0]);
         return 2;
     }
-    const QString outDir = QString::fromLocal8Bit(argv[1]);
+    const QString outDir = QString::fromLocal8Bit(argv[argc - 1]);
+    if (expectError)
+        return ExpectError(outDir);
 
     // The metrics of the default printer, as the viewer will see them.
     QtResultsPrinter probe;

@@ -3,6 +3,7 @@
 // so these also run in the sanitizer build.
 #include <cctype>
 #include <iomanip>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,6 +61,18 @@ const CheckRow CheckRows[] = {
     {"empty score", "100", "15", "20", "", 4},
 };
 
+// What gtest prints for a row (a failing row's "GetParam() = ..."): the four entry texts
+// and the slot whose refusal ends the checks.
+void PrintTo(const CheckRow& row, std::ostream* os)
+{
+    *os << "mean \"" << row.mean << "\", SD \"" << row.sd << "\", n \"" << row.n << "\", score \"" << row.score
+        << "\": ";
+    if (row.refusedSlot == 0)
+        *os << "all accepted";
+    else
+        *os << "refused at slot " << row.refusedSlot;
+}
+
 class CheckEntries : public testing::TestWithParam<CheckRow> {};
 
 TEST_P(CheckEntries, StopsAtTheFirstRefusalWithOneMessage)
@@ -108,6 +121,17 @@ const AnalysisRow AnalysisRows[] = {
     {"extreme above", {-99999, 0.0001, 999999, 999999}, true, 100, 100, 0.005},
     {"extreme below", {999999, 0.0001, 999999, -99999}, true, 0, 0, 0.005},
 };
+
+// What gtest prints for a row: the four values and the expected limits.
+void PrintTo(const AnalysisRow& row, std::ostream* os)
+{
+    *os << "mean " << row.values.mean << ", SD " << row.values.sd << ", n " << row.values.sampleSizeValue
+        << ", score " << row.values.score << ": ";
+    if (row.limits)
+        *os << "limits " << row.lower << "% to " << row.upper << "% within " << row.tolerance;
+    else
+        *os << "no limits";
+}
 
 class Analysis : public testing::TestWithParam<AnalysisRow> {};
 

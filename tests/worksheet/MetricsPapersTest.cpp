@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,26 @@ const KeyRow keyRows[] = {
     {"colon, next to the digits", ':', std::nullopt},
     {"high 8-bit code", '\xe4', std::nullopt},
 };
+
+// A character as a test log shows it: quoted when printable, else its code.
+std::string Shown(char c)
+{
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 0x20 && code < 0x7f)
+        return std::string{'\'', c, '\''};
+    static const char hex[] = "0123456789abcdef";
+    return std::string{'0', 'x', hex[code >> 4], hex[code & 0xf]};
+}
+
+// What gtest prints for a row (a failing row's "GetParam() = ..."): the key and its fate.
+void PrintTo(const KeyRow& row, std::ostream* os)
+{
+    *os << "key " << Shown(row.typed);
+    if (row.inserted)
+        *os << " inserts " << Shown(*row.inserted);
+    else
+        *os << " refused";
+}
 
 class KeyFilter : public testing::TestWithParam<KeyRow> {};
 
