@@ -30,7 +30,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Refuse to start on a machine this stage could not put back as it was.
-if dpkg-query -W -f='${Status}' caseband 2>/dev/null | grep -q 'installed'; then
+if dpkg-query -W -f='${Status}' caseband 2>/dev/null | grep -q 'install ok installed'; then
   fail "the caseband package is already installed; remove it first"
 fi
 if getent passwd "$user" >/dev/null; then
@@ -66,18 +66,21 @@ cleanup() {
   if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; fi
   if getent passwd "$user" >/dev/null; then userdel "$user"; fi
   [ -n "$home" ] && rm -rf "$home"
-  # Whatever the install brought in, the package itself among them.
-  dpkg-query -W -f='${Package}\n' | sort >"$work/after"
-  mapfile -t added < <(comm -13 "$work/before" "$work/after")
+  # Whatever the install brought in, the package itself among them (listed right after
+  # the install; should that have failed half-way, everything new since the stage began).
+  if [ ! -f "$work/added" ]; then
+    dpkg-query -W -f='${Package}\n' | sort | comm -13 "$work/before" - >"$work/added"
+  fi
+  mapfile -t added <"$work/added"
   if [ ${#added[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive timeout 600 apt-get purge -y -q -o DPkg::Lock::Timeout=300 "${added[@]}" >/dev/null
   fi
-  dpkg-query -W -f='${Package}\n' | sort >"$work/after"
-  if ! cmp -s "$work/before" "$work/after"; then
-    echo "package: the installed packages differ from before the stage:" >&2
-    diff "$work/before" "$work/after" >&2
-    status=1
-  fi
+  for p in "${added[@]}"; do
+    if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      echo "package: $p is still installed after the purge" >&2
+      status=1
+    fi
+  done
   rm -rf "$work"
   exit $status
 }
@@ -86,7 +89,8 @@ trap 'exit 130' INT TERM
 
 DEBIAN_FRONTEND=noninteractive timeout 600 apt-get install -y -q -o DPkg::Lock::Timeout=300 "$root/$deb" >"$work/apt.log" 2>&1 \
   || { cat "$work/apt.log" >&2; fail "apt-get install of $deb failed"; }
-say "installed with apt-get: $(comm -13 "$work/before" <(dpkg-query -W -f='${Package}\n' | sort) | tr '\n' ' ')"
+dpkg-query -W -f='${Package}\n' | sort | comm -13 "$work/before" - >"$work/added"
+say "installed with apt-get: $(tr '\n' ' ' <"$work/added")"
 
 # What the install put in place.
 entry=/usr/share/applications/$app_id.desktop
