@@ -2,7 +2,7 @@
 # Takes the README's two pictures of the real program on a virtual X display:
 #   docs/worksheet.png  the worksheet with 100, 15, 20 and 70 typed in;
 #   docs/results.png    the results viewer after Compute.
-# Installs what is missing, builds build/app/caseband as scripts/test.sh does, moves a saved
+# Installs what is missing, builds build/app/caseband as scripts/run.sh does, moves a saved
 # data file aside for the run (and puts it back after), and types and clicks with xdotool.
 # Not part of the test command.
 set -euo pipefail
@@ -45,7 +45,7 @@ fi
 # ---- outside: packages, build, data file aside, virtual display ----
 scripts/setup.sh xvfb xauth xdotool imagemagick x11-apps
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWITH_TESTS=OFF -DWITH_BENCH=OFF >/dev/null
 cmake --build build -j2 --target caseband
 
 work=$(mktemp -d)

@@ -1,18 +1,34 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the program need on Debian 12, once, plus any
-# further packages named as arguments. Idempotent: apt-get runs only when one is missing.
+# Installs, on Debian 12, what is missing of the packages the project needs (apt-get, so
+# as root). Idempotent: apt-get runs only when a package is missing.
+#   scripts/setup.sh                 what building and running the program needs
+#   scripts/setup.sh --tests         that, plus what every test stage needs
+#   scripts/setup.sh [--tests] P...  further packages P as well
 set -euo pipefail
 
+# Building and running the program (scripts/run.sh).
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libboost-math-dev
-  clang libclang-rt-14-dev
-  fonts-liberation locales
-  cups printer-driver-cups-pdf poppler-utils libcups2-dev
-  strace
-  "$@"
+  qt6-base-dev libgl-dev libcups2-dev
+  fonts-liberation
 )
+# The tests, the benchmarks and the further stages in scripts/test.d (scripts/test.sh).
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev libboost-math-dev  # unit tests, benchmarks
+  locales                                                       # a comma locale
+  clang libclang-rt-14-dev                                      # 20-fuzz
+  strace                                                        # 15-real-files
+  cups printer-driver-cups-pdf poppler-utils                    # 30-print-queue
+  dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool # 40-package
+)
+
+tests=false
+if [ "${1:-}" = "--tests" ]; then
+  tests=true
+  shift
+  packages+=("${test_packages[@]}")
+fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,7 +41,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # A locale whose decimal separator is a comma, for the locale tests.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
+if $tests && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
   sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
   locale-gen >/dev/null
 fi

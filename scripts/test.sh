@@ -4,12 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+scripts/setup.sh --tests
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWITH_TESTS=ON -DWITH_BENCH=ON >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure
 
-# Further stages (sanitizer build, fuzzing, the print queue), each a script of its own.
+# Further stages (sanitizer build, fuzzing, the print queue, the package), each a script of its own.
 for stage in scripts/test.d/*.sh; do
   [ -e "$stage" ] || continue
   echo "== ${stage#scripts/test.d/}"
