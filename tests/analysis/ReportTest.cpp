@@ -94,6 +94,12 @@ TEST(BuildReportLines, NotesBlock)
         {{}, {" INPUTS:"}},
         {{"Case A"}, {" User's Notes: Case A", " ", " INPUTS:"}},
         {{"Case A", "retest"}, {" User's Notes: Case A", "               retest", " ", " INPUTS:"}},
+        // The notes box shows an empty last line when the text ends with a line break;
+        // that break ends the line before it and starts no line of the report.
+        {{"Case A", ""}, {" User's Notes: Case A", " ", " INPUTS:"}},
+        {{"Case A", "", "retest", ""}, {" User's Notes: Case A", std::string(15, ' '), "               retest", " ", " INPUTS:"}},
+        // Two breaks at the end: the first ends "Case A", the second an empty line.
+        {{"Case A", "", ""}, {" User's Notes: Case A", std::string(15, ' '), " ", " INPUTS:"}},
     };
     const std::size_t notesStart = Heading().size();
     for (const auto& c : cases) {
@@ -102,6 +108,24 @@ TEST(BuildReportLines, NotesBlock)
         const Lines got = BuildReportLines(in);
         EXPECT_EQ(Lines(got.begin() + notesStart, got.begin() + notesStart + c.expected.size()), c.expected);
     }
+}
+
+// A value that rounds to zero at the printed precision prints without a minus sign.
+TEST(BuildReportLines, ValuesThatRoundToZeroPrintUnsigned)
+{
+    ReportInput in = Entries("20");
+    in.inputs[3].entry = "99.999";
+    // t = (99.999 - 100) / (15 sqrt(21 / 20)) = -6.5e-5: three decimals give zero.
+    in.result = AnalyseSingleCase(100, 15, 20, 99.999);
+    ASSERT_LT(in.result.TValue, 0);
+    ASSERT_GT(in.result.TValue, -0.0005);
+    in.result.LowerLimitPercent = -0.004;  // not produced by the limits search; the format's rule
+    in.result.UpperLimitPercent = -0.0;
+    const Lines got = BuildReportLines(in);
+    const std::size_t outputs = Heading().size() + 9;
+    EXPECT_EQ(got[outputs], " sample: t = 0.000");
+    EXPECT_EQ(got[outputs + 5], " 95% lower confidence limit on the percentage = 0.00%");
+    EXPECT_EQ(got[outputs + 6], " 95% upper confidence limit on the percentage = 0.00%");
 }
 
 TEST(FormatInputLine, NameBeforeTheLastColonEntryUnchanged)
