@@ -177,6 +177,11 @@ private slots:
         QCOMPARE(Kinds(*dialogs), (QList<int>{int(Kind::Beep), int(Kind::Warning)}));
         QCOMPARE(Texts(*dialogs, Kind::Warning).value(0), LengthText);
         QCOMPARE(shownDuringBox.length(), 7);  // the seventh character is visible meanwhile
+        // ... and the box is to leave the field in view: its rectangle on the screen.
+        const std::optional<ScreenArea> keepClear = dialogs->events.at(1).keepClear;
+        QVERIFY(keepClear.has_value());
+        QCOMPARE(QRect(keepClear->left, keepClear->top, keepClear->width, keepClear->height),
+                 QRect(entry->mapToGlobal(QPoint(0, 0)), entry->size()));
         QCOMPARE(entry->text(), after);
         QCOMPARE(entry->selectedText(), after);
     }
