@@ -1,21 +1,12 @@
 #include "Report.h"
 
-#include <cstdio>
-
+#include "NumberText.h"
 #include "Settings.h"
 
 namespace {
 
 constexpr std::string_view Separator = "------------------------------------";  // 36 hyphens
 constexpr std::string_view NotesIndent = "               ";  // width of " User's Notes: "
-
-// printf-style formatting of one real; the C library uses the locale's decimal separator.
-std::string Format(const char* pattern, double value)
-{
-    char buffer[400];  // "%1.3f" of the largest double needs 313 characters
-    std::snprintf(buffer, sizeof buffer, pattern, value);
-    return buffer;
-}
 
 bool IsBlankOrControl(char ch)
 {
@@ -62,9 +53,14 @@ std::vector<std::string> BuildReportLines(const ReportInput& in)
     add("");
     add("");
 
-    if (!in.notesLines.empty()) {
+    // A notes text that ends with a line break shows an empty last line in the box; that
+    // break only ends the line before it, so the empty line is no line of the notes.
+    std::size_t notesCount = in.notesLines.size();
+    if (notesCount > 0 && in.notesLines.back().empty())
+        --notesCount;
+    if (notesCount > 0) {
         add(" " + in.notesLabel + " " + in.notesLines.front());
-        for (std::size_t i = 1; i < in.notesLines.size(); ++i)
+        for (std::size_t i = 1; i < notesCount; ++i)
             add(std::string(NotesIndent) + in.notesLines[i]);
         add(" ");
     }
@@ -77,15 +73,15 @@ std::vector<std::string> BuildReportLines(const ReportInput& in)
 
     add(" OUTPUTS:");
     add(" Significance test (Morvane & Tisdry[1998]) on difference between individual's score and control");
-    add(Format(" sample: t = %1.3f", r.TValue));
-    add(Format(" One-tailed probability = %1.3f", r.OneTailedP));
-    add(Format(" Two-tailed probability = %1.3f", r.TwoTailedP));
+    add(" sample: t = " + FixedDecimals(r.TValue, 3));
+    add(" One-tailed probability = " + FixedDecimals(r.OneTailedP, 3));
+    add(" Two-tailed probability = " + FixedDecimals(r.TwoTailedP, 3));
     add("");
-    add(Format(" Estimated percentage of normal population falling below individual's score = %1.2f%%",
-               r.PercentBelow));
+    add(" Estimated percentage of normal population falling below individual's score = " +
+        FixedDecimals(r.PercentBelow, 2) + "%");
     if (r.LimitsAvailable) {
-        add(Format(" 95%% lower confidence limit on the percentage = %1.2f%%", r.LowerLimitPercent));
-        add(Format(" 95%% upper confidence limit on the percentage = %1.2f%%", r.UpperLimitPercent));
+        add(" 95% lower confidence limit on the percentage = " + FixedDecimals(r.LowerLimitPercent, 2) + "%");
+        add(" 95% upper confidence limit on the percentage = " + FixedDecimals(r.UpperLimitPercent, 2) + "%");
         add("");
     } else {
         add(" 95% lower confidence limit on the percentage = ---");

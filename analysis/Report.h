@@ -11,7 +11,9 @@
 struct ReportInput {
     bool memoNotEmpty = false;             // the viewer already holds at least one line
     std::string notesLabel;                // caption of the notes label, "User's Notes:"
-    std::vector<std::string> notesLines;   // the notes as the notes box shows them
+    std::vector<std::string> notesLines;   // the notes as the notes box shows them; an empty
+                                           // last line (the text ends with a line break) is
+                                           // not printed
     struct Slot {
         std::string label;                 // the label's caption, e.g. "Individual's test score:"
         std::string entry;                 // the entry text as it stands

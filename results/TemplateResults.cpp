@@ -38,6 +38,7 @@ QPushButton* MakeButton(QWidget* parent, const char* text, int left, int top)
     font.setBold(true);
     button->setFont(font);
     button->setGeometry(left, top, 161, 37);
+    button->setAutoDefault(true);  // Return or Enter presses the focused button, as Space does
     return button;
 }
 

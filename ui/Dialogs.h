@@ -7,6 +7,14 @@
 #include <optional>
 #include <string>
 
+// A rectangle on the screen, in global pixel coordinates.
+struct ScreenArea {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -15,6 +23,13 @@ public:
     virtual void Beep() = 0;
     // Modal warning box: title "Warning", warning icon, one "OK" button.
     virtual void Warning(const std::string& text) = 0;
+    // The same warning box, opened where it leaves `keepClear` in view (the field the
+    // warning is about). Without a placement of its own, the plain Warning.
+    virtual void WarningClearOf(const std::string& text, const ScreenArea& keepClear)
+    {
+        static_cast<void>(keepClear);
+        Warning(text);
+    }
     // Modal confirmation box: title "Confirm", question icon, "Yes" and "No"; true on Yes.
     virtual bool Confirm(const std::string& text) = 0;
     // The default error box for a runtime error (file, numeric read, printer, library).
@@ -22,6 +37,30 @@ public:
     // Save-file dialog proposing `proposedName`, filter "*.txt", asking before it replaces
     // a file, adding no extension. The chosen path, or nothing when cancelled.
     virtual std::optional<std::string> SaveFileName(const std::string& proposedName) = 0;
+};
+
+// Hands every box to another Dialogs and opens its warnings clear of one area: for checks
+// that report through Dialogs and know nothing of where their field is on the screen.
+class DialogsClearOf : public Dialogs {
+public:
+    DialogsClearOf(Dialogs& inner, const ScreenArea& keepClear) : inner_(inner), keepClear_(keepClear) {}
+
+    void Beep() override { inner_.Beep(); }
+    void Warning(const std::string& text) override { inner_.WarningClearOf(text, keepClear_); }
+    void WarningClearOf(const std::string& text, const ScreenArea& keepClear) override
+    {
+        inner_.WarningClearOf(text, keepClear);
+    }
+    bool Confirm(const std::string& text) override { return inner_.Confirm(text); }
+    void Error(const std::string& text) override { inner_.Error(text); }
+    std::optional<std::string> SaveFileName(const std::string& proposedName) override
+    {
+        return inner_.SaveFileName(proposedName);
+    }
+
+private:
+    Dialogs& inner_;
+    ScreenArea keepClear_;
 };
 
 // Runs one command handler so that no exception leaves it: a std::exception ends the

@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QShowEvent>
 #include <QString>
+
+#include "ui/BoxPlacement.h"
 
 namespace {
 
@@ -16,7 +21,51 @@ QString BoxText(const std::string& text)
     return s;
 }
 
+// A message box that moves clear of an area once it has its size: QMessageBox lays itself
+// out when it is shown, and a box moved then opens in its new place.
+class BoxClearOf : public QMessageBox {
+public:
+    BoxClearOf(Icon icon, const QString& title, const QString& text, StandardButtons buttons,
+               QWidget* parent, const ScreenArea& keepClear)
+        : QMessageBox(icon, title, text, buttons, parent), keepClear_(keepClear)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (!event->spontaneous())
+            QtDialogs::MoveClearOf(*this, keepClear_);
+    }
+
+private:
+    ScreenArea keepClear_;
+};
+
 }  // namespace
+
+void QtDialogs::MoveClearOf(QWidget& box, const ScreenArea& keepClear)
+{
+    const QRect area(keepClear.left, keepClear.top, keepClear.width, keepClear.height);
+    QScreen* screen = QGuiApplication::screenAt(area.center());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect room = screen->availableGeometry();
+    // Before it is mapped the box has no frame yet: take its parent window's.
+    QMargins frame;
+    if (const QWidget* owner = box.parentWidget() ? box.parentWidget()->window() : nullptr) {
+        const QRect outer = owner->frameGeometry(), inner = owner->geometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    const QSize size = box.size().grownBy(frame);
+    const ScreenPoint corner = PlaceBoxClearOf(size.width(), size.height(), keepClear,
+                                               {room.left(), room.top(), room.width(), room.height()});
+    box.move(corner.x, corner.y);  // a window's position is that of its frame
+}
 
 void QtDialogs::Beep()
 {
@@ -27,6 +76,13 @@ void QtDialogs::Warning(const std::string& text)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), BoxText(text),
                     QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+void QtDialogs::WarningClearOf(const std::string& text, const ScreenArea& keepClear)
+{
+    BoxClearOf box(QMessageBox::Warning, QStringLiteral("Warning"), BoxText(text), QMessageBox::Ok,
+                   QApplication::activeWindow(), keepClear);
     box.exec();
 }
 

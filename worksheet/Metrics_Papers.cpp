@@ -4,8 +4,9 @@
 #include "Metrics_Papers.h"
 
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
+
+#include "NumberText.h"
 
 bool InputErrorFlag = false;
 
@@ -150,16 +151,7 @@ double ReadNumericEntry(std::string_view text, std::string_view caption, Dialogs
 
 std::string FormatThreeDecimals(double x)
 {
-    char small[64];
-    const int n = std::snprintf(small, sizeof small, "%3.3f", x);
-    if (n < 0)
-        return {};
-    if (static_cast<std::size_t>(n) < sizeof small)
-        return std::string(small, static_cast<std::size_t>(n));
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), "%3.3f", x);
-    big.resize(static_cast<std::size_t>(n));
-    return big;
+    return FixedDecimals(x, 3);
 }
 
 bool CheckStandardDeviation(std::string_view caption, double x, Dialogs& dialogs)

@@ -57,5 +57,6 @@ bool CheckStandardDeviation(std::string_view caption, double x, Dialogs& dialogs
 // returns false.
 bool CheckSampleSize(std::string_view caption, double x, Dialogs& dialogs);
 
-// "%3.3f" in the user's locale (C printf rules: three decimals, at least three characters).
+// "%3.3f" in the user's locale (C printf rules: three decimals, at least three characters),
+// a value that rounds to zero without a sign (FixedDecimals).
 std::string FormatThreeDecimals(double x);

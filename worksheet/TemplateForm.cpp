@@ -26,6 +26,7 @@
 #include "WorksheetTexts.h"
 #include "distrib.h"
 #include "ui/ResultsView.h"
+#include "ui/WaitCursor.h"
 
 TfrmTemplate* frmTemplate = nullptr;
 
@@ -97,8 +98,22 @@ void TNumericEntry::keyReleaseEvent(QKeyEvent* event)
 void TNumericEntry::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    if (event->reason() != Qt::MouseFocusReason)
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
         selectAll();
+        break;
+    default:  // a click, or the focus coming back to the window (box, popup, menu, activation)
+        break;
+    }
+}
+
+void TNumericEntry::FocusSelectingAll()
+{
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
 }
 
 // ---- creation --------------------------------------------------------------------------
@@ -153,6 +168,9 @@ void TfrmTemplate::BuildControls()
     btnclearData->setObjectName("btnclearData");
     ExitBtn = new QPushButton(this);
     ExitBtn->setObjectName("ExitBtn");
+    // Return or Enter presses the focused button, as Space does.
+    for (QPushButton* button : {cmdCompute, btnclearData, ExitBtn})
+        button->setAutoDefault(true);
 
     // Tab order: the slots in order, the notes, then the buttons.
     QWidget* previous = entries_[0];
@@ -286,7 +304,7 @@ void TfrmTemplate::showEvent(QShowEvent* event)
 void TfrmTemplate::FormShow()
 {
     if (entries_[0]->text().isEmpty()) {
-        entries_[0]->setFocus(Qt::OtherFocusReason);
+        entries_[0]->FocusSelectingAll();
         return;
     }
     raise();
@@ -295,9 +313,9 @@ void TfrmTemplate::FormShow()
         return;
     TNumericEntry* next = entries_[static_cast<std::size_t>(StoredInputCount)];
     if (next->isVisibleTo(this))
-        next->setFocus(Qt::OtherFocusReason);
+        next->FocusSelectingAll();
     else
-        entries_[static_cast<std::size_t>(StoredInputCount - 1)]->setFocus(Qt::OtherFocusReason);
+        entries_[static_cast<std::size_t>(StoredInputCount - 1)]->FocusSelectingAll();
 }
 
 void TfrmTemplate::closeEvent(QCloseEvent* event)
@@ -324,9 +342,13 @@ void TfrmTemplate::cmdComputeClick()
     const std::vector<SlotEntry> shown = ShownSlots();
     const EntryCheck check = CheckComputeEntries(shown, dialogs_);
     if (!check.Accepted()) {
-        txtInput(check.refusedSlot)->setFocus(Qt::OtherFocusReason);
+        txtInput(check.refusedSlot)->FocusSelectingAll();
         return;
     }
+
+    // From here to the viewer no box opens but the error box of a failure, which comes
+    // after this command has been left: the wait cursor goes with it on every way out.
+    const WaitCursor busy;
 
     // 3. The normative data file, rewritten at every Compute whose entries pass.
     SaveCurrentData();
@@ -363,7 +385,7 @@ void TfrmTemplate::btnclearDataClick()
         entry->clear();
     memoComments->clear();
     DeleteDataFile(::DataFilePath(dataFolder_));  // a failed deletion is not reported
-    entries_[0]->setFocus(Qt::OtherFocusReason);
+    entries_[0]->FocusSelectingAll();
 }
 
 void TfrmTemplate::ExitBtnClick()
@@ -508,7 +530,10 @@ void TfrmTemplate::txtInputKeyUp(TNumericEntry& entry, QKeyEvent& event)
     const std::string text = ToUtf8(entry.text());
     if (!InputTooLong(text))
         return;
-    const std::string cut = LimitInputLength(text, dialogs_);
+    // The box opens beside the field, so the seventh character stays in view meanwhile.
+    const QRect field(entry.mapToGlobal(QPoint(0, 0)), entry.size());
+    DialogsClearOf besideField(dialogs_, {field.left(), field.top(), field.width(), field.height()});
+    const std::string cut = LimitInputLength(text, besideField);
     entry.setText(FromUtf8(cut));
     entry.selectAll();
 }

@@ -22,12 +22,18 @@ class ResultsView;
 struct SlotEntry;
 
 // One-line entry of an input slot. Key presses and releases go to the form's handlers
-// first; the entry selects its whole text whenever it gets the focus other than by a
-// mouse click.
+// first. The entry selects its whole text when the focus moves in from another control
+// other than by a mouse click (Tab, a label's shortcut, the program); when the focus only
+// comes back to it (a box closed, a popup gone, the window active again) its text, caret
+// and selection stay as they were.
 class TNumericEntry : public QLineEdit {
     Q_OBJECT
 public:
     using QLineEdit::QLineEdit;
+    // Takes the focus with the whole text selected, also while the window is not active yet
+    // (after a box, or while it is being shown): the selection then stands when the
+    // window's activation brings the focus in.
+    void FocusSelectingAll();
     // Returns true when the handler took the key (nothing more is done with it).
     std::function<bool(QKeyEvent&)> onKeyPress;
     std::function<void(QKeyEvent&)> onKeyUp;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "NumberText.h"
 #include "Report.h"
 #include "Settings.h"
 
@@ -94,6 +96,12 @@ TEST(BuildReportLines, NotesBlock)
         {{}, {" INPUTS:"}},
         {{"Case A"}, {" User's Notes: Case A", " ", " INPUTS:"}},
         {{"Case A", "retest"}, {" User's Notes: Case A", "               retest", " ", " INPUTS:"}},
+        // The notes box shows an empty last line when the text ends with a line break;
+        // that break ends the line before it and starts no line of the report.
+        {{"Case A", ""}, {" User's Notes: Case A", " ", " INPUTS:"}},
+        {{"Case A", "", "retest", ""}, {" User's Notes: Case A", std::string(15, ' '), "               retest", " ", " INPUTS:"}},
+        // Two breaks at the end: the first ends "Case A", the second an empty line.
+        {{"Case A", "", ""}, {" User's Notes: Case A", std::string(15, ' '), " ", " INPUTS:"}},
     };
     const std::size_t notesStart = Heading().size();
     for (const auto& c : cases) {
@@ -102,6 +110,48 @@ TEST(BuildReportLines, NotesBlock)
         const Lines got = BuildReportLines(in);
         EXPECT_EQ(Lines(got.begin() + notesStart, got.begin() + notesStart + c.expected.size()), c.expected);
     }
+}
+
+// A value that rounds to zero at the printed precision prints without a minus sign.
+TEST(BuildReportLines, ValuesThatRoundToZeroPrintUnsigned)
+{
+    ReportInput in = Entries("20");
+    in.inputs[3].entry = "99.999";
+    // t = (99.999 - 100) / (15 sqrt(21 / 20)) = -6.5e-5: three decimals give zero.
+    in.result = AnalyseSingleCase(100, 15, 20, 99.999);
+    ASSERT_LT(in.result.TValue, 0);
+    ASSERT_GT(in.result.TValue, -0.0005);
+    in.result.LowerLimitPercent = -0.004;  // not produced by the limits search; the format's rule
+    in.result.UpperLimitPercent = -0.0;
+    const Lines got = BuildReportLines(in);
+    const std::size_t outputs = Heading().size() + 9;
+    EXPECT_EQ(got[outputs], " sample: t = 0.000");
+    EXPECT_EQ(got[outputs + 5], " 95% lower confidence limit on the percentage = 0.00%");
+    EXPECT_EQ(got[outputs + 6], " 95% upper confidence limit on the percentage = 0.00%");
+}
+
+// The one place where the report and the messages write a real: printf's fixed notation,
+// a value written as zero unsigned. Expected texts follow from rounding to nearest at the
+// given decimals (the binary values next to a tie are kept away from it).
+TEST(FixedDecimals, WritesZeroWithoutASign)
+{
+    const struct { double x; int decimals; const char* text; } rows[] = {
+        {-0.0, 3, "0.000"},          // what a lone "-" reads as
+        {0.0, 3, "0.000"},
+        {-0.0004, 3, "0.000"},       // rounds to zero from below
+        {0.0004, 3, "0.000"},
+        {-6.5e-5, 3, "0.000"},       // t of 100, 15, 20, 99.999
+        {-0.0006, 3, "-0.001"},      // the first value that keeps its sign
+        {-0.004, 2, "0.00"},
+        {-0.006, 2, "-0.01"},
+        {-1.9524, 3, "-1.952"},
+        {-10, 3, "-10.000"},         // zeros among other digits keep the sign
+        {-0.1, 1, "-0.1"},
+        {1234567.891, 2, "1234567.89"},  // no grouping
+        {-INFINITY, 3, "-inf"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(FixedDecimals(row.x, row.decimals), row.text) << "x = " << row.x << ", " << row.decimals;
 }
 
 TEST(FormatInputLine, NameBeforeTheLastColonEntryUnchanged)
@@ -140,6 +190,8 @@ TEST_F(CommaLocale, NumbersUseTheDecimalComma)
     EXPECT_NE(text.find(" One-tailed probability = 0,033\n"), std::string::npos);
     EXPECT_NE(text.find("individual's score = 3,29%\n"), std::string::npos);
     EXPECT_NE(text.find(" 95% upper confidence limit on the percentage = 11,07%\n"), std::string::npos);
+    EXPECT_EQ(FixedDecimals(-0.0004, 3), "0,000");
+    EXPECT_EQ(FixedDecimals(-1.5, 3), "-1,500");
     // No thousands grouping, even for large numbers.
     in.result.TValue = 12345.678;
     EXPECT_EQ(BuildReportLines(in)[Heading().size() + 9], " sample: t = 12345,678");

@@ -163,6 +163,62 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), viewer->cmdReturn);
     }
 
+    // Return or Enter on a focused button presses it, as Space does.
+    void returnOrEnterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        for (const char* button : {"cmdSaveOutput", "cmdClearResults", "cmdReturn", "cmdExit"}) {
+            QTest::addRow("%s, Return", button) << QString::fromLatin1(button) << int(Qt::Key_Return);
+            QTest::addRow("%s, Enter", button) << QString::fromLatin1(button) << int(Qt::Key_Enter);
+        }
+    }
+    void returnOrEnterPressesTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        WorksheetStandIn worksheet;
+        viewer->SetWorksheet(&worksheet);
+        int quits = 0;
+        viewer->SetQuitAction([&quits] { ++quits; });
+        dialogs->confirmAnswer = true;
+        viewer->AppendLine("report");
+        viewer->show();
+        viewer->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(viewer.get()));
+        QPushButton* pressed = button == "cmdSaveOutput"     ? viewer->cmdSaveOutput
+                               : button == "cmdClearResults" ? viewer->cmdClearResults
+                               : button == "cmdReturn"       ? viewer->cmdReturn
+                                                             : viewer->cmdExit;
+        pressed->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pressed, Qt::Key(key));
+        if (button == "cmdSaveOutput") {
+            QCOMPARE(dialogs->proposedNames, std::vector<std::string>{"results.txt"});
+        } else if (button == "cmdClearResults") {
+            QCOMPARE(viewer->Text(), std::string());
+        } else if (button == "cmdReturn") {
+            QVERIFY(viewer->isHidden());
+            QVERIFY(worksheet.isVisible());
+        } else {
+            QCOMPARE(dialogs->confirms, std::vector<std::string>{"Exit from program?"});
+            QCOMPARE(quits, 1);
+        }
+    }
+
+    // The focus starts on Return to Worksheet: Return at once goes back to the worksheet.
+    void returnOnTheFirstFocusGoesBack()
+    {
+        WorksheetStandIn worksheet;
+        viewer->SetWorksheet(&worksheet);
+        viewer->show();
+        viewer->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(viewer.get()));
+        QCOMPARE(QApplication::focusWidget(), viewer->cmdReturn);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(viewer->isHidden());
+        QVERIFY(worksheet.isVisible());
+    }
+
     void appendedLinesAndClear()
     {
         viewer->AppendLine("a");

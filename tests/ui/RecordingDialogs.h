@@ -15,12 +15,19 @@ public:
     struct Event {
         Kind kind;
         std::string text;
+        std::optional<ScreenArea> keepClear = {};  // a warning's area to leave in view
     };
 
     void Beep() override { Record(Kind::Beep, {}); }
     void Warning(const std::string& text) override
     {
         Record(Kind::Warning, text);
+        if (warningThrows)
+            throw std::runtime_error(*warningThrows);
+    }
+    void WarningClearOf(const std::string& text, const ScreenArea& keepClear) override
+    {
+        Record(Kind::Warning, text, keepClear);
         if (warningThrows)
             throw std::runtime_error(*warningThrows);
     }
@@ -63,9 +70,9 @@ public:
     std::optional<std::string> warningThrows;
 
 private:
-    void Record(Kind kind, const std::string& text)
+    void Record(Kind kind, const std::string& text, std::optional<ScreenArea> keepClear = {})
     {
-        events.push_back({kind, text});
+        events.push_back({kind, text, keepClear});
         if (whileOpen)
             whileOpen(events.back());
     }

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -26,7 +27,9 @@
 #include <QtTest>
 
 #include "NormativeDataFile.h"
+#include "ui/BoxFocusRoundTrip.h"
 #include "ui/RecordingDialogs.h"
+#include "ui/RecordingResultsView.h"
 #include "Settings.h"
 #include "TemplateForm.h"
 #include "results/TemplateResults.h"
@@ -294,13 +297,34 @@ private slots:
         ExpectViewerWithReport(Report20);  // no separator
     }
 
+    // The notes typed into the box, Return for a line break; a break at the end of the text
+    // starts no line of its own.
+    void notesAsTheBoxShowsThem_data()
+    {
+        QTest::addColumn<QStringList>("typed");  // lines typed, each but the last followed by Return
+        QTest::addColumn<QStringList>("notes");  // the notes lines in the report
+        QTest::newRow("two lines") << QStringList{"Case A", "retest"} << QStringList{"Case A", "retest"};
+        QTest::newRow("ending with a line break") << QStringList{"Case A", ""} << QStringList{"Case A"};
+        QTest::newRow("an empty line, then a line break")
+            << QStringList{"Case A", "", ""} << QStringList{"Case A", ""};
+    }
     void notesAsTheBoxShowsThem()
     {
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, notes);
         Start();
         Type(Sample20);
-        form->memoComments->setPlainText("Case A\nretest");
+        form->memoComments->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < typed.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(form->memoComments, Qt::Key_Return);
+            QTest::keyClicks(form->memoComments, typed[i]);
+        }
         Compute();
-        ExpectViewerWithReport(Concat({ReportHead(Sample20, {"Case A", "retest"}),
+        std::vector<std::string> noteLines;
+        for (const QString& line : notes)
+            noteLines.push_back(line.toStdString());
+        ExpectViewerWithReport(Concat({ReportHead(Sample20, noteLines),
                                        Outputs("-1.952", "0.033", "0.066", "3.29%"), Limits("0.29%", "11.07%")}));
     }
 
@@ -340,6 +364,13 @@ private slots:
                "The value for sample size must be an integer greater than 1.";
         QTest::newRow("bad mean and bad SD: only the mean's message") << "1-2" << "0" << "20" << "70" << 1
             << "INPUT ERROR\r(  Mean of the control or normative sample:  1-2  )\r\rEnter numeric data only.";
+        // A lone minus reads as zero: the box shows 0.000, never -0.000.
+        QTest::newRow("SD a lone minus") << "100" << "-" << "20" << "70" << 2
+            << "INPUT ERROR\r(  Standard deviation for the normative sample:  0.000  )\r"
+               "Standard deviations must have a positive value.";
+        QTest::newRow("n a lone minus") << "100" << "15" << "-" << "70" << 3
+            << "INPUT ERROR\r(  Sample size of the normative sample:  0.000  )\r"
+               "The value for sample size must be an integer greater than 1.";
         QTest::newRow("empty score") << "100" << "15" << "20" << "" << 4
             << "INPUT ERROR\r\r(  Individual's test score:  )\r\rData have not been entered in this field.";
     }
@@ -369,6 +400,85 @@ private slots:
         const QString typed[] = {mean, sd, n, score};
         for (int i = 1; i <= 4; ++i)
             QCOMPARE(form->txtInput(i)->text(), typed[i - 1]);
+    }
+
+    // The warning box of a refused entry really takes the activation and gives it back;
+    // the window may be active again before the command goes on or only after it. Either
+    // way the refused entry has the focus with its whole text selected.
+    void refusedEntryAfterTheBoxTookTheFocus_data()
+    {
+        QTest::addColumn<bool>("backBeforeTheCommandGoesOn");
+        QTest::newRow("active again at once") << true;
+        QTest::newRow("active again later") << false;
+    }
+    void refusedEntryAfterTheBoxTookTheFocus()
+    {
+        QFETCH(bool, backBeforeTheCommandGoesOn);
+        Start();
+        Type({"100", "0", "20", "70"});
+        bool roundTrip = false;
+        dialogs->whileOpen = [&](const RecordingDialogs::Event& e) {
+            if (e.kind == Kind::Warning)
+                roundTrip = FocusRoundTrip(form->cmdCompute, BoxFocus::Window, backBeforeTheCommandGoesOn);
+        };
+        Compute();
+        QVERIFY(roundTrip);
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->txtInput(2)));
+        QCOMPARE(form->txtInput(2)->selectedText(), QStringLiteral("0"));
+        QTest::keyClicks(form->txtInput(2), "15");  // replaces the refused entry
+        QCOMPARE(form->txtInput(2)->text(), QStringLiteral("15"));
+    }
+
+    // ---- the wait cursor ----
+
+    // A wait cursor from the start of the analysis until the viewer shows: the viewer sees it
+    // when asked whether it holds a line (after the analysis) and when shown. No box ever
+    // shows under it, and none is left after any way out of the command.
+    void waitCursor_data()
+    {
+        QTest::addColumn<QString>("n");
+        QTest::addColumn<bool>("fileBlocked");   // a directory in the data file's place
+        QTest::addColumn<QString>("viewerFails");  // HoldsAnyLine raises this text
+        QTest::addColumn<int>("box");              // the one box shown, -1 for none
+        QTest::addColumn<QList<int>>("seenByViewer");  // cursor shapes when asked, when shown
+        const int wait = Qt::WaitCursor;
+        QTest::newRow("report shown") << "20" << false << "" << -1 << QList<int>{wait, wait};
+        QTest::newRow("refused entry") << "2.5" << false << "" << int(Kind::Warning) << QList<int>{};
+        QTest::newRow("data file cannot be written") << "20" << true << "" << int(Kind::Error) << QList<int>{};
+        QTest::newRow("analysis refuses") << "3000000000" << false << "" << int(Kind::Error) << QList<int>{};
+        QTest::newRow("viewer fails") << "20" << false << "viewer gone" << int(Kind::Error) << QList<int>{wait};
+    }
+    void waitCursor()
+    {
+        QFETCH(QString, n);
+        QFETCH(bool, fileBlocked);
+        QFETCH(QString, viewerFails);
+        QFETCH(int, box);
+        QFETCH(QList<int>, seenByViewer);
+        Start();
+        RecordingResultsView view;
+        form->SetResultsViewer(&view);
+        auto shape = [] { return QGuiApplication::overrideCursor() ? int(QGuiApplication::overrideCursor()->shape()) : -1; };
+        QList<int> seen, underBoxes;
+        view.whileAsked = [&] { seen << shape(); };
+        view.whileShown = [&] { seen << shape(); };
+        if (!viewerFails.isEmpty())
+            view.askThrows = viewerFails.toStdString();
+        dialogs->whileOpen = [&](const RecordingDialogs::Event&) { underBoxes << shape(); };
+        Type(Sample20);
+        form->txtInput(3)->setText(n);  // pasted: longer than the length rule lets one type
+        if (fileBlocked)
+            QVERIFY(QDir().mkpath(QString::fromStdString(DataFile())));
+
+        Compute();
+        QCOMPARE(seen, seenByViewer);
+        QCOMPARE(dialogs->events.size(), box < 0 ? std::size_t(0) : std::size_t(1));
+        if (box >= 0)
+            QCOMPARE(int(dialogs->events.at(0).kind), box);
+        QCOMPARE(underBoxes, QList<int>(dialogs->events.size(), -1));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(view.shown, box < 0 ? 1 : 0);
     }
 
     // ---- errors after the checks ----

@@ -213,7 +213,9 @@ struct RangeRow {
 TEST(CheckStandardDeviation, PositiveOnly)
 {
     const RangeRow rows[] = {
-        {0, false, "0.000"}, {-1.5, false, "-1.500"}, {-0.0001, false, "-0.000"},
+        // Values that round to zero show no sign: -0.0 is what a lone "-" reads as.
+        {0, false, "0.000"}, {-1.5, false, "-1.500"}, {-0.0001, false, "0.000"}, {-0.0, false, "0.000"},
+        {-0.0006, false, "-0.001"},
         {0.001, true, ""},   {15, true, ""},
     };
     for (const RangeRow& row : rows) {
@@ -234,7 +236,7 @@ TEST(CheckStandardDeviation, PositiveOnly)
 TEST(CheckSampleSize, WholeNumbersAboveOne)
 {
     const RangeRow rows[] = {
-        {1, false, "1.000"},  {0, false, "0.000"}, {-3, false, "-3.000"},
+        {1, false, "1.000"},  {0, false, "0.000"}, {-3, false, "-3.000"}, {-0.0, false, "0.000"},
         {2.5, false, "2.500"}, {1.9999, false, "2.000"},
         {2, true, ""},        {999999, true, ""},  {3, true, ""},
     };

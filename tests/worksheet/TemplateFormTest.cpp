@@ -17,7 +17,9 @@
 
 #include "Metrics_Papers.h"
 #include "NormativeDataFile.h"
+#include "ui/BoxFocusRoundTrip.h"
 #include "ui/RecordingDialogs.h"
+#include "ui/RecordingResultsView.h"
 #include "Settings.h"
 #include "TemplateForm.h"
 
@@ -163,16 +165,119 @@ private slots:
         entry->setText(before);
         entry->setCursorPosition(cursor);
         QString shownDuringBox;
+        bool roundTrip = false;
         dialogs->whileOpen = [&](const RecordingDialogs::Event& e) {
-            if (e.kind == Kind::Warning)
-                shownDuringBox = entry->text();
+            if (e.kind != Kind::Warning)
+                return;
+            shownDuringBox = entry->text();
+            roundTrip = FocusRoundTrip(entry, BoxFocus::Window);
         };
         QTest::keyClicks(entry, typed);
+        QVERIFY(roundTrip);
         QCOMPARE(Kinds(*dialogs), (QList<int>{int(Kind::Beep), int(Kind::Warning)}));
         QCOMPARE(Texts(*dialogs, Kind::Warning).value(0), LengthText);
         QCOMPARE(shownDuringBox.length(), 7);  // the seventh character is visible meanwhile
+        // ... and the box is to leave the field in view: its rectangle on the screen.
+        const std::optional<ScreenArea> keepClear = dialogs->events.at(1).keepClear;
+        QVERIFY(keepClear.has_value());
+        QCOMPARE(QRect(keepClear->left, keepClear->top, keepClear->width, keepClear->height),
+                 QRect(entry->mapToGlobal(QPoint(0, 0)), entry->size()));
         QCOMPARE(entry->text(), after);
         QCOMPARE(entry->selectedText(), after);
+    }
+
+    // A refused key leaves the entry as it was: text, caret and selection, also after the
+    // focus has really left the window for the box and come back (a recorder box never
+    // takes the focus, so a stand-in window or popup does it while the box is "open").
+    void refusedKeyLeavesTextCaretAndSelection_data()
+    {
+        QTest::addColumn<int>("box");  // BoxFocus
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("selectFrom");    // caret position when nothing is selected
+        QTest::addColumn<int>("selectLength");  // 0: nothing selected
+        QTest::addColumn<QString>("next");      // typed after OK
+        QTest::addColumn<QString>("result");
+        const int window = int(BoxFocus::Window), popup = int(BoxFocus::Popup);
+        QTest::newRow("box window, caret at the end") << window << "12" << 2 << 0 << "3" << "123";
+        QTest::newRow("popup, caret at the end") << popup << "12" << 2 << 0 << "3" << "123";
+        QTest::newRow("box window, caret inside") << window << "12" << 1 << 0 << "3" << "132";
+        QTest::newRow("box window, part selected") << window << "1234" << 1 << 2 << "9" << "194";
+        QTest::newRow("popup, part selected") << popup << "1234" << 1 << 2 << "9" << "194";
+    }
+    void refusedKeyLeavesTextCaretAndSelection()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, typed);
+        QFETCH(int, selectFrom);
+        QFETCH(int, selectLength);
+        QFETCH(QString, next);
+        QFETCH(QString, result);
+        CreateForm();
+        ShowForm();
+        TNumericEntry* entry = form->txtInput(1);
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTest::keyClicks(entry, typed);
+        if (selectLength > 0)
+            entry->setSelection(selectFrom, selectLength);
+        else
+            entry->setCursorPosition(selectFrom);
+        const int caret = entry->cursorPosition();
+        const QString selected = entry->selectedText();
+
+        FocusReasonLog focus(entry);
+        bool roundTrip = false;
+        dialogs->whileOpen = [&](const RecordingDialogs::Event& e) {
+            if (e.kind == Kind::Warning)
+                roundTrip = FocusRoundTrip(entry, BoxFocus(box));
+        };
+        QTest::keyClick(entry, 'a');
+        QVERIFY(roundTrip);
+        const Qt::FocusReason reason = BoxFocus(box) == BoxFocus::Popup ? Qt::PopupFocusReason
+                                                                        : Qt::ActiveWindowFocusReason;
+        QCOMPARE(focus.out, QList<Qt::FocusReason>{reason});
+        QCOMPARE(focus.in, QList<Qt::FocusReason>{reason});
+        QCOMPARE(Texts(*dialogs, Kind::Warning), QStringList{KeyRefusedText});
+
+        QCOMPARE(QApplication::focusWidget(), entry);
+        QCOMPARE(entry->text(), typed);
+        QCOMPARE(entry->cursorPosition(), caret);
+        QCOMPARE(entry->selectedText(), selected);
+        QTest::keyClicks(entry, next);
+        QCOMPARE(entry->text(), result);
+    }
+
+    // Return or Enter on a focused button presses it, as Space does.
+    void returnOrEnterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        for (const char* button : {"cmdCompute", "btnclearData", "ExitBtn"}) {
+            QTest::addRow("%s, Return", button) << QString::fromLatin1(button) << int(Qt::Key_Return);
+            QTest::addRow("%s, Enter", button) << QString::fromLatin1(button) << int(Qt::Key_Enter);
+        }
+    }
+    void returnOrEnterPressesTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        WriteDataFile(SavedLine);
+        CreateForm();
+        RecordingResultsView view;
+        form->SetResultsViewer(&view);
+        ShowForm();
+        QTest::keyClicks(form->txtInput(4), "70");
+        auto* pressed = form->findChild<QPushButton*>(button);
+        QVERIFY(pressed);
+        pressed->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pressed, Qt::Key(key));
+        if (button == "cmdCompute") {
+            QCOMPARE(view.shown, 1);
+            QVERIFY(!view.lines.empty());
+        } else if (button == "btnclearData") {
+            QCOMPARE(EntryTexts(), QStringList(8, QString()));
+        } else {
+            QCOMPARE(Texts(*dialogs, Kind::Confirm), QStringList{"Exit from program?"});
+        }
     }
 
     void handlerErrorGoesToTheErrorBox()
