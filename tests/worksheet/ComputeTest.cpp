@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -538,7 +537,7 @@ private slots:
         QCOMPARE(Q(viewer->Text()), Q(MemoText(Report20)));
     }
 
-    // An extreme but valid entry: the report within a second, with numbers from the
+    // An extreme but valid entry: the report, with numbers from the
     // formulas (t = 1099998 / (0.0001 sqrt(1000000 / 999999)) = 10999974500.0086 exactly;
     // the score lies so far out that every percentage prints as 100.00 or 0.00).
     void extremeEntries_data()
@@ -559,11 +558,7 @@ private slots:
         Start();
         const QByteArray m = mean.toLatin1(), sc = score.toLatin1();
         Type({m.constData(), "0.0001", "999999", sc.constData()});
-        QElapsedTimer clock;
-        clock.start();
-        Compute();
-        const qint64 ms = clock.elapsed();
-        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("Compute took %1 ms").arg(ms)));
+        Compute();  // its time is measured by bench_limits, not here
         QVERIFY(dialogs->events.empty());
         const QByteArray p = percent.toLatin1(), tt = t.toLatin1();
         const Entries e{m.constData(), "0.0001", "999999", sc.constData()};
