@@ -7,7 +7,7 @@
 #include "CommandLine.h"
 #include "NormativeDataFile.h"
 #include "NumericKernel.h"
-#include "QtDialogs.h"
+#include "ui/QtDialogs.h"
 #include "TemplateForm.h"
 #include "results/TemplateResults.h"
 

@@ -20,7 +20,7 @@
 #include "results/QtResultsPrinter.h"
 #include "results/ResultsText.h"
 #include "results/SaveResults.h"
-#include "worksheet/Dialogs.h"
+#include "ui/Dialogs.h"
 
 TfrmTemplateResults* frmTemplateResults = nullptr;
 

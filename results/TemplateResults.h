@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/ResultsView.h"
+
 class QAction;
 class QFrame;
 class QMenu;
@@ -18,7 +20,7 @@ class QPushButton;
 class Dialogs;
 class ResultsPrinter;
 
-class TfrmTemplateResults : public QMainWindow {
+class TfrmTemplateResults : public QMainWindow, public ResultsView {
     Q_OBJECT
 
 public:
@@ -34,11 +36,12 @@ public:
     void SetQuitAction(std::function<void()> quit);
 
     // Offered to the Compute command (show and hide are QWidget's own).
-    void SetCaption(const std::string& caption);
+    void ShowResults() override { show(); }
+    void SetCaption(const std::string& caption) override;
     int LineCount() const;        // lines in memoResults
-    bool HoldsAnyLine() const;    // memoResults holds at least one line
+    bool HoldsAnyLine() const override;  // memoResults holds at least one line
     void AppendLine(const std::string& line);  // one whole line at the end
-    void AppendLines(const std::vector<std::string>& lines);
+    void AppendLines(const std::vector<std::string>& lines) override;
     std::string Text() const;     // memoResults' text, lines separated by LF (UTF-8)
 
     // Handlers.

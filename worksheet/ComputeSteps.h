@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 #include "Report.h"
 #include "SingleCase.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 
 // Set by ReadNumericEntry: true when the entry it read last was refused, false when it
 // was accepted. Nothing else writes it.

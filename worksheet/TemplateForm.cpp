@@ -25,7 +25,7 @@
 #include "Settings.h"
 #include "WorksheetTexts.h"
 #include "distrib.h"
-#include "results/TemplateResults.h"
+#include "ui/ResultsView.h"
 
 TfrmTemplate* frmTemplate = nullptr;
 
@@ -343,7 +343,7 @@ void TfrmTemplate::cmdComputeClick()
         resultsViewer_->HoldsAnyLine(), ToUtf8(lblComments->text()), std::move(notes), shown, result));
 
     // 6-8. The viewer in place of the worksheet, its caption, the report at its end.
-    resultsViewer_->show();
+    resultsViewer_->ShowResults();
     hide();
     resultsViewer_->SetCaption("Results viewer: " + std::string(ProgramTitle));
     resultsViewer_->AppendLines(lines);

@@ -12,13 +12,13 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 
 class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class TfrmTemplateResults;
+class ResultsView;
 struct SlotEntry;
 
 // One-line entry of an input slot. Key presses and releases go to the form's handlers
@@ -81,8 +81,8 @@ public:
     int NoteLineCount() const;
 
     // The viewer that Compute shows and appends its report to (set by the start-up block).
-    void SetResultsViewer(TfrmTemplateResults* viewer) { resultsViewer_ = viewer; }
-    TfrmTemplateResults* ResultsViewer() const { return resultsViewer_; }
+    void SetResultsViewer(ResultsView* viewer) { resultsViewer_ = viewer; }
+    ResultsView* ResultsViewer() const { return resultsViewer_; }
 
     Dialogs& dialogs() const { return dialogs_; }
     std::string DataFilePath() const;
@@ -122,7 +122,7 @@ private:
 
     Dialogs& dialogs_;
     std::string dataFolder_;
-    TfrmTemplateResults* resultsViewer_ = nullptr;
+    ResultsView* resultsViewer_ = nullptr;
     std::array<QLabel*, SlotCount> labels_{};
     std::array<TNumericEntry*, SlotCount> entries_{};
 };

@@ -13,7 +13,7 @@ command -v clang++ >/dev/null || { echo "clang++ is missing (scripts/setup.sh in
 
 sources=(worksheet/Metrics_Papers.cpp worksheet/NormativeDataFile.cpp)
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -fno-omit-frame-pointer -Iworksheet -Ianalysis)
+       -fno-omit-frame-pointer -I. -Iworksheet -Ianalysis)
 
 for target in FuzzReadNumericEntry FuzzDataFile; do
   src=tests/worksheet/fuzz/$target.cpp

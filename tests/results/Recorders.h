@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "results/ResultsPrinter.h"
-#include "worksheet/Dialogs.h"
+#include "ui/Dialogs.h"
 
 class DialogsRecorder : public Dialogs {
 public:

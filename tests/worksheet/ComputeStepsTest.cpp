@@ -11,7 +11,7 @@
 
 #include "ComputeSteps.h"
 #include "Metrics_Papers.h"
-#include "RecordingDialogs.h"
+#include "ui/RecordingDialogs.h"
 #include "distrib.h"
 
 using Kind = RecordingDialogs::Kind;

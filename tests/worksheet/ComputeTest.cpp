@@ -26,7 +26,7 @@
 #include <QtTest>
 
 #include "NormativeDataFile.h"
-#include "RecordingDialogs.h"
+#include "ui/RecordingDialogs.h"
 #include "Settings.h"
 #include "TemplateForm.h"
 #include "results/TemplateResults.h"

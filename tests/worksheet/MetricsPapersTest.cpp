@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RecordingDialogs.h"
+#include "ui/RecordingDialogs.h"
 
 using Kind = RecordingDialogs::Kind;
 

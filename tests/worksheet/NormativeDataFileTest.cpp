@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "Metrics_Papers.h"
-#include "RecordingDialogs.h"
+#include "ui/RecordingDialogs.h"
 
 namespace fs = std::filesystem;
 

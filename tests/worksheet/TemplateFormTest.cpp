@@ -17,7 +17,7 @@
 
 #include "Metrics_Papers.h"
 #include "NormativeDataFile.h"
-#include "RecordingDialogs.h"
+#include "ui/RecordingDialogs.h"
 #include "Settings.h"
 #include "TemplateForm.h"
 

@@ -2,7 +2,7 @@
 // The real boxes behind `Dialogs`: Qt message boxes, the application's beep and the
 // platform's save-file dialog. Boxes are modal to the window that is active when they
 // open. A carriage return in a message separates its lines.
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 
 class QtDialogs : public Dialogs {
 public:

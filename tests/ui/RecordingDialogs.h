@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 
 class RecordingDialogs : public Dialogs {
 public:
