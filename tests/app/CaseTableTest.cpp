@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ struct CsvRow {
     std::string text;
     Records records;
 };
+
+// Parameters print as their names in the test log.
+void PrintTo(const CsvRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class ReadCsvTest : public testing::TestWithParam<CsvRow> {};
 
@@ -151,6 +158,11 @@ struct BadTable {
     const char* errorPart;  // a part of the message naming the fault
 };
 
+void PrintTo(const BadTable& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class BadTableTest : public testing::TestWithParam<BadTable> {};
 
 TEST_P(BadTableTest, RefusedWithAReason)
@@ -182,6 +194,11 @@ struct RowCheck {
     CaseRow row;
     const char* error;  // "" when accepted
 };
+
+void PrintTo(const RowCheck& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class CheckCaseRowTest : public testing::TestWithParam<RowCheck> {};
 
