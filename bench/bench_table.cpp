@@ -6,10 +6,14 @@
 //   TableOneThread: the same table on one thread, for the gain of the threads.
 //
 // The counter rows_per_second is the figure to read; each run is one pass over the
-// whole table (about ten seconds), so timings are wall-clock.
+// whole table (several seconds), so timings are wall-clock. On a machine shared with other
+// work the wall-clock rate falls with the load; rows_per_cpu_second (rows per second of
+// processor time, all threads together) does not, and times the cores gives the rate of
+// an otherwise idle machine.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <ctime>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
@@ -53,6 +57,7 @@ const std::string Table = ClinicalTable();
 
 void RunTable(benchmark::State& state, unsigned threads)
 {
+    const std::clock_t cpuStart = std::clock();  // processor time of the whole process
     for (auto _ : state) {
         const TableRun run = RunCaseTable(Table, threads);
         if (run.status != CaseExit::Done)
@@ -62,6 +67,9 @@ void RunTable(benchmark::State& state, unsigned threads)
     state.counters["rows_per_second"] =
         benchmark::Counter(static_cast<double>(CaseCount) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
+    const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    state.counters["rows_per_cpu_second"] =
+        static_cast<double>(CaseCount) * static_cast<double>(state.iterations()) / cpuSeconds;
     state.counters["threads"] = threads == 0 ? std::max(1U, std::thread::hardware_concurrency()) : threads;
 }
 
