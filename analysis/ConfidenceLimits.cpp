@@ -6,8 +6,20 @@
 //      -1, -2, -4, ... while it is above c;
 //   2. bisect until the bracket is narrower than BracketWidth; ties (quantile equal to c)
 //      move the upper end.
-// One tNon_central_t_distribution serves the whole search; only its SetParameters and
-// Quantile are used.
+// One tNon_central_t_distribution serves the whole search.
+//
+// Each step asks on which side of the p-quantile q the statistic c lies. One Cdf at c
+// settles it whenever Cdf(c) differs from p by more than DecisionMargin: the quantile is
+// the point where the Cdf reaches p, so c lies on the side that Cdf(c) tells, at least
+// DecisionMargin / (largest density) from q. The density of a non-central t never exceeds
+// 1 / sqrt(2 pi) = 0.399 (given the chi-square, T is normal with standard deviation
+// sqrt(nu / V), whose mean reciprocal is at most 1), so c is then at least 2.5e-9 from q.
+// The errors that could turn the answer are far smaller: the Cdf's series stop at the
+// tolerance 5e-12, and the Quantile's steps stop below 5e-12, so the Quantile would give
+// the same answer. Only within the margin is the
+// Quantile itself computed and compared, as the plain search does at every step. The
+// answer, and so every midpoint and the result, is that of the plain search; a step costs
+// one series pass instead of the Quantile's five to ten.
 #include "ConfidenceLimits.h"
 
 #include <cmath>
@@ -44,10 +56,27 @@ real Percent(real z)
     return (z >= 0 ? 0.5L + 0.5L * g : 0.5L - 0.5L * g) * 100;
 }
 
-}  // namespace
+// A step is decided by one Cdf when Cdf(c) is farther than this from p (see above).
+constexpr real DecisionMargin = 1e-9L;
 
-real NoncentralityForQuantile(real df, real c, real p)
+// Which side of the p-quantile of `distribution` c lies on: +1 above, -1 below, 0 equal.
+int SideOfQuantile(const stats::tNon_central_t_distribution& distribution, real c, real p, bool cdfShortcut)
 {
+    if (cdfShortcut) {
+        const real below = distribution.Cdf(c);
+        if (below > p + DecisionMargin)
+            return 1;
+        if (below < p - DecisionMargin)
+            return -1;
+    }
+    const real q = distribution.Quantile(p);
+    return c > q ? 1 : (c < q ? -1 : 0);
+}
+
+real SearchNoncentrality(real df, real c, real p, bool cdfShortcut)
+{
+    // The Quantile checks p; the shortcut applies only well inside (0, 1).
+    cdfShortcut = cdfShortcut && p > 2 * DecisionMargin && p < 1 - 2 * DecisionMargin;
     const real rootN = std::sqrt(df + 1);
     const auto surelyTop = [&](real lo) {
         return lo >= EarlyStopDelta && Percent(lo / rootN) >= 100 - EarlyStopPercent;
@@ -61,7 +90,7 @@ real NoncentralityForQuantile(real df, real c, real p)
     auto distribution = std::make_unique<stats::tNon_central_t_distribution>(df, hi);
 
     // 1. Bracket: upwards by doubling, or downwards when the first step did not move.
-    while (c > distribution->Quantile(p)) {
+    while (SideOfQuantile(*distribution, c, p, cdfShortcut) > 0) {
         lo = hi;
         if (surelyTop(lo))
             return lo;
@@ -70,7 +99,7 @@ real NoncentralityForQuantile(real df, real c, real p)
     }
     if (lo < 0) {
         distribution->SetParameters(df, lo, 0);
-        while (c < distribution->Quantile(p)) {
+        while (SideOfQuantile(*distribution, c, p, cdfShortcut) < 0) {
             hi = lo;
             if (surelyBottom(hi))
                 return hi;
@@ -84,7 +113,7 @@ real NoncentralityForQuantile(real df, real c, real p)
     do {
         mid = (hi + lo) / 2;
         distribution->SetParameters(df, mid, 0);
-        if (c > distribution->Quantile(p)) {
+        if (SideOfQuantile(*distribution, c, p, cdfShortcut) > 0) {
             lo = mid;
             if (surelyTop(lo))
                 return lo;
@@ -95,6 +124,18 @@ real NoncentralityForQuantile(real df, real c, real p)
         }
     } while (!(hi - lo < BracketWidth));
     return mid;
+}
+
+}  // namespace
+
+real NoncentralityForQuantile(real df, real c, real p)
+{
+    return SearchNoncentrality(df, c, p, true);
+}
+
+real NoncentralityForQuantileByQuantiles(real df, real c, real p)
+{
+    return SearchNoncentrality(df, c, p, false);
 }
 
 void ComputeConfidenceLimits(double mean, double sd, int32_t n, double score, stats::tNormal_distribution& normal,

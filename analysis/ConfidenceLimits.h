@@ -14,6 +14,10 @@
 // (or 0.00%) for a sample of df + 1 (see the .cpp). Errors of the distribution library pass.
 stats::real NoncentralityForQuantile(stats::real df, stats::real c, stats::real p);
 
+// The same search with every step decided by computing the Quantile, as a reference: it
+// returns exactly what NoncentralityForQuantile returns, several times slower.
+stats::real NoncentralityForQuantileByQuantiles(stats::real df, stats::real c, stats::real p);
+
 // Sets result.LowerLimitPercent and result.UpperLimitPercent for a sample of n > 2, using
 // normal (the standard normal) for Phi.
 void ComputeConfidenceLimits(double mean, double sd, int32_t n, double score, stats::tNormal_distribution& normal,

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "CommandLine.h"
 #include "NormativeDataFile.h"
 #include "NumericKernel.h"
 #include "ui/QtDialogs.h"
@@ -14,6 +15,10 @@
 
 int main(int argc, char* argv[])
 {
+    // Any argument: the command line, which needs no display and no window.
+    if (IsCommandLine(argc, argv))
+        return RunCommandLine(argc, argv);
+
     // 1. Library start-up: the uniform generator's seeds. ProgramTitle and DataFileName
     //    are constants fixed at build time (Settings.h).
     stats::InitialiseRandomSeeds();

@@ -124,7 +124,7 @@ real IncompleteBetaFromFront(real x, real omx, real a, real b, real front)
 
 }  // namespace
 
-tNon_central_t_distribution::tEvaluationCounts tNon_central_t_distribution::EvaluationCounts;
+thread_local tNon_central_t_distribution::tEvaluationCounts tNon_central_t_distribution::EvaluationCounts;
 
 tNon_central_t_distribution::tNon_central_t_distribution(real df, real delta)
 {

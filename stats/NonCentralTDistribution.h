@@ -34,14 +34,15 @@ public:
     real Variance() const override;
 
     // Calls of Cdf and Density, and passes over the series (a Density served
-    // from the preceding Cdf takes none), counted over all objects for the
-    // benchmarks. Single-threaded like the rest of the library.
+    // from the preceding Cdf takes none), counted over all objects of the
+    // calling thread for the benchmarks. One count per thread: objects used
+    // on different threads never share a counter.
     struct tEvaluationCounts {
         uint64_t CdfCalls = 0;
         uint64_t DensityCalls = 0;
         uint64_t SeriesPasses = 0;
     };
-    static tEvaluationCounts EvaluationCounts;
+    static thread_local tEvaluationCounts EvaluationCounts;
 
     real GetDf() const { return Df; }
     real GetDelta() const { return Delta; }

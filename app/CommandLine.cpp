@@ -1,0 +1,221 @@
+// The command line's glue: options through QCommandLineParser, files through QFile and
+// QSaveFile, progress on a terminal. The checks, the analysis, the CSV and the report are
+// in CaseTable (no Qt).
+#include "CommandLine.h"
+
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+#include "CaseTable.h"
+
+#ifndef CASEBAND_VERSION
+#define CASEBAND_VERSION "0"
+#endif
+
+namespace {
+
+constexpr const char* ProgramName = "caseband";
+
+// Kept here, not generated, so that it reads as the manual does.
+constexpr const char* HelpText =
+    "Usage: caseband\n"
+    "       caseband --mean VALUE --sd VALUE --n VALUE --score VALUE [--notes TEXT]\n"
+    "       caseband --table FILE [--output FILE]\n"
+    "\n"
+    "Compares an individual's test score with a normative sample known by its mean,\n"
+    "standard deviation and size: significance test, percentage of the population\n"
+    "below the score, and 95% confidence limits on that percentage.\n"
+    "\n"
+    "Without arguments the worksheet window opens. With arguments no window opens and\n"
+    "no display is needed; the saved normative data are neither read nor changed.\n"
+    "\n"
+    "One case: prints the report the results viewer shows after one Compute.\n"
+    "  --mean VALUE    mean of the control or normative sample\n"
+    "  --sd VALUE      standard deviation for the normative sample (above 0)\n"
+    "  --n VALUE       sample size of the normative sample (a whole number above 1)\n"
+    "  --score VALUE   the individual's test score\n"
+    "  --notes TEXT    the user's notes, printed in the report (line breaks allowed)\n"
+    "Values are read as the worksheet reads its entries: digits, at most one \".\",\n"
+    "a leading \"-\" (write --score -5 or --score=-5); spaces are ignored.\n"
+    "\n"
+    "A table of cases:\n"
+    "  --table FILE    CSV with a header row naming the columns mean, sd, n, score and,\n"
+    "                  optionally, label (any order and case; other columns ignored);\n"
+    "                  FILE - is standard input\n"
+    "  --output FILE   write the results there (replaced whole, never half-written)\n"
+    "                  instead of to standard output\n"
+    "The results are CSV with the columns\n"
+    "  label,mean,sd,n,score,t,one_tailed,two_tailed,percent_below,lower_pct,upper_pct,error\n"
+    "numbers with \".\" and every digit needed to read back the same value; a refused\n"
+    "row keeps its cells as read, leaves the results empty and gives the reason in\n"
+    "error. lower_pct and upper_pct are empty for a sample of 2. Progress is shown on\n"
+    "standard error when it is a terminal and the table takes more than a second.\n"
+    "\n"
+    "  -h, --help      show this help\n"
+    "  -v, --version   show the version\n"
+    "\n"
+    "Exit status: 0 done; 1 a table in which some rows were refused; 2 a refused value\n"
+    "of one case, a table that cannot be read or lacks a column, an output that cannot\n"
+    "be written, or wrong arguments.\n";
+
+void PrintError(const QString& text)
+{
+    std::fprintf(stderr, "%s: %s\n", ProgramName, text.toLocal8Bit().constData());
+}
+
+int UsageError(const QString& text)
+{
+    PrintError(text);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", ProgramName);
+    return CaseExit::Failed;
+}
+
+bool WriteAll(std::FILE* out, const std::string& text)
+{
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+}
+
+std::string Utf8(const QString& s)
+{
+    return s.toUtf8().toStdString();
+}
+
+int RunOne(const QCommandLineParser& parser, const QCommandLineOption& mean, const QCommandLineOption& sd,
+           const QCommandLineOption& n, const QCommandLineOption& score, const QCommandLineOption& notes)
+{
+    CaseEntries entries;
+    entries.mean = Utf8(parser.value(mean));
+    entries.sd = Utf8(parser.value(sd));
+    entries.n = Utf8(parser.value(n));
+    entries.score = Utf8(parser.value(score));
+    if (parser.isSet(notes))
+        entries.notes = Utf8(parser.value(notes));
+
+    const OneCaseOutcome outcome = RunOneCase(entries);
+    if (outcome.status != CaseExit::Done) {
+        std::fprintf(stderr, "%s\n", outcome.message.c_str());
+        return outcome.status;
+    }
+    if (!WriteAll(stdout, ReportText(outcome.reportLines))) {
+        PrintError(QStringLiteral("cannot write to standard output"));
+        return CaseExit::Failed;
+    }
+    return CaseExit::Done;
+}
+
+int RunTable(const QString& tablePath, const QString& outputPath)
+{
+    QFile in;
+    const bool fromStdin = tablePath == QLatin1String("-");
+    const QString shownName = fromStdin ? QStringLiteral("standard input") : tablePath;
+    bool opened = fromStdin ? in.open(stdin, QIODevice::ReadOnly) : (in.setFileName(tablePath), in.open(QIODevice::ReadOnly));
+    QByteArray text;
+    if (opened) {
+        text = in.readAll();
+        opened = in.error() == QFileDevice::NoError;
+    }
+    if (!opened) {
+        PrintError(QStringLiteral("cannot read %1: %2").arg(shownName, in.errorString()));
+        return CaseExit::Failed;
+    }
+    in.close();
+
+    ProgressLine progress(stderr, isatty(fileno(stderr)) == 1, std::chrono::seconds(1));
+    const TableRun run = RunCaseTable(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), 0,
+                                      [&progress](std::size_t done, std::size_t total) { progress.Update(done, total); });
+    progress.Finish();
+    if (run.status == CaseExit::Failed) {
+        PrintError(QStringLiteral("%1: %2").arg(shownName, QString::fromStdString(run.error)));
+        return run.status;
+    }
+
+    if (outputPath.isEmpty()) {
+        if (!WriteAll(stdout, run.csv)) {
+            PrintError(QStringLiteral("cannot write to standard output"));
+            return CaseExit::Failed;
+        }
+    } else {
+        // Written beside the target and renamed over it: readers see the old file or the
+        // whole new one.
+        QSaveFile out(outputPath);
+        const qint64 size = static_cast<qint64>(run.csv.size());
+        const bool written = out.open(QIODevice::WriteOnly) && out.write(run.csv.data(), size) == size &&
+                             out.flush() && out.commit();
+        if (!written) {
+            PrintError(QStringLiteral("cannot write %1: %2").arg(outputPath, out.errorString()));
+            out.cancelWriting();
+            return CaseExit::Failed;
+        }
+    }
+    if (run.status == CaseExit::RowRefused)
+        PrintError(QStringLiteral("some rows were refused; their reason is in the error column"));
+    return run.status;
+}
+
+}  // namespace
+
+bool IsCommandLine(int argc, char* /*argv*/[])
+{
+    return argc > 1;
+}
+
+int RunCommandLine(int argc, char* argv[])
+{
+    // Not a QGuiApplication: nothing here may ask for a display.
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(ProgramName));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CASEBAND_VERSION));
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption mean(QStringLiteral("mean"), QString(), QStringLiteral("VALUE"));
+    const QCommandLineOption sd(QStringLiteral("sd"), QString(), QStringLiteral("VALUE"));
+    const QCommandLineOption n(QStringLiteral("n"), QString(), QStringLiteral("VALUE"));
+    const QCommandLineOption score(QStringLiteral("score"), QString(), QStringLiteral("VALUE"));
+    const QCommandLineOption notes(QStringLiteral("notes"), QString(), QStringLiteral("TEXT"));
+    const QCommandLineOption table(QStringLiteral("table"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QList<QCommandLineOption> all{mean, sd, n, score, notes, table, output, help, version};
+    parser.addOptions(all);
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return UsageError(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(HelpText, stdout);
+        return std::fflush(stdout) == 0 ? CaseExit::Done : CaseExit::Failed;
+    }
+    if (parser.isSet(version)) {
+        std::printf("%s %s\n", ProgramName, CASEBAND_VERSION);
+        return std::fflush(stdout) == 0 ? CaseExit::Done : CaseExit::Failed;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return UsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
+    for (const QCommandLineOption& option : all)
+        if (parser.values(option).size() > 1)
+            return UsageError(QStringLiteral("--%1 is given more than once").arg(option.names().constLast()));
+
+    const bool oneCase = parser.isSet(mean) || parser.isSet(sd) || parser.isSet(n) || parser.isSet(score) ||
+                         parser.isSet(notes);
+    if (parser.isSet(table)) {
+        if (oneCase)
+            return UsageError(QStringLiteral("--table takes its cases from the file, not from --mean, --sd, "
+                                             "--n, --score or --notes"));
+        return RunTable(parser.value(table), parser.value(output));
+    }
+    if (parser.isSet(output))
+        return UsageError(QStringLiteral("--output needs --table"));
+    if (!oneCase)
+        return UsageError(QStringLiteral("give one case (--mean, --sd, --n, --score) or --table"));
+    return RunOne(parser, mean, sd, n, score, notes);
+}
