@@ -20,7 +20,7 @@ for target in FuzzReadNumericEntry FuzzDataFile FuzzSaveReload; do
   src=tests/worksheet/fuzz/$target.cpp
   bin=$out/$target
   # Rebuild only when a source is newer than the binary.
-  if [ ! -x "$bin" ] || [ -n "$(find "$src" "${sources[@]}" worksheet/*.h -newer "$bin" 2>/dev/null)" ]; then
+  if [ ! -x "$bin" ] || [ -n "$(find "$src" "${sources[@]}" worksheet/*.h analysis/*.h ui/*.h tests/worksheet/fuzz/*.h -newer "$bin" 2>/dev/null)" ]; then
     clang++ "${flags[@]}" "$src" "${sources[@]}" -o "$bin"
   fi
 done

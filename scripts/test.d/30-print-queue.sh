@@ -24,15 +24,7 @@ if [ ! -x "$driver" ]; then
   exit 1
 fi
 
-missing=()
-for p in cups printer-driver-cups-pdf poppler-utils; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  timeout 600 apt-get update -q
-  timeout 600 apt-get install -y -q -o DPkg::Lock::Timeout=300 --no-install-recommends "${missing[@]}"
-fi
+scripts/setup.sh cups printer-driver-cups-pdf poppler-utils  # installs only what is missing
 
 queue=CasebandTest
 work=$(mktemp -d /tmp/caseband-print.XXXXXX)

@@ -19,15 +19,7 @@ say() { echo "package: $*"; }
 fail() { echo "package: $*" >&2; exit 1; }
 
 # Tools of this stage (scripts/setup.sh --tests installs them).
-missing=()
-for p in dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  timeout 600 apt-get update -q
-  timeout 600 apt-get install -y -q -o DPkg::Lock::Timeout=300 --no-install-recommends "${missing[@]}"
-fi
+scripts/setup.sh dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool  # installs only what is missing
 
 # Refuse to start on a machine this stage could not put back as it was.
 if dpkg-query -W -f='${Status}' caseband 2>/dev/null | grep -q 'install ok installed'; then

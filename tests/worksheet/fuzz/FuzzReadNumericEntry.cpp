@@ -10,17 +10,9 @@
 
 #include "Metrics_Papers.h"
 #include "NormativeDataFile.h"
+#include "SilentDialogs.h"
 
 namespace {
-
-class SilentDialogs : public Dialogs {
-public:
-    void Beep() override {}
-    void Warning(const std::string&) override {}
-    bool Confirm(const std::string&) override { return false; }
-    void Error(const std::string&) override {}
-    std::optional<std::string> SaveFileName(const std::string&) override { return {}; }
-};
 
 // Relative closeness; the parser's digit-by-digit sums round once per digit.
 bool Close(double a, double b)

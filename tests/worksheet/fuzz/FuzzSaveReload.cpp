@@ -16,17 +16,9 @@
 
 #include "Metrics_Papers.h"
 #include "NormativeDataFile.h"
+#include "SilentDialogs.h"
 
 namespace {
-
-class SilentDialogs : public Dialogs {
-public:
-    void Beep() override {}
-    void Warning(const std::string&) override {}
-    bool Confirm(const std::string&) override { return false; }
-    void Error(const std::string&) override {}
-    std::optional<std::string> SaveFileName(const std::string&) override { return {}; }
-};
 
 // The parser sums digit by digit (one rounding per digit) where the reader converts
 // exactly; digits past 308 decimal places are lost to the scan (see FuzzReadNumericEntry).
