@@ -263,15 +263,14 @@ std::string StoredEntryText(std::string_view entry)
         return kept;
     // Too long for one value of the file: the same double in its shortest exact form
     // (at most 24 characters), which reads back bit for bit.
-    double value = 0;
-    const char* first = kept.data();
-    const char* last = kept.data() + kept.size();
-    const bool negative = *first == '-';
-    const std::from_chars_result r = std::from_chars(first + (negative ? 1 : 0), last, value);
-    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(value))
+    // strtod, not from_chars: a value below the smallest double must read as the nearest
+    // one (0 for "0.<400 zeros>17"), as the entries read it, not be refused as out of range.
+    char* end = nullptr;
+    const double value = strtod_l(kept.c_str(), &end, CLocale());
+    if (end != kept.c_str() + kept.size() || !std::isfinite(value))
         return kept;  // not a number the entries accept; the reader reports it at start-up
     char buffer[64];
-    const std::to_chars_result w = std::to_chars(buffer, buffer + sizeof buffer, negative ? -value : value);
+    const std::to_chars_result w = std::to_chars(buffer, buffer + sizeof buffer, value);
     std::string exact(buffer, w.ptr);
     for (char& c : exact)
         if (c == 'e')

@@ -328,6 +328,9 @@ TEST(StoredEntryText, AnEntryLongerThanOneStoredValueKeepsItsSlot)
         {"leading zeros", std::string(80, '0') + "5"},
         {"long fraction", "0." + seventyDigits},
         {"blanks inside", std::string(40, '1') + " " + std::string(40, '2')},
+        // Below the smallest double: the entries read it as 0 (a fuzz find).
+        {"underflowing fraction", "0." + std::string(466, '0') + "1693666049"},
+        {"negative underflowing fraction", "-0." + std::string(400, '0') + "17"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
