@@ -16,10 +16,10 @@
 // sqrt(nu / V), whose mean reciprocal is at most 1), so c is then at least 2.5e-9 from q.
 // The errors that could turn the answer are far smaller: the Cdf's series stop at the
 // tolerance 5e-12, and the Quantile's steps stop below 5e-12, so the Quantile would give
-// the same answer. Only within the margin is the
-// Quantile itself computed and compared, as the plain search does at every step. The
-// answer, and so every midpoint and the result, is that of the plain search; a step costs
-// one series pass instead of the Quantile's five to ten.
+// the same answer. Only within the margin is the Quantile itself computed and compared, as
+// the plain search does at every step. The answer, and so every midpoint and the result,
+// is that of the plain search; a step costs one series pass instead of the Quantile's five
+// to ten.
 #include "ConfidenceLimits.h"
 
 #include <cmath>

@@ -261,10 +261,10 @@ std::string StoredEntryText(std::string_view entry)
         return "0";
     if (kept.size() <= MaxValueLength)
         return kept;
-    // Too long for one value of the file: the same double in its shortest exact form
-    // (at most 24 characters), which reads back bit for bit.
-    // strtod, not from_chars: a value below the smallest double must read as the nearest
-    // one (0 for "0.<400 zeros>17"), as the entries read it, not be refused as out of range.
+    // Too long for one value of the file: the same double in its shortest exact form (at
+    // most 24 characters), which reads back bit for bit. Converted by strtod, not
+    // from_chars: a value below the smallest double reads as the nearest one (0 for
+    // "0.<400 zeros>17"), as the entries read it, instead of being refused as out of range.
     char* end = nullptr;
     const double value = strtod_l(kept.c_str(), &end, CLocale());
     if (end != kept.c_str() + kept.size() || !std::isfinite(value))
