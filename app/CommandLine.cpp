@@ -1,9 +1,10 @@
-// The command line's glue: options through QCommandLineParser, files through QFile and
-// QSaveFile, progress on a terminal. The checks, the analysis, the CSV and the report are
-// in CaseTable (no Qt).
+// The command line's glue: options through QCommandLineParser, the table read through
+// QFile and written as Save Output writes (WriteFileWhole), progress on a terminal. The
+// checks, the analysis, the CSV and the report are in CaseTable (no Qt).
 #include "CommandLine.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -12,10 +13,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include "CaseTable.h"
+#include "results/SaveResults.h"
 
 #ifndef CASEBAND_VERSION
 #define CASEBAND_VERSION "0"
@@ -144,15 +145,11 @@ int RunTable(const QString& tablePath, const QString& outputPath)
             return CaseExit::Failed;
         }
     } else {
-        // Written beside the target and renamed over it: readers see the old file or the
-        // whole new one.
-        QSaveFile out(outputPath);
-        const qint64 size = static_cast<qint64>(run.csv.size());
-        const bool written = out.open(QIODevice::WriteOnly) && out.write(run.csv.data(), size) == size &&
-                             out.flush() && out.commit();
-        if (!written) {
-            PrintError(QStringLiteral("cannot write %1: %2").arg(outputPath, out.errorString()));
-            out.cancelWriting();
+        // Written beside the target and renamed over it, as Save Output writes: readers see
+        // the old file or the whole new one.
+        const QByteArray bytes(run.csv.data(), static_cast<qsizetype>(run.csv.size()));
+        if (const std::optional<QString> reason = WriteFileWhole(outputPath, bytes)) {
+            PrintError(QStringLiteral("cannot write %1: %2").arg(outputPath, *reason));
             return CaseExit::Failed;
         }
     }

@@ -27,6 +27,13 @@ SaveOutcome SaveResultsFile(const QString& path, const QString& memoText)
     if (encoder.hasError())
         return Failure(path, QStringLiteral("the text holds characters the system's encoding cannot write"));
 
+    if (const std::optional<QString> reason = WriteFileWhole(path, bytes))
+        return Failure(path, *reason);
+    return {true, {}};
+}
+
+std::optional<QString> WriteFileWhole(const QString& path, const QByteArray& bytes)
+{
     // QSaveFile writes a temporary file beside the target and renames it over the target
     // in commit(); the target is untouched until then, and a QSaveFile destroyed without a
     // commit removes its temporary file. commit() reports neither a failed flush of a
@@ -36,16 +43,16 @@ SaveOutcome SaveResultsFile(const QString& path, const QString& memoText)
     // here; any failure ends the save before the rename.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Failure(path, file.errorString());
+        return file.errorString();
     for (qsizetype done = 0; done < bytes.size();) {
         const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
         if (n <= 0)
-            return Failure(path, file.errorString());
+            return file.errorString();
         done += n;
     }
     if (::fsync(file.handle()) != 0)
-        return Failure(path, qt_error_string(errno));
+        return qt_error_string(errno);
     if (!file.commit())
-        return Failure(path, file.errorString());
-    return {true, {}};
+        return file.errorString();
+    return std::nullopt;
 }

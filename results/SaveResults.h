@@ -4,7 +4,9 @@
 // target, flushed and synced to the disk, and renamed over it only when every byte is
 // there: a failed save (a full disk included) leaves an existing file byte for byte, no
 // new or temporary file behind, and an error text naming the file and the system's reason.
+#include <QByteArray>
 #include <QString>
+#include <optional>
 #include <string>
 
 struct SaveOutcome {
@@ -13,3 +15,7 @@ struct SaveOutcome {
 };
 
 SaveOutcome SaveResultsFile(const QString& path, const QString& memoText);
+
+// Replaces the file at `path` with `bytes` as described above (temporary file, every byte
+// written and synced, then the rename). Nothing on success; the system's reason otherwise.
+std::optional<QString> WriteFileWhole(const QString& path, const QByteArray& bytes);
