@@ -23,3 +23,9 @@ inline constexpr std::string_view DescriptionCitation =
     "This program accompanies a paper that gives a point estimate and confidence limits "
     "on the abnormality of a test score, for an individual compared with a control or "
     "normative sample known only by its mean, standard deviation and size.";
+
+// The caption of the notes, which the report repeats before them.
+inline constexpr std::string_view NotesLabel = "User's Notes:";
+
+// The question both windows' Exit commands ask.
+inline constexpr std::string_view ExitQuestion = "Exit from program?";
