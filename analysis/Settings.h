@@ -1,6 +1,7 @@
 #pragma once
 // Texts fixed when the program is built: its title, the references printed in every
-// report and the sentence that opens the worksheet's description.
+// report, the sentence that opens the worksheet's description, the notes' caption and the
+// question of both windows' Exit commands.
 #include <array>
 #include <string_view>
 

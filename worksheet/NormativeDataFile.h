@@ -17,6 +17,7 @@
 
 #include "NumberText.h"  // FormatStoredValue, the text of a value read back
 
+// The worksheet's input slots; the file keeps one value for each.
 inline constexpr std::size_t SlotCount = 8;
 using EntryTexts = std::array<std::string, SlotCount>;
 
