@@ -21,7 +21,7 @@
 #include "AtomicFile.h"
 #include "CaseTable.h"
 #include "ProgressLine.h"
-#include "SingleCaseAnalysis.h"
+#include "Analysis.h"
 
 #ifndef CASEBAND_VERSION
 #define CASEBAND_VERSION "0"
@@ -106,9 +106,10 @@ std::string Utf8(const QString& s)
     return s.toUtf8().toStdString();
 }
 
+// The analysis the one-case options and --table run: the first the program offers.
 const Analysis& TheAnalysis()
 {
-    return SingleCaseAnalysis();
+    return *Analyses().front();
 }
 
 int RunOne(const QCommandLineParser& parser, const std::vector<QCommandLineOption>& inputs,
