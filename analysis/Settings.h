@@ -1,6 +1,7 @@
 #pragma once
 // Texts fixed when the program is built: its title, the references printed in every
-// report and the sentence that opens the worksheet's description.
+// report, the sentence that opens the worksheet's description, the notes' caption and the
+// question of both windows' Exit commands.
 #include <array>
 #include <string_view>
 
@@ -23,3 +24,9 @@ inline constexpr std::string_view DescriptionCitation =
     "This program accompanies a paper that gives a point estimate and confidence limits "
     "on the abnormality of a test score, for an individual compared with a control or "
     "normative sample known only by its mean, standard deviation and size.";
+
+// The caption of the notes, which the report repeats before them.
+inline constexpr std::string_view NotesLabel = "User's Notes:";
+
+// The question both windows' Exit commands ask.
+inline constexpr std::string_view ExitQuestion = "Exit from program?";

@@ -1,11 +1,14 @@
-// The command line's glue: options through QCommandLineParser, the table read through
-// QFile and written as Save Output writes (WriteFileWhole), progress on a terminal. The
-// checks, the analysis, the CSV and the report are in CaseTable (no Qt).
+// The command line's glue: options through QCommandLineParser (one per input of the
+// analysis), the table read through QFile and written whole (ReplaceFileWhole, as Save
+// Output writes), progress on a terminal, exit statuses. The checks, the analysis, the CSV
+// and the report are in analysis/ and io/ (no Qt).
 #include "CommandLine.h"
 
 #include <cstdio>
-#include <optional>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -15,8 +18,10 @@
 #include <QFile>
 #include <QStringList>
 
+#include "AtomicFile.h"
 #include "CaseTable.h"
-#include "results/SaveResults.h"
+#include "ProgressLine.h"
+#include "Analysis.h"
 
 #ifndef CASEBAND_VERSION
 #define CASEBAND_VERSION "0"
@@ -24,9 +29,17 @@
 
 namespace {
 
+// Exit statuses.
+namespace CaseExit {
+constexpr int Done = 0;        // every case computed
+constexpr int RowRefused = 1;  // a table in which one or more rows were refused
+constexpr int Failed = 2;      // a refused single case, an unreadable table, bad options
+}  // namespace CaseExit
+
 constexpr const char* ProgramName = "caseband";
 
-// Kept here, not generated, so that it reads as the manual does.
+// Kept here, not generated, so that it reads as the manual does; only the table's
+// columns are filled in from the analysis.
 constexpr const char* HelpText =
     "Usage: caseband\n"
     "       caseband --mean VALUE --sd VALUE --n VALUE --score VALUE [--notes TEXT]\n"
@@ -46,7 +59,9 @@ constexpr const char* HelpText =
     "  --score VALUE   the individual's test score\n"
     "  --notes TEXT    the user's notes, printed in the report (line breaks allowed)\n"
     "Values are read as the worksheet reads its entries: digits, at most one \".\",\n"
-    "a leading \"-\" (write --score -5 or --score=-5); spaces are ignored.\n"
+    "a leading \"-\" (write --score -5 or --score=-5); spaces are ignored. A refused\n"
+    "value is reported by its name and the rule it breaks, for example\n"
+    "  caseband: sd: must be greater than 0 (got -15)\n"
     "\n"
     "A table of cases:\n"
     "  --table FILE    CSV with a header row naming the columns mean, sd, n, score and,\n"
@@ -55,10 +70,11 @@ constexpr const char* HelpText =
     "  --output FILE   write the results there (replaced whole, never half-written)\n"
     "                  instead of to standard output\n"
     "The results are CSV with the columns\n"
-    "  label,mean,sd,n,score,t,one_tailed,two_tailed,percent_below,lower_pct,upper_pct,error\n"
+    "  {columns}\n"
     "numbers with \".\" and every digit needed to read back the same value; a refused\n"
     "row keeps its cells as read, leaves the results empty and gives the reason in\n"
-    "error. lower_pct and upper_pct are empty for a sample of 2. Progress is shown on\n"
+    "error, worded as for one case (\"sd: must be greater than 0 (got -15)\").\n"
+    "lower_pct and upper_pct are empty for a sample of 2. Progress is shown on\n"
     "standard error when it is a terminal and the table takes more than a second.\n"
     "\n"
     "  -h, --help      show this help\n"
@@ -90,21 +106,26 @@ std::string Utf8(const QString& s)
     return s.toUtf8().toStdString();
 }
 
-int RunOne(const QCommandLineParser& parser, const QCommandLineOption& mean, const QCommandLineOption& sd,
-           const QCommandLineOption& n, const QCommandLineOption& score, const QCommandLineOption& notes)
+// The analysis the one-case options and --table run: the first the program offers.
+const Analysis& TheAnalysis()
 {
-    CaseEntries entries;
-    entries.mean = Utf8(parser.value(mean));
-    entries.sd = Utf8(parser.value(sd));
-    entries.n = Utf8(parser.value(n));
-    entries.score = Utf8(parser.value(score));
-    if (parser.isSet(notes))
-        entries.notes = Utf8(parser.value(notes));
+    return *Analyses().front();
+}
 
-    const OneCaseOutcome outcome = RunOneCase(entries);
-    if (outcome.status != CaseExit::Done) {
-        std::fprintf(stderr, "%s\n", outcome.message.c_str());
-        return outcome.status;
+int RunOne(const QCommandLineParser& parser, const std::vector<QCommandLineOption>& inputs,
+           const QCommandLineOption& notes)
+{
+    std::vector<std::string> entries;
+    for (const QCommandLineOption& input : inputs)
+        entries.push_back(Utf8(parser.value(input)));
+    std::string notesText;
+    if (parser.isSet(notes))
+        notesText = Utf8(parser.value(notes));
+    const OneCaseOutcome outcome = RunOneCase(
+        TheAnalysis(), entries, parser.isSet(notes) ? std::optional<std::string_view>(notesText) : std::nullopt);
+    if (!outcome.Computed()) {
+        PrintError(QString::fromStdString(outcome.refusal));
+        return CaseExit::Failed;
     }
     if (!WriteAll(stdout, ReportText(outcome.reportLines))) {
         PrintError(QStringLiteral("cannot write to standard output"));
@@ -131,12 +152,13 @@ int RunTable(const QString& tablePath, const QString& outputPath)
     in.close();
 
     ProgressLine progress(stderr, isatty(fileno(stderr)) == 1, std::chrono::seconds(1));
-    const TableRun run = RunCaseTable(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), 0,
-                                      [&progress](std::size_t done, std::size_t total) { progress.Update(done, total); });
+    const TableRun run =
+        RunCaseTable(TheAnalysis(), std::string_view(text.constData(), static_cast<std::size_t>(text.size())), 0,
+                     [&progress](std::size_t done, std::size_t total) { progress.Update(done, total); });
     progress.Finish();
-    if (run.status == CaseExit::Failed) {
+    if (!run.read) {
         PrintError(QStringLiteral("%1: %2").arg(shownName, QString::fromStdString(run.error)));
-        return run.status;
+        return CaseExit::Failed;
     }
 
     if (outputPath.isEmpty()) {
@@ -145,17 +167,19 @@ int RunTable(const QString& tablePath, const QString& outputPath)
             return CaseExit::Failed;
         }
     } else {
-        // Written beside the target and renamed over it, as Save Output writes: readers see
-        // the old file or the whole new one.
-        const QByteArray bytes(run.csv.data(), static_cast<qsizetype>(run.csv.size()));
-        if (const std::optional<QString> reason = WriteFileWhole(outputPath, bytes)) {
-            PrintError(QStringLiteral("cannot write %1: %2").arg(outputPath, *reason));
+        // Readers see the old file or the whole new one, as with Save Output.
+        ReplaceOptions options;
+        options.throughLink = true;
+        if (const int error = ReplaceFileWhole(QFile::encodeName(outputPath).toStdString(), run.csv, options)) {
+            PrintError(QStringLiteral("cannot write %1: %2").arg(outputPath, QString::fromLocal8Bit(std::strerror(error))));
             return CaseExit::Failed;
         }
     }
-    if (run.status == CaseExit::RowRefused)
+    if (run.anyRefused) {
         PrintError(QStringLiteral("some rows were refused; their reason is in the error column"));
-    return run.status;
+        return CaseExit::RowRefused;
+    }
+    return CaseExit::Done;
 }
 
 }  // namespace
@@ -174,22 +198,28 @@ int RunCommandLine(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption mean(QStringLiteral("mean"), QString(), QStringLiteral("VALUE"));
-    const QCommandLineOption sd(QStringLiteral("sd"), QString(), QStringLiteral("VALUE"));
-    const QCommandLineOption n(QStringLiteral("n"), QString(), QStringLiteral("VALUE"));
-    const QCommandLineOption score(QStringLiteral("score"), QString(), QStringLiteral("VALUE"));
+    std::vector<QCommandLineOption> inputs;
+    for (const AnalysisInput& input : TheAnalysis().inputs)
+        inputs.emplace_back(QString::fromLatin1(input.name.data(), static_cast<qsizetype>(input.name.size())),
+                            QString(), QStringLiteral("VALUE"));
     const QCommandLineOption notes(QStringLiteral("notes"), QString(), QStringLiteral("TEXT"));
     const QCommandLineOption table(QStringLiteral("table"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    const QList<QCommandLineOption> all{mean, sd, n, score, notes, table, output, help, version};
+    QList<QCommandLineOption> all(inputs.begin(), inputs.end());
+    all << notes << table << output << help << version;
     parser.addOptions(all);
 
     if (!parser.parse(QCoreApplication::arguments()))
         return UsageError(parser.errorText());
     if (parser.isSet(help)) {
-        std::fputs(HelpText, stdout);
+        std::string columns;
+        for (const std::string& column : TableColumns(TheAnalysis()))
+            columns += (columns.empty() ? "" : ",") + column;
+        std::string text = HelpText;
+        text.replace(text.find("{columns}"), std::string_view("{columns}").size(), columns);
+        std::fputs(text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? CaseExit::Done : CaseExit::Failed;
     }
     if (parser.isSet(version)) {
@@ -202,17 +232,21 @@ int RunCommandLine(int argc, char* argv[])
         if (parser.values(option).size() > 1)
             return UsageError(QStringLiteral("--%1 is given more than once").arg(option.names().constLast()));
 
-    const bool oneCase = parser.isSet(mean) || parser.isSet(sd) || parser.isSet(n) || parser.isSet(score) ||
-                         parser.isSet(notes);
+    bool oneCase = parser.isSet(notes);
+    QStringList caseOptions;
+    for (const QCommandLineOption& input : inputs) {
+        oneCase = oneCase || parser.isSet(input);
+        caseOptions << QStringLiteral("--") + input.names().constFirst();
+    }
     if (parser.isSet(table)) {
         if (oneCase)
-            return UsageError(QStringLiteral("--table takes its cases from the file, not from --mean, --sd, "
-                                             "--n, --score or --notes"));
+            return UsageError(QStringLiteral("--table takes its cases from the file, not from %1 or --notes")
+                                  .arg(caseOptions.join(QStringLiteral(", "))));
         return RunTable(parser.value(table), parser.value(output));
     }
     if (parser.isSet(output))
         return UsageError(QStringLiteral("--output needs --table"));
     if (!oneCase)
-        return UsageError(QStringLiteral("give one case (--mean, --sd, --n, --score) or --table"));
-    return RunOne(parser, mean, sd, n, score, notes);
+        return UsageError(QStringLiteral("give one case (%1) or --table").arg(caseOptions.join(QStringLiteral(", "))));
+    return RunOne(parser, inputs, notes);
 }

@@ -7,5 +7,6 @@
 // refuses what it does not know). With none the windows start.
 bool IsCommandLine(int argc, char* argv[]);
 
-// Runs the command line and returns the exit status (see CaseExit in CaseTable.h).
+// Runs the command line and returns the exit status: 0 done, 1 a table with refused rows,
+// 2 a refused case, an unreadable table or output, wrong arguments.
 int RunCommandLine(int argc, char* argv[]);

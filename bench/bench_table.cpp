@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "CaseTable.h"
+#include "SingleCaseAnalysis.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ void RunTable(benchmark::State& state, unsigned threads)
 {
     const std::clock_t cpuStart = std::clock();  // processor time of the whole process
     for (auto _ : state) {
-        const TableRun run = RunCaseTable(Table, threads);
-        if (run.status != CaseExit::Done)
+        const TableRun run = RunCaseTable(SingleCaseAnalysis(), Table, threads);
+        if (!run.read || run.anyRefused)
             state.SkipWithError("a row of the clinical table was refused");
         benchmark::DoNotOptimize(run.csv.data());
     }

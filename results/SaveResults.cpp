@@ -1,11 +1,11 @@
 #include "results/SaveResults.h"
 
-#include <cerrno>
-#include <unistd.h>
+#include <string_view>
 
-#include <QSaveFile>
+#include <QFile>
 #include <QStringEncoder>
 
+#include "io/AtomicFile.h"
 #include "results/ResultsText.h"
 
 namespace {
@@ -27,32 +27,11 @@ SaveOutcome SaveResultsFile(const QString& path, const QString& memoText)
     if (encoder.hasError())
         return Failure(path, QStringLiteral("the text holds characters the system's encoding cannot write"));
 
-    if (const std::optional<QString> reason = WriteFileWhole(path, bytes))
-        return Failure(path, *reason);
+    // Written through a link to the file it names, as a save to a linked file is meant.
+    ReplaceOptions options;
+    options.throughLink = true;
+    const std::string_view content(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (const int error = ReplaceFileWhole(QFile::encodeName(path).toStdString(), content, options))
+        return Failure(path, qt_error_string(error));
     return {true, {}};
-}
-
-std::optional<QString> WriteFileWhole(const QString& path, const QByteArray& bytes)
-{
-    // QSaveFile writes a temporary file beside the target and renames it over the target
-    // in commit(); the target is untouched until then, and a QSaveFile destroyed without a
-    // commit removes its temporary file. commit() reports neither a failed flush of a
-    // buffer nor a failed sync, and a write cut short by a full disk comes back as a short
-    // count with no reason: so the file is written unbuffered, the rest of a short write is
-    // written again (which then fails with the system's reason), and the file is synced
-    // here; any failure ends the save before the rename.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return file.errorString();
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            return file.errorString();
-        done += n;
-    }
-    if (::fsync(file.handle()) != 0)
-        return qt_error_string(errno);
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
 }

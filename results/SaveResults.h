@@ -1,12 +1,10 @@
 #pragma once
 // Writes the results memo's text to a file: each line ended by CR LF, encoded in the
-// system's encoding, nothing added. The file is written to a temporary file beside the
-// target, flushed and synced to the disk, and renamed over it only when every byte is
-// there: a failed save (a full disk included) leaves an existing file byte for byte, no
+// system's encoding, nothing added. The file is replaced whole (ReplaceFileWhole: a
+// temporary file beside the target, synced to the disk and renamed over it only when every
+// byte is there): a failed save (a full disk included) leaves an existing file byte for byte, no
 // new or temporary file behind, and an error text naming the file and the system's reason.
-#include <QByteArray>
 #include <QString>
-#include <optional>
 #include <string>
 
 struct SaveOutcome {
@@ -15,7 +13,3 @@ struct SaveOutcome {
 };
 
 SaveOutcome SaveResultsFile(const QString& path, const QString& memoText);
-
-// Replaces the file at `path` with `bytes` as described above (temporary file, every byte
-// written and synced, then the rename). Nothing on success; the system's reason otherwise.
-std::optional<QString> WriteFileWhole(const QString& path, const QByteArray& bytes);

@@ -20,6 +20,7 @@
 #include "results/QtResultsPrinter.h"
 #include "results/ResultsText.h"
 #include "results/SaveResults.h"
+#include "analysis/Settings.h"
 #include "ui/Dialogs.h"
 
 TfrmTemplateResults* frmTemplateResults = nullptr;
@@ -28,7 +29,6 @@ namespace {
 
 constexpr auto DefaultSaveName = "results.txt";
 constexpr auto NothingSelected = "You have not selected any text.";
-constexpr auto ExitQuestion = "Exit from program?";
 
 QPushButton* MakeButton(QWidget* parent, const char* text, int left, int top)
 {
@@ -207,7 +207,7 @@ void TfrmTemplateResults::cmdReturnClick()
 void TfrmTemplateResults::cmdExitClick()
 {
     Guarded([this] {
-        if (dialogs_.Confirm(ExitQuestion) && quit_)
+        if (dialogs_.Confirm(std::string(ExitQuestion)) && quit_)
             quit_();
     });
 }

@@ -1,56 +1,39 @@
 #include "ComputeSteps.h"
 
+#include <iterator>
+#include <span>
 #include <utility>
 
-#include "ConfidenceLimits.h"
 #include "Metrics_Papers.h"
-
-namespace {
-
-// Roles of the slots in this program.
-constexpr int MeanSlot = 1;
-constexpr int SdSlot = 2;
-constexpr int SampleSizeSlot = 3;
-constexpr int ScoreSlot = 4;
-
-}  // namespace
+#include "SingleCaseAnalysis.h"
 
 EntryCheck CheckComputeEntries(const std::vector<SlotEntry>& shown, Dialogs& dialogs)
 {
+    const std::span<const AnalysisInput> inputs = SingleCaseAnalysis().inputs;
     EntryCheck check;
+    double* const roles[] = {&check.values.mean, &check.values.sd, &check.values.sampleSizeValue,
+                             &check.values.score};
     for (std::size_t i = 0; i < shown.size(); ++i) {
-        const int slot = static_cast<int>(i) + 1;
         const SlotEntry& s = shown[i];
         const double value = ReadNumericEntry(s.entry, s.label, dialogs);
-        // The range checks run only on an entry the parser accepted.
+        // The range check runs only on an entry the parser accepted; slots beyond the
+        // analysis's inputs have no rule and carry no number.
         bool accepted = !InputErrorFlag;
-        if (accepted && slot == SdSlot)
-            accepted = CheckStandardDeviation(s.label, value, dialogs);
-        else if (accepted && slot == SampleSizeSlot)
-            accepted = CheckSampleSize(s.label, value, dialogs);
+        if (accepted && i < inputs.size())
+            accepted = CheckEntryRule(inputs[i].rule, s.label, value, dialogs);
         if (!accepted) {
-            check.refusedSlot = slot;
+            check.refusedSlot = static_cast<int>(i) + 1;
             return check;
         }
-        switch (slot) {
-        case MeanSlot: check.values.mean = value; break;
-        case SdSlot: check.values.sd = value; break;
-        case SampleSizeSlot: check.values.sampleSizeValue = value; break;
-        case ScoreSlot: check.values.score = value; break;
-        default: break;  // slots beyond the four of this program carry no number
-        }
+        if (i < std::size(roles))
+            *roles[i] = value;
     }
     return check;
 }
 
 SingleCaseResult AnalyseComputeValues(const ComputeValues& values, stats::tNormal_distribution& normal)
 {
-    // AnalyseSingleCase refuses a sample size beyond the 32-bit range before n is formed,
-    // so the limits take n from its result, never from the raw value.
-    SingleCaseResult result = AnalyseSingleCase(values.mean, values.sd, values.sampleSizeValue, values.score);
-    if (result.LimitsAvailable)
-        ComputeConfidenceLimits(values.mean, values.sd, result.SampleSize, values.score, normal, result);
-    return result;
+    return AnalyseWithLimits(values.mean, values.sd, values.sampleSizeValue, values.score, normal);
 }
 
 ReportInput ComputeReportInput(bool memoNotEmpty, std::string_view notesLabel,

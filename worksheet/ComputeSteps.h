@@ -1,6 +1,7 @@
 #pragma once
 // The steps of the Compute command that need no window: the checks of the shown entries in
-// slot order, the analysis with its confidence limits, and the inputs of the report. The
+// slot order (the pure checks of the single-case analysis's inputs, shown in the worksheet's
+// boxes), the analysis with its confidence limits, and the inputs of the report. The
 // worksheet's cmdComputeClick calls them in order and does only the window work itself
 // (focus, data file through its entries, showing the results viewer). No Qt.
 #include <string>
@@ -35,8 +36,8 @@ struct EntryCheck {
     bool Accepted() const { return refusedSlot == 0; }
 };
 
-// Checks the shown slots (slot 1 first) in slot order: ReadNumericEntry for each, then
-// CheckStandardDeviation for slot 2 and CheckSampleSize for slot 3 when the entry was read.
+// Checks the shown slots (slot 1 first) in slot order: ReadNumericEntry for each, then,
+// when the entry was read, CheckEntryRule with the rule of the analysis's input in that slot.
 // Stops at the first refusal, whose check has then shown its own message. Exceptions of the
 // checks (an entry whose digits overflow a double) pass to the caller.
 EntryCheck CheckComputeEntries(const std::vector<SlotEntry>& shown, Dialogs& dialogs);

@@ -1,9 +1,7 @@
-// Entry checks of the worksheet. The parser follows a fixed scan (not strtod): the
-// accepted form is narrow on purpose, and the user's locale must not change what it
-// accepts.
+// Entry checks of the worksheet: the key filter and length rule, and the boxes of the pure
+// checks (EntryRules.h) that Compute runs.
 #include "Metrics_Papers.h"
 
-#include <cmath>
 #include <stdexcept>
 
 #include "NumberText.h"
@@ -100,53 +98,24 @@ std::string LimitInputLength(std::string_view utf8, Dialogs& dialogs)
 
 double ReadNumericEntry(std::string_view text, std::string_view caption, Dialogs& dialogs)
 {
-    if (text.empty()) {
-        InputErrorFlag = true;
+    const ParsedEntry parsed = ParseEntry(text);
+    InputErrorFlag = parsed.status != ParseStatus::Number;
+    switch (parsed.status) {
+    case ParseStatus::Number:
+        return parsed.value;
+    case ParseStatus::Empty:
         dialogs.Warning(JoinLines({InputMessages::InputError, "", BracketLine(caption), "",
                                    InputMessages::NotEntered}));
         return 0;
+    case ParseStatus::NotNumeric:
+        dialogs.Warning(JoinLines({InputMessages::InputError, BracketLine(caption, text), "",
+                                   InputMessages::NumericOnly}));
+        return 0;
+    case ParseStatus::Overflow:
+        break;
     }
-    InputErrorFlag = false;
-    double value = 0;
-    bool integerPart = true;
-    bool negative = false;
-    int k = 0;  // position of the next fraction digit
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        bool refused = false;
-        if (c == ' ') {
-            continue;
-        } else if (c == '-') {
-            refused = i != 0;
-            negative = true;
-        } else if (c == '.') {
-            refused = !integerPart;
-            integerPart = false;
-            k = 1;
-        } else if (c >= '0' && c <= '9') {
-            const double d = c - '0';
-            if (integerPart) {
-                value = value * 10 + d;
-            } else {
-                value += d / std::pow(10.0, k);
-                ++k;
-            }
-        } else {
-            refused = true;
-        }
-        if (refused) {
-            InputErrorFlag = true;
-            dialogs.Warning(JoinLines({InputMessages::InputError, BracketLine(caption, text), "",
-                                       InputMessages::NumericOnly}));
-            return 0;
-        }
-        if (std::isinf(value)) {
-            // Only a pasted entry can hold this many digits; the typed length is six.
-            InputErrorFlag = true;
-            throw std::overflow_error("Floating point overflow");
-        }
-    }
-    return negative ? -value : value;
+    // Only a pasted entry can hold this many digits; the typed length is six.
+    throw std::overflow_error("Floating point overflow");
 }
 
 std::string FormatThreeDecimals(double x)
@@ -154,23 +123,22 @@ std::string FormatThreeDecimals(double x)
     return FixedDecimals(x, 3);
 }
 
+bool CheckEntryRule(EntryRule rule, std::string_view caption, double x, Dialogs& dialogs)
+{
+    if (MeetsRule(rule, x))
+        return true;
+    const std::string_view message =
+        rule == EntryRule::WholeAboveOne ? InputMessages::SampleSizeRule : InputMessages::PositiveSD;
+    dialogs.Warning(JoinLines({InputMessages::InputError, BracketLine(caption, FormatThreeDecimals(x)), message}));
+    return false;
+}
+
 bool CheckStandardDeviation(std::string_view caption, double x, Dialogs& dialogs)
 {
-    if (x > 0)
-        return true;
-    dialogs.Warning(JoinLines({InputMessages::InputError,
-                               BracketLine(caption, FormatThreeDecimals(x)),
-                               InputMessages::PositiveSD}));
-    return false;
+    return CheckEntryRule(EntryRule::Positive, caption, x, dialogs);
 }
 
 bool CheckSampleSize(std::string_view caption, double x, Dialogs& dialogs)
 {
-    const double w = std::trunc(x);
-    if (x - w == 0 && w > 1)
-        return true;
-    dialogs.Warning(JoinLines({InputMessages::InputError,
-                               BracketLine(caption, FormatThreeDecimals(x)),
-                               InputMessages::SampleSizeRule}));
-    return false;
+    return CheckEntryRule(EntryRule::WholeAboveOne, caption, x, dialogs);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "EntryRules.h"
 #include "ui/Dialogs.h"
 
 // Set by ReadNumericEntry: true when the entry it read last was refused, false when it
@@ -43,12 +44,17 @@ bool InputTooLong(std::string_view utf8);
 // box, then returns the first six characters (never splitting a UTF-8 sequence).
 std::string LimitInputLength(std::string_view utf8, Dialogs& dialogs);
 
-// Parses an entry: spaces are skipped anywhere, one leading minus, digits, at most one
-// full stop. Sets InputErrorFlag. An empty entry or a refused character shows its
+// Parses an entry by ParseEntry (spaces skipped anywhere, one leading minus, digits, at
+// most one full stop) and sets InputErrorFlag. An empty entry or a refused character shows its
 // warning box; the value returned with a refusal is 0 and carries no meaning.
 // Throws std::overflow_error ("Floating point overflow") when the digits exceed the range
 // of a double (a pasted entry of hundreds of digits); InputErrorFlag is then true.
 double ReadNumericEntry(std::string_view text, std::string_view caption, Dialogs& dialogs);
+
+// True when x meets `rule`; otherwise shows the rule's box (the sample size box for a whole
+// number above 1, the standard deviation box for a positive number) and returns false.
+// AnyNumber never refuses.
+bool CheckEntryRule(EntryRule rule, std::string_view caption, double x, Dialogs& dialogs);
 
 // True when x > 0; otherwise shows the standard deviation box and returns false.
 bool CheckStandardDeviation(std::string_view caption, double x, Dialogs& dialogs);

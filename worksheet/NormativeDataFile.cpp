@@ -1,10 +1,11 @@
 // Reading, formatting and writing the normative data file.
 #include "NormativeDataFile.h"
 
+#include "AtomicFile.h"
+#include "NumberText.h"
 #include "Settings.h"
 
 #include <cerrno>
-#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <memory>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,29 +189,6 @@ double ConvertStoredValue(std::string_view text)
     return value;  // an underflow reads as the nearest representable value (0 or subnormal)
 }
 
-std::string FormatStoredValue(double value)
-{
-    // to_chars with a precision prints as printf's "%.6g" does in the C locale: the point
-    // is "." whatever the user's locale, so the entry parser accepts what is shown.
-    char buffer[64];
-    const std::to_chars_result r =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    std::string printed(buffer, r.ptr);
-    const std::size_t e = printed.find_first_of("eE");
-    if (e == std::string::npos)
-        return printed;
-    std::string result = printed.substr(0, e) + "E";
-    std::size_t i = e + 1;
-    if (i < printed.size() && printed[i] == '-')
-        result += '-';
-    if (i < printed.size() && (printed[i] == '-' || printed[i] == '+'))
-        ++i;
-    while (i + 1 < printed.size() && printed[i] == '0')
-        ++i;
-    result += printed.substr(i);
-    return result;
-}
-
 StoredEntries LoadStoredEntries(const std::filesystem::path& file, std::size_t count)
 {
     StoredEntries loaded;
@@ -269,9 +246,7 @@ std::string StoredEntryText(std::string_view entry)
     const double value = strtod_l(kept.c_str(), &end, CLocale());
     if (end != kept.c_str() + kept.size() || !std::isfinite(value))
         return kept;  // not a number the entries accept; the reader reports it at start-up
-    char buffer[64];
-    const std::to_chars_result w = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string exact(buffer, w.ptr);
+    std::string exact = RoundTripNumber(value);
     for (char& c : exact)
         if (c == 'e')
             c = 'E';
@@ -288,117 +263,15 @@ std::string DataFileContent(const EntryTexts& entries)
     return content;
 }
 
-namespace {
-
-// Creates the missing folders of `folder`, each with mode 0700 (a user's data folder).
-void CreateFolders(const std::filesystem::path& folder)
-{
-    std::filesystem::path partial;
-    for (const auto& part : folder) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            throw DataFileError(FileErrorMessage(errno, true));
-    }
-}
-
-// A temporary file beside `file`, of a name no other write uses, opened for writing with
-// `mode` (less the umask). Returns its descriptor and sets `path`; throws on failure.
-int CreateTemporary(const std::filesystem::path& file, mode_t mode, std::string& path)
-{
-    std::random_device entropy;
-    // ".caseband.txt.<pid>-<random>.tmp": hidden, and never the name of another write.
-    std::string stem = file.parent_path().string();
-    if (!stem.empty() && stem.back() != '/')
-        stem += '/';
-    stem += '.';
-    stem += file.filename().string();
-    stem += '.';
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "%ld-%08x.tmp", static_cast<long>(::getpid()), entropy());
-        path = stem + suffix;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd >= 0)
-            return fd;
-        if (errno != EEXIST)
-            throw DataFileError(FileErrorMessage(errno, true));
-    }
-    throw DataFileError(FileErrorMessage(EEXIST, true));
-}
-
-}  // namespace
-
 void SaveEntries(const std::filesystem::path& file, const EntryTexts& entries)
 {
-    const std::string content = DataFileContent(entries);
-
-    // 1. The old file: one the user may not write, or one marked read-only for everyone, is
-    //    not replaced. Its permission bits (and owner) pass to the new file.
-    struct stat old {};
-    const bool replacing = ::stat(file.c_str(), &old) == 0;
-    if (replacing) {
-        if (S_ISDIR(old.st_mode))
-            throw DataFileError(FileErrorMessage(EISDIR, true));
-        if ((old.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
-            throw DataFileError(FileErrorMessage(EACCES, true));
-    } else if (errno != ENOENT) {
-        throw DataFileError(FileErrorMessage(errno, true));
-    } else if (::access(file.parent_path().c_str(), F_OK) != 0 && errno == ENOENT) {
-        CreateFolders(file.parent_path());  // the user's data folder, at the first save
-    }
-
-    // 2. A temporary file of its own: private (0600) until it takes the old file's bits;
-    //    a new file has the user's default mode from the start.
-    std::string temporary;
-    const int fd = CreateTemporary(file, replacing ? 0600 : 0666, temporary);
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
+    // A file marked read-only is the user's wish that it stay as it is, whoever runs the
+    // program; the user's data folder is made at the first save.
+    ReplaceOptions options;
+    options.refuseReadOnly = true;
+    options.createFolders = true;
+    if (const int error = ReplaceFileWhole(file.string(), DataFileContent(entries), options))
         throw DataFileError(FileErrorMessage(error, true));
-    };
-    if (replacing) {
-        // The old owner where the user may set it (root may; an ordinary user keeps the
-        // file as their own), then the old bits (after the owner: a change of owner clears
-        // the set-id bits). A file system that keeps neither (FAT) refuses both; the file
-        // then stays private (0600), never wider than the old one.
-        [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
-        [[maybe_unused]] const int moded = ::fchmod(fd, old.st_mode & 07777);
-    }
-
-    // 3. The line, every byte of it on the disk before the rename.
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
-        }
-        if (n == 0)
-            fail(ENOSPC);
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-        fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw DataFileError(FileErrorMessage(error, true));
-    }
-
-    // 4. The rename puts the whole new line in place of the whole old one.
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw DataFileError(FileErrorMessage(error, true));
-    }
-    // The folder's entry on the disk too; a folder that cannot be synced changes nothing
-    // the user can see.
-    const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
 }
 
 void DeleteDataFile(const std::filesystem::path& file)

@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "NumberText.h"  // FormatStoredValue, the text of a value read back
+
+// The worksheet's input slots; the file keeps one value for each.
 inline constexpr std::size_t SlotCount = 8;
 using EntryTexts = std::array<std::string, SlotCount>;
 
@@ -70,11 +73,6 @@ private:
 // Converts one value's text (no blanks) by the rules above; throws DataFileError.
 double ConvertStoredValue(std::string_view text);
 
-// "%1.6g" with "." as the decimal point whatever the locale (the entries accept only "."),
-// the exponent written as E, no plus sign and no leading zeros: 1234567 -> "1.23457E6",
-// 0.00001 -> "1E-5".
-std::string FormatStoredValue(double value);
-
 // What start-up reads back: the texts for the first slots, in order, and the message of
 // the error that stopped the reading (the slots after it stay empty).
 struct StoredEntries {
@@ -96,9 +94,9 @@ std::string StoredEntryText(std::string_view entry);
 // The file's whole content: each stored entry text followed by one blank, no line break.
 std::string DataFileContent(const EntryTexts& entries);
 
-// Replaces the file atomically: writes a temporary file of a name unique to this write in
-// the same folder, flushes it to disk and renames it over the old one, so that two copies
-// saving at once each put one whole line in place and a leftover of any owner never
+// Replaces the file whole (ReplaceFileWhole: a temporary file of a name unique to this
+// write in the same folder, synced to disk and renamed over the old one), so that two
+// copies saving at once each put one whole line in place and a leftover of any owner never
 // blocks a save. A file the user may not write, or one marked read-only (no write
 // permission for anyone), is refused with "File access denied". The replaced file keeps
 // the old one's permission bits (and owner, where the user may set it); a new file gets

@@ -390,7 +390,7 @@ void TfrmTemplate::btnclearDataClick()
 
 void TfrmTemplate::ExitBtnClick()
 {
-    if (dialogs_.Confirm(std::string(WorksheetTexts::ExitQuestion)))
+    if (dialogs_.Confirm(std::string(ExitQuestion)))
         QCoreApplication::quit();
 }
 

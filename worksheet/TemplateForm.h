@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "NormativeDataFile.h"
 #include "ui/Dialogs.h"
 
 class QKeyEvent;
@@ -56,7 +57,7 @@ public:
     static constexpr bool GridEntryEnabled = false;
     static constexpr int GridColumnCount = 4;
     static constexpr int GridRowCount = 7;
-    static constexpr int SlotCount = 8;
+    static constexpr int SlotCount = static_cast<int>(::SlotCount);  // the slots the data file keeps
 
     static constexpr int NotesMaxLength = 250;
     static constexpr int NotesHeight = 25;          // one line, and after leaving the box

@@ -6,14 +6,16 @@
 #include <string_view>
 
 #include "Settings.h"
+#include "SingleCaseAnalysis.h"
 
 namespace WorksheetTexts {
 
+// The first four are the inputs of the analysis the worksheet runs.
 inline constexpr std::array<std::string_view, 8> LabelTexts = {
-    "Mean of the control or normative sample:",
-    "Standard deviation for the normative sample:",
-    "Sample size of the normative sample:",
-    "Individual's test score:",
+    SingleCaseInputs[0].label,
+    SingleCaseInputs[1].label,
+    SingleCaseInputs[2].label,
+    SingleCaseInputs[3].label,
     "Input 5",
     "Input 6 :",
     "Input 7 :",
@@ -38,10 +40,9 @@ inline std::string Description()
     return text;
 }
 
-inline constexpr std::string_view NotesLabel = "User's Notes:";
+inline constexpr std::string_view NotesLabel = ::NotesLabel;
 inline constexpr std::string_view ComputeCaption = "Compute";
 inline constexpr std::string_view ClearDataCaption = "Clear Data ";
 inline constexpr std::string_view ExitCaption = "Exit";
-inline constexpr std::string_view ExitQuestion = "Exit from program?";
 
 }  // namespace WorksheetTexts

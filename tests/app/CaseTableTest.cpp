@@ -1,5 +1,6 @@
-// The command line's window-free part: CSV in and out, the checks of each row, the table
-// with every kind of row at full precision, exit statuses, one case, progress. No Qt.
+// The front ends without windows, derived from the single-case analysis's description: the
+// checks of each row worded by column and rule, the table with every kind of row at full
+// precision, the same output on any number of threads, one case. No Qt.
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -14,12 +15,18 @@
 
 #include "CaseTable.h"
 #include "ConfidenceLimits.h"
+#include "SingleCaseAnalysis.h"
 #include "SingleCase.h"
 #include "distrib.h"
 
 namespace {
 
-using Records = std::vector<std::vector<std::string>>;
+const Analysis& Single = SingleCaseAnalysis();
+
+CaseRow Row(const char* label, std::string mean, std::string sd, std::string n, std::string score)
+{
+    return {label, {std::move(mean), std::move(sd), std::move(n), std::move(score)}};
+}
 
 std::vector<std::string> SplitAt(const std::string& text, char separator)
 {
@@ -52,102 +59,29 @@ double ReadBack(const std::string& text)
     return x;
 }
 
-// ---- CSV ----
-
-struct CsvRow {
-    const char* name;
-    std::string text;
-    Records records;
-};
-
-// Parameters print as their names in the test log.
-void PrintTo(const CsvRow& row, std::ostream* os)
-{
-    *os << row.name;
-}
-
-class ReadCsvTest : public testing::TestWithParam<CsvRow> {};
-
-TEST_P(ReadCsvTest, Records)
-{
-    const CsvReadResult r = ReadCsv(GetParam().text);
-    EXPECT_EQ(r.error, "");
-    EXPECT_EQ(r.records, GetParam().records);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rfc4180, ReadCsvTest,
-    testing::Values(
-        CsvRow{"LF", "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}},
-        CsvRow{"CR_LF", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
-        CsvRow{"lone_CR", "a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}},
-        CsvRow{"no_final_break", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}},
-        CsvRow{"quoted_comma", "a,b\n\"Smith, J.\",2\n", {{"a", "b"}, {"Smith, J.", "2"}}},
-        CsvRow{"doubled_quote", "a\n\"say \"\"hi\"\"\"\n", {{"a"}, {"say \"hi\""}}},
-        CsvRow{"line_break_in_quotes", "a,b\r\n\"one\r\ntwo\",2\r\n", {{"a", "b"}, {"one\r\ntwo", "2"}}},
-        CsvRow{"empty_fields", "a,b,c\n,,\n\"\",x,\n", {{"a", "b", "c"}, {"", "", ""}, {"", "x", ""}}},
-        CsvRow{"empty_lines_skipped", "a\n\n1\r\n\r\n2\n", {{"a"}, {"1"}, {"2"}}},
-        CsvRow{"byte_order_mark", "\xEF\xBB\xBFmean,sd\n1,2\n", {{"mean", "sd"}, {"1", "2"}}},
-        CsvRow{"blanks_kept", " a , b \n", {{" a ", " b "}}},
-        CsvRow{"quote_inside_unquoted_field", "a\n5\"x\n", {{"a"}, {"5\"x"}}}),
-    [](const testing::TestParamInfo<CsvRow>& row) { return std::string(row.param.name); });
-
-TEST(ReadCsv, UnterminatedQuoteIsAnError)
-{
-    const CsvReadResult r = ReadCsv("a,b\n1,2\n\"open,3\n4,5\n");
-    EXPECT_NE(r.error.find("line 3"), std::string::npos) << r.error;
-    EXPECT_TRUE(r.records.empty());
-}
-
-TEST(CsvField, QuotesWhatNeedsItAndReadsBack)
-{
-    EXPECT_EQ(CsvField("plain"), "plain");
-    EXPECT_EQ(CsvField("Smith, J."), "\"Smith, J.\"");
-    EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
-    for (const std::string field : {"a,b", "q\"q", "two\r\nlines", "lf\nonly", " lead", "trail ", "", "x"}) {
-        const CsvReadResult r = ReadCsv("h,next\n" + CsvField(field) + ",end\n");
-        ASSERT_EQ(r.records.size(), 2U) << field;
-        EXPECT_EQ(r.records[1], (std::vector<std::string>{field, "end"}));
-    }
-}
-
-TEST(RoundTripNumber, ReadsBackToTheSameDoubleWithAFullStop)
-{
-    const double values[] = {0, 20, -1.9518001458970662, 0.1, 1.0 / 3, 3.293011224400333e-300, 1e300, -2.5e-7,
-                             100 - 1e-13, 5e-324};
-    for (const double x : values)
-        EXPECT_EQ(ReadBack(RoundTripNumber(x)), x) << RoundTripNumber(x);
-    // The C locale reads them back above; a comma locale must not change the text.
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) {
-        EXPECT_EQ(RoundTripNumber(0.5), "0.5");
-        EXPECT_EQ(RoundTripNumber(-1.25), "-1.25");
-        std::setlocale(LC_ALL, "C");
-    }
-}
-
 // ---- reading a table ----
 
 TEST(ReadCaseTable, ColumnsInAnyOrderAndCaseOthersIgnored)
 {
-    const CaseTableInput in = ReadCaseTable("Score, N ,extra,SD,MEAN,Label\n70,20,x,15,100,a\n1,2\n");
+    const CaseTableInput in = ReadCaseTable(Single, "Score, N ,extra,SD,MEAN,Label\n70,20,x,15,100,a\n1,2\n");
     ASSERT_EQ(in.error, "");
     ASSERT_EQ(in.rows.size(), 2U);
     const CaseRow& a = in.rows[0];
-    EXPECT_EQ((std::vector<std::string>{a.label, a.mean, a.sd, a.n, a.score}),
-              (std::vector<std::string>{"a", "100", "15", "20", "70"}));
+    EXPECT_EQ(a.label, "a");
+    EXPECT_EQ(a.cells, (std::vector<std::string>{"100", "15", "20", "70"}));
     // A short row: the missing cells are empty.
     const CaseRow& b = in.rows[1];
-    EXPECT_EQ((std::vector<std::string>{b.label, b.mean, b.sd, b.n, b.score}),
-              (std::vector<std::string>{"", "", "", "2", "1"}));
+    EXPECT_EQ(b.label, "");
+    EXPECT_EQ(b.cells, (std::vector<std::string>{"", "", "2", "1"}));
 }
 
 TEST(ReadCaseTable, LabelIsOptionalHeaderAloneIsAnEmptyTable)
 {
-    const CaseTableInput noLabel = ReadCaseTable("mean,sd,n,score\n100,15,20,70\n");
+    const CaseTableInput noLabel = ReadCaseTable(Single, "mean,sd,n,score\n100,15,20,70\n");
     ASSERT_EQ(noLabel.error, "");
     ASSERT_EQ(noLabel.rows.size(), 1U);
     EXPECT_EQ(noLabel.rows[0].label, "");
-    const CaseTableInput headerOnly = ReadCaseTable("mean,sd,n,score\r\n");
+    const CaseTableInput headerOnly = ReadCaseTable(Single, "mean,sd,n,score\r\n");
     EXPECT_EQ(headerOnly.error, "");
     EXPECT_TRUE(headerOnly.rows.empty());
 }
@@ -167,11 +101,11 @@ class BadTableTest : public testing::TestWithParam<BadTable> {};
 
 TEST_P(BadTableTest, RefusedWithAReason)
 {
-    const CaseTableInput in = ReadCaseTable(GetParam().text);
+    const CaseTableInput in = ReadCaseTable(Single, GetParam().text);
     EXPECT_NE(in.error.find(GetParam().errorPart), std::string::npos) << in.error;
     EXPECT_TRUE(in.rows.empty());
-    const TableRun run = RunCaseTable(GetParam().text, 1);
-    EXPECT_EQ(run.status, CaseExit::Failed);
+    const TableRun run = RunCaseTable(Single, GetParam().text, 1);
+    EXPECT_FALSE(run.read);
     EXPECT_EQ(run.csv, "");
     EXPECT_EQ(run.error, in.error);
 }
@@ -192,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct RowCheck {
     const char* name;
     CaseRow row;
-    const char* error;  // "" when accepted
+    std::string error;  // "" when accepted
 };
 
 void PrintTo(const RowCheck& row, std::ostream* os)
@@ -200,53 +134,41 @@ void PrintTo(const RowCheck& row, std::ostream* os)
     *os << row.name;
 }
 
-class CheckCaseRowTest : public testing::TestWithParam<RowCheck> {};
+class RunCaseRowTest : public testing::TestWithParam<RowCheck> {};
 
-TEST_P(CheckCaseRowTest, SameChecksAsTheWorksheet)
+TEST_P(RunCaseRowTest, RefusalNamesTheColumnAndTheRule)
 {
     std::setlocale(LC_ALL, "C");
-    const CaseOutcome o = CheckCaseRow(GetParam().row);
+    const CaseOutcome o = RunCaseRow(Single, GetParam().row);
     EXPECT_EQ(o.error, GetParam().error);
-    EXPECT_EQ(o.accepted, std::string(GetParam().error).empty());
+    EXPECT_EQ(o.Computed(), GetParam().error.empty());
 }
 
-// The texts are the worksheet's boxes (see the entry checks), their lines joined by a
-// blank and the empty ones left out.
+// The worksheet's rules (empty and non-numeric entries refused by the parser, SD > 0, n a
+// whole number > 1, the first refusal in input order wins), each worded as "<column>:
+// <rule> (got <cell>)". The last row passes the checks and is refused by the analysis.
 INSTANTIATE_TEST_SUITE_P(
-    Rows, CheckCaseRowTest,
+    Rows, RunCaseRowTest,
     testing::Values(
-        RowCheck{"accepted", {"a", "100", "15", "20", "70"}, ""},
-        RowCheck{"negative_and_spaced_values", {"a", "-5", " 1.5", "1 000", "-.5"}, ""},
-        RowCheck{"no_length_rule", {"a", "100.000001", "15", "20", "70"}, ""},
-        RowCheck{"empty_mean",
-                 {"a", "", "15", "20", "70"},
-                 "INPUT ERROR (  Mean of the control or normative sample:  ) Data have not been entered in this field."},
-        RowCheck{"mean_with_a_comma",
-                 {"a", "1,5", "15", "20", "70"},
-                 "INPUT ERROR (  Mean of the control or normative sample:  1,5  ) Enter numeric data only."},
-        RowCheck{"exponent_score",
-                 {"a", "100", "15", "20", "7e1"},
-                 "INPUT ERROR (  Individual's test score:  7e1  ) Enter numeric data only."},
-        RowCheck{"sd_zero",
-                 {"a", "100", "0", "20", "70"},
-                 "INPUT ERROR (  Standard deviation for the normative sample:  0.000  ) Standard deviations must "
-                 "have a positive value."},
-        RowCheck{"sd_negative_hides_bad_n",
-                 {"a", "100", "-1.5", "1", "70"},
-                 "INPUT ERROR (  Standard deviation for the normative sample:  -1.500  ) Standard deviations must "
-                 "have a positive value."},
-        RowCheck{"n_one",
-                 {"a", "100", "15", "1", "70"},
-                 "INPUT ERROR (  Sample size of the normative sample:  1.000  ) The value for sample size must be "
-                 "an integer greater than 1."},
-        RowCheck{"n_fraction",
-                 {"a", "100", "15", "2.5", "70"},
-                 "INPUT ERROR (  Sample size of the normative sample:  2.500  ) The value for sample size must be "
-                 "an integer greater than 1."},
-        RowCheck{"empty_score",
-                 {"a", "100", "15", "20", ""},
-                 "INPUT ERROR (  Individual's test score:  ) Data have not been entered in this field."},
-        RowCheck{"overflowing_digits", {"a", std::string(400, '9'), "15", "20", "70"}, "Floating point overflow"}),
+        RowCheck{"accepted", Row("a", "100", "15", "20", "70"), ""},
+        RowCheck{"negative_and_spaced_values", Row("a", "-5", " 1.5", "1 000", "-.5"), ""},
+        RowCheck{"no_length_rule", Row("a", "100.000001", "15", "20", "70"), ""},
+        RowCheck{"empty_mean", Row("a", "", "15", "20", "70"), "mean: must be given (got nothing)"},
+        RowCheck{"mean_with_a_comma", Row("a", "1,5", "15", "20", "70"),
+                 "mean: must be a number: digits, at most one \".\", a leading \"-\" (got 1,5)"},
+        RowCheck{"exponent_score", Row("a", "100", "15", "20", "7e1"),
+                 "score: must be a number: digits, at most one \".\", a leading \"-\" (got 7e1)"},
+        RowCheck{"sd_zero", Row("a", "100", "0", "20", "70"), "sd: must be greater than 0 (got 0)"},
+        RowCheck{"sd_negative_hides_bad_n", Row("a", "100", "-1.5", "1", "70"),
+                 "sd: must be greater than 0 (got -1.5)"},
+        RowCheck{"n_one", Row("a", "100", "15", "1", "70"), "n: must be a whole number greater than 1 (got 1)"},
+        RowCheck{"n_fraction", Row("a", "100", "15", "2.5", "70"),
+                 "n: must be a whole number greater than 1 (got 2.5)"},
+        RowCheck{"empty_score", Row("a", "100", "15", "20", ""), "score: must be given (got nothing)"},
+        RowCheck{"overflowing_digits", Row("a", std::string(400, '9'), "15", "20", "70"),
+                 "mean: must be within the range of a double (got " + std::string(400, '9') + ")"},
+        RowCheck{"refused_by_the_analysis", Row("a", "100", "15", "3000000000", "70"),
+                 "The sample size is too large to analyse."}),
     [](const testing::TestParamInfo<RowCheck>& row) { return std::string(row.param.name); });
 
 // ---- the whole table ----
@@ -268,8 +190,9 @@ const std::string EveryKind =
 TEST(RunCaseTable, EveryKindOfRowAtFullPrecision)
 {
     std::setlocale(LC_ALL, "C");
-    const TableRun run = RunCaseTable(EveryKind, 2);
-    EXPECT_EQ(run.status, CaseExit::RowRefused);
+    const TableRun run = RunCaseTable(Single, EveryKind, 2);
+    EXPECT_TRUE(run.read);
+    EXPECT_TRUE(run.anyRefused);
     std::vector<std::string> lines = SplitAt(run.csv, '\n');
     ASSERT_EQ(lines.back(), "");  // every line ends with LF
     lines.pop_back();
@@ -312,14 +235,11 @@ TEST(RunCaseTable, EveryKindOfRowAtFullPrecision)
     EXPECT_NEAR(ReadBack(smith[9]), 11.07, 5e-3);
 
     // Refused rows: cells as read, results empty, the reason.
-    EXPECT_EQ(lines[4], "sd 0,100,0,20,70,,,,,,,INPUT ERROR (  Standard deviation for the normative sample:  0.000  ) "
-                        "Standard deviations must have a positive value.");
-    EXPECT_EQ(lines[5], "n 2.5,100,15,2.5,70,,,,,,,INPUT ERROR (  Sample size of the normative sample:  2.500  ) "
-                        "The value for sample size must be an integer greater than 1.");
-    EXPECT_EQ(lines[6], "empty score,100,15,20,,,,,,,,INPUT ERROR (  Individual's test score:  ) "
-                        "Data have not been entered in this field.");
-    EXPECT_EQ(lines[7], "letters,abc,15,20,70,,,,,,,INPUT ERROR (  Mean of the control or normative sample:  abc  ) "
-                        "Enter numeric data only.");
+    EXPECT_EQ(lines[4], "sd 0,100,0,20,70,,,,,,,sd: must be greater than 0 (got 0)");
+    EXPECT_EQ(lines[5], "n 2.5,100,15,2.5,70,,,,,,,n: must be a whole number greater than 1 (got 2.5)");
+    EXPECT_EQ(lines[6], "empty score,100,15,20,,,,,,,,score: must be given (got nothing)");
+    EXPECT_EQ(lines[7], "letters,abc,15,20,70,,,,,,,\"mean: must be a number: digits, at most one \"\".\"\", a "
+                        "leading \"\"-\"\" (got abc)\"");
     // Passed the checks, refused by the analysis: its message, the row not computed.
     EXPECT_EQ(lines[8], "huge n,100,15,3000000000,70,,,,,,,The sample size is too large to analyse.");
 }
@@ -327,24 +247,24 @@ TEST(RunCaseTable, EveryKindOfRowAtFullPrecision)
 TEST(RunCaseTable, ExitStatusAndSameOutputOnAnyNumberOfThreads)
 {
     const std::string good = "mean,sd,n,score\n100,15,20,70\n100,15,2,70\n50,10,5,65\n10,2,5,10.5\n";
-    const TableRun one = RunCaseTable(good, 1);
-    EXPECT_EQ(one.status, CaseExit::Done);
+    const TableRun one = RunCaseTable(Single, good, 1);
+    EXPECT_TRUE(one.read);
+    EXPECT_FALSE(one.anyRefused);
     for (const unsigned threads : {2U, 3U, 8U}) {
-        EXPECT_EQ(RunCaseTable(good, threads).csv, one.csv) << threads << " threads";
-        EXPECT_EQ(RunCaseTable(EveryKind, threads).csv, RunCaseTable(EveryKind, 1).csv) << threads << " threads";
+        EXPECT_EQ(RunCaseTable(Single, good, threads).csv, one.csv) << threads << " threads";
+        EXPECT_EQ(RunCaseTable(Single, EveryKind, threads).csv, RunCaseTable(Single, EveryKind, 1).csv) << threads << " threads";
     }
-    EXPECT_EQ(RunCaseTable("mean,sd,n,score\n", 2).status, CaseExit::Done);
-    EXPECT_EQ(RunCaseTable("mean,sd,n,score\n", 2).csv, std::string(TableHeader) + "\n");
-    EXPECT_EQ(RunCaseTable(good + "100,0,20,70\n", 2).status, CaseExit::RowRefused);
+    const TableRun empty = RunCaseTable(Single, "mean,sd,n,score\n", 2);
+    EXPECT_TRUE(empty.read);
+    EXPECT_FALSE(empty.anyRefused);
+    EXPECT_EQ(empty.csv, "label,mean,sd,n,score,t,one_tailed,two_tailed,percent_below,lower_pct,upper_pct,error\n");
+    EXPECT_TRUE(RunCaseTable(Single, good + "100,0,20,70\n", 2).anyRefused);
 }
 
-TEST(ComputeCases, ProgressCountsEveryRow)
+TEST(RunCaseTable, ProgressCountsEveryRow)
 {
-    std::vector<CaseOutcome> outcomes;
-    for (const CaseRow& row : ReadCaseTable(EveryKind).rows)
-        outcomes.push_back(CheckCaseRow(row));
     std::vector<std::size_t> seen;
-    ComputeCases(outcomes, 2, [&seen](std::size_t done, std::size_t total) {
+    RunCaseTable(Single, EveryKind, 2, [&seen](std::size_t done, std::size_t total) {
         EXPECT_EQ(total, 9U);
         seen.push_back(done);
     });
@@ -358,9 +278,10 @@ TEST(ComputeCases, ProgressCountsEveryRow)
 TEST(RunOneCase, ReportOfTheViewer)
 {
     std::setlocale(LC_ALL, "C");
-    const OneCaseOutcome o = RunOneCase({"100", "15", "20", "70", std::nullopt});
-    EXPECT_EQ(o.status, CaseExit::Done);
-    EXPECT_EQ(o.message, "");
+    const std::vector<std::string> entries{"100", "15", "20", "70"};
+    const OneCaseOutcome o = RunOneCase(Single, entries);
+    EXPECT_TRUE(o.Computed());
+    EXPECT_EQ(o.refusal, "");
     ASSERT_EQ(o.reportLines.size(), 30U);
     EXPECT_EQ(o.reportLines[0], "");  // an empty viewer: no separator line
     EXPECT_EQ(o.reportLines[16], " Sample size of the normative sample= 20");
@@ -373,57 +294,45 @@ TEST(RunOneCase, ReportOfTheViewer)
     EXPECT_EQ(ReportText({"a", "", "b"}), "a\n\nb\n");
 }
 
-TEST(RunOneCase, RefusalsAndErrorsGiveTheMessageAndStatus2)
+TEST(RunOneCase, NotesAndInputsAsGiven)
 {
     std::setlocale(LC_ALL, "C");
-    const OneCaseOutcome missing = RunOneCase({"100", "15", "", "70", std::nullopt});
-    EXPECT_EQ(missing.status, CaseExit::Failed);
-    EXPECT_TRUE(missing.reportLines.empty());
-    EXPECT_EQ(missing.message,
-              "INPUT ERROR\n\n(  Sample size of the normative sample:  )\n\nData have not been entered in this field.");
-    const OneCaseOutcome sd = RunOneCase({"100", "-2", "20", "70", std::nullopt});
-    EXPECT_EQ(sd.status, CaseExit::Failed);
-    EXPECT_EQ(sd.message, "INPUT ERROR\n(  Standard deviation for the normative sample:  -2.000  )\n"
-                          "Standard deviations must have a positive value.");
-    const OneCaseOutcome huge = RunOneCase({"100", "15", "3000000000", "70", std::nullopt});
-    EXPECT_EQ(huge.status, CaseExit::Failed);
-    EXPECT_EQ(huge.message, "The sample size is too large to analyse.");
+    const std::vector<std::string> entries{"100", " 15", "20", "-5"};
+    const OneCaseOutcome o = RunOneCase(Single, entries, "Case A\nretest");
+    ASSERT_TRUE(o.Computed()) << o.refusal;
+    // Two note lines and the blank line after them come before the inputs.
+    ASSERT_EQ(o.reportLines.size(), 33U);
+    EXPECT_EQ(o.reportLines[13], " User's Notes: Case A");
+    EXPECT_EQ(o.reportLines[14], "               retest");
+    EXPECT_EQ(o.reportLines[17], " Mean of the control or normative sample= 100");
+    EXPECT_EQ(o.reportLines[18], " Standard deviation for the normative sample=  15");
+    EXPECT_EQ(o.reportLines[20], " Individual's test score= -5");
 }
 
-TEST(NoteLines, BreaksSeparateLinesAFinalBreakAddsNone)
+TEST(RunOneCase, RefusalsAndErrorsGiveTheReason)
+{
+    std::setlocale(LC_ALL, "C");
+    // A missing entry (fewer entries than inputs) is an empty one.
+    const std::vector<std::string> missingN{"100", "15"};
+    const OneCaseOutcome missing = RunOneCase(Single, missingN);
+    EXPECT_FALSE(missing.Computed());
+    EXPECT_TRUE(missing.reportLines.empty());
+    EXPECT_EQ(missing.refusal, "n: must be given (got nothing)");
+    const std::vector<std::string> negativeSd{"100", "-2", "20", "70"};
+    EXPECT_EQ(RunOneCase(Single, negativeSd).refusal, "sd: must be greater than 0 (got -2)");
+    const std::vector<std::string> hugeN{"100", "15", "3000000000", "70"};
+    EXPECT_EQ(RunOneCase(Single, hugeN).refusal, "The sample size is too large to analyse.");
+}
+
+TEST(NotesFromText, BreaksSeparateLinesAFinalBreakAddsNone)
 {
     using Lines = std::vector<std::string>;
-    EXPECT_EQ(NoteLines(""), Lines{});
-    EXPECT_EQ(NoteLines("Case A"), Lines{"Case A"});
-    EXPECT_EQ(NoteLines("Case A\nretest"), (Lines{"Case A", "retest"}));
-    EXPECT_EQ(NoteLines("Case A\r\nretest\r\n"), (Lines{"Case A", "retest"}));
-    EXPECT_EQ(NoteLines("a\n\nb"), (Lines{"a", "", "b"}));
-    EXPECT_EQ(NoteLines("\n"), Lines{""});
-}
-
-// ---- progress ----
-
-std::string Printed(bool terminal, std::chrono::steady_clock::duration delay)
-{
-    std::FILE* f = std::tmpfile();
-    EXPECT_NE(f, nullptr);
-    ProgressLine line(f, terminal, delay);
-    line.Update(5, 10);
-    line.Update(10, 10);
-    line.Finish();
-    std::rewind(f);
-    std::string text;
-    for (int ch; (ch = std::fgetc(f)) != EOF;)
-        text += static_cast<char>(ch);
-    std::fclose(f);
-    return text;
-}
-
-TEST(ProgressLine, OnlyOnATerminalAndOnlyAfterTheDelay)
-{
-    EXPECT_EQ(Printed(true, std::chrono::seconds(0)), "\rcaseband: 5 of 10 rows\rcaseband: 10 of 10 rows\n");
-    EXPECT_EQ(Printed(false, std::chrono::seconds(0)), "");
-    EXPECT_EQ(Printed(true, std::chrono::hours(1)), "");
+    EXPECT_EQ(NotesFromText(""), Lines{});
+    EXPECT_EQ(NotesFromText("Case A"), Lines{"Case A"});
+    EXPECT_EQ(NotesFromText("Case A\nretest"), (Lines{"Case A", "retest"}));
+    EXPECT_EQ(NotesFromText("Case A\r\nretest\r\n"), (Lines{"Case A", "retest"}));
+    EXPECT_EQ(NotesFromText("a\n\nb"), (Lines{"a", "", "b"}));
+    EXPECT_EQ(NotesFromText("\n"), Lines{""});
 }
 
 }  // namespace

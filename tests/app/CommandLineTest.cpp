@@ -20,13 +20,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "CaseTable.h"
 #include "TemplateForm.h"
 #include "results/TemplateResults.h"
 #include "tests/results/Recorders.h"
 #include "ui/RecordingDialogs.h"
 
 namespace {
+
+// The columns of every output table, as the manual lists them.
+constexpr const char* Header =
+    "label,mean,sd,n,score,t,one_tailed,two_tailed,percent_below,lower_pct,upper_pct,error";
 
 struct Run {
     int status = -1;
@@ -228,21 +231,20 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QByteArray>("err");
-        // The checks' messages, one line of the box per line.
+        // A refusal names the option and the rule it breaks, on one line.
         QTest::newRow("SD 0") << QStringList{"--mean", "100", "--sd", "0", "--n", "20", "--score", "70"}
-                              << QByteArray("INPUT ERROR\n(  Standard deviation for the normative sample:  0.000  )\n"
-                                            "Standard deviations must have a positive value.\n");
+                              << QByteArray("caseband: sd: must be greater than 0 (got 0)\n");
+        QTest::newRow("SD -15") << QStringList{"--mean", "100", "--sd=-15", "--n", "20", "--score", "70"}
+                                << QByteArray("caseband: sd: must be greater than 0 (got -15)\n");
         QTest::newRow("n missing") << QStringList{"--mean", "100", "--sd", "15", "--score", "70"}
-                                   << QByteArray("INPUT ERROR\n\n(  Sample size of the normative sample:  )\n\n"
-                                                 "Data have not been entered in this field.\n");
+                                   << QByteArray("caseband: n: must be given (got nothing)\n");
         QTest::newRow("n 2.5") << QStringList{"--mean", "100", "--sd", "15", "--n", "2.5", "--score", "70"}
-                               << QByteArray("INPUT ERROR\n(  Sample size of the normative sample:  2.500  )\n"
-                                             "The value for sample size must be an integer greater than 1.\n");
+                               << QByteArray("caseband: n: must be a whole number greater than 1 (got 2.5)\n");
         QTest::newRow("score 1e3") << QStringList{"--mean", "100", "--sd", "15", "--n", "20", "--score", "1e3"}
-                                   << QByteArray("INPUT ERROR\n(  Individual's test score:  1e3  )\n\n"
-                                                 "Enter numeric data only.\n");
+                                   << QByteArray("caseband: score: must be a number: digits, at most one \".\", a "
+                                                 "leading \"-\" (got 1e3)\n");
         QTest::newRow("analysis refuses") << QStringList{"--mean", "1", "--sd", "1", "--n", "3000000000", "--score", "1"}
-                                          << QByteArray("The sample size is too large to analyse.\n");
+                                          << QByteArray("caseband: The sample size is too large to analyse.\n");
         const QByteArray tryHelp = "Try 'caseband --help' for more information.\n";
         QTest::newRow("unknown option") << QStringList{"--bogus"}
                                         << QByteArray("caseband: Unknown option 'bogus'.\n") + tryHelp;
@@ -279,7 +281,7 @@ private slots:
             QCOMPARE(r.status, 0);
             QVERIFY(r.out.startsWith("Usage: caseband\n"));
             for (const char* word : {"--mean VALUE", "--sd VALUE", "--n VALUE", "--score VALUE", "--notes TEXT",
-                                     "--table FILE", "--output FILE", "--version", TableHeader.data()})
+                                     "--table FILE", "--output FILE", "--version", Header})
                 QVERIFY2(r.out.contains(word), word);
             QCOMPARE(r.err, QByteArray());
         }
@@ -305,11 +307,11 @@ private slots:
             QCOMPARE(r.err, QByteArray("caseband: some rows were refused; their reason is in the error column\n"));
             const QList<QByteArray> lines = r.out.split('\n');
             QCOMPARE(lines.size(), 5);  // header, three rows, nothing after the last LF
-            QCOMPARE(lines[0], QByteArray(TableHeader.data(), static_cast<qsizetype>(TableHeader.size())));
+            QCOMPARE(lines[0], QByteArray(Header));
             QVERIFY(lines[1].startsWith("\"Smith, J.\",100,15,20,70,-1.9518001458970662,"));
             QVERIFY(lines[2].startsWith("two,100,15,2,70,-1.6329931618554523,"));
             QVERIFY(lines[2].endsWith(",,,"));  // no limits for two controls, no error
-            QVERIFY(lines[3].startsWith("sd 0,100,0,20,70,,,,,,,INPUT ERROR"));
+            QCOMPARE(lines[3], QByteArray("sd 0,100,0,20,70,,,,,,,sd: must be greater than 0 (got 0)"));
         }
         QCOMPARE(fromStdin.out, fromFile.out);
 

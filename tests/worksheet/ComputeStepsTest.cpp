@@ -6,12 +6,14 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ComputeSteps.h"
 #include "Metrics_Papers.h"
+#include "SingleCaseAnalysis.h"
 #include "ui/RecordingDialogs.h"
 #include "distrib.h"
 
@@ -84,6 +86,28 @@ TEST_P(CheckEntries, StopsAtTheFirstRefusalWithOneMessage)
     EXPECT_EQ(check.Accepted(), row.refusedSlot == 0);
     // One warning for a refusal, none otherwise; never a beep (no key was typed).
     EXPECT_EQ(dialogs.Kinds(), row.refusedSlot == 0 ? std::vector<Kind>{} : std::vector<Kind>{Kind::Warning});
+}
+
+// The window's checks and the pure checks the command line and tables use stop at the
+// same entry: the boxes are an adapter over the same rules.
+TEST_P(CheckEntries, StopsWhereThePureChecksStop)
+{
+    const CheckRow& row = GetParam();
+    RecordingDialogs dialogs;
+    const EntryCheck check = CheckComputeEntries(Slots(row.mean, row.sd, row.n, row.score), dialogs);
+    const std::vector<std::string> entries{row.mean, row.sd, row.n, row.score};
+    const std::variant<AnalysisValues, Refusal> pure = ::CheckEntries(SingleCaseAnalysis(), entries);
+    int pureSlot = 0;
+    if (const auto* refusal = std::get_if<Refusal>(&pure))
+        for (std::size_t i = 0; i < SingleCaseInputs.size(); ++i)
+            if (SingleCaseInputs[i].name == refusal->input)
+                pureSlot = static_cast<int>(i) + 1;
+    EXPECT_EQ(check.refusedSlot, pureSlot);
+    if (check.Accepted()) {
+        const AnalysisValues& values = std::get<AnalysisValues>(pure);
+        EXPECT_EQ((AnalysisValues{check.values.mean, check.values.sd, check.values.sampleSizeValue, check.values.score}),
+                  values);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CheckEntries, testing::ValuesIn(CheckRows),

@@ -1,6 +1,7 @@
 // libFuzzer target: the entry parser on any text, and the data file's reading of what
-// would be saved for an accepted entry. Aborts when an accepted entry reads back as a
-// different number, or when the parser disagrees with a correctly rounded conversion.
+// would be saved for an accepted entry. Aborts when the window's reading differs from the
+// pure parser's, when an accepted entry reads back as a different number, or when the
+// parser disagrees with a correctly rounded conversion.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -33,14 +34,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     SilentDialogs dialogs;
+    // The window's reading must be the pure parser's, whatever the text.
+    const ParsedEntry pure = ParseEntry(text);
     double value = 0;
     try {
         value = ReadNumericEntry(text, "Mean of the control or normative sample:", dialogs);
     } catch (const std::overflow_error&) {
-        if (!InputErrorFlag)
+        if (!InputErrorFlag || pure.status != ParseStatus::Overflow)
             std::abort();
         return 0;
     }
+    if (InputErrorFlag != (pure.status != ParseStatus::Number))
+        std::abort();
+    if (!InputErrorFlag && (value != pure.value || std::signbit(value) != std::signbit(pure.value)))
+        std::abort();
     if (InputErrorFlag || !std::isfinite(value)) {
         if (!InputErrorFlag)
             std::abort();  // an accepted entry must give a finite number

@@ -1,0 +1,246 @@
+#include "CaseTable.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "Csv.h"
+#include "NumberText.h"
+#include "Settings.h"
+
+namespace {
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string ColumnName(std::string_view cell)
+{
+    while (!cell.empty() && (cell.front() == ' ' || cell.front() == '\t'))
+        cell.remove_prefix(1);
+    while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\t'))
+        cell.remove_suffix(1);
+    std::string name(cell);
+    std::transform(name.begin(), name.end(), name.begin(), LowerAscii);
+    return name;
+}
+
+// "a, b and c".
+std::string JoinWithAnd(const std::vector<std::string_view>& names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == names.size() ? " and " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+// The computation of accepted values; the what() of an error of the analysis or of the
+// distribution library.
+std::optional<std::string> Compute(const Analysis& analysis, const AnalysisValues& values, AnalysisResult& result)
+{
+    try {
+        result = analysis.compute(values, {});
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    } catch (...) {
+        return std::string("The analysis failed.");
+    }
+}
+
+}  // namespace
+
+// ---- one case ----
+
+std::vector<std::string> NotesFromText(std::string_view notes)
+{
+    std::vector<std::string> lines;
+    std::string current;
+    bool open = false;  // a line has begun and not yet been ended by a break
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const char c = notes[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(std::move(current));
+            current.clear();
+            open = false;
+            if (c == '\r' && i + 1 < notes.size() && notes[i + 1] == '\n')
+                ++i;
+        } else {
+            current += c;
+            open = true;
+        }
+    }
+    if (open)
+        lines.push_back(std::move(current));
+    return lines;
+}
+
+std::string ReportText(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+OneCaseOutcome RunOneCase(const Analysis& analysis, std::span<const std::string> entries,
+                          std::optional<std::string_view> notes)
+{
+    OneCaseOutcome out;
+    std::variant<AnalysisValues, Refusal> checked = CheckEntries(analysis, entries);
+    if (const auto* refusal = std::get_if<Refusal>(&checked)) {
+        out.refusal = refusal->Text();
+        return out;
+    }
+    AnalysisResult result;
+    if (const auto error = Compute(analysis, std::get<AnalysisValues>(checked), result)) {
+        out.refusal = *error;
+        return out;
+    }
+    ReportContext context;
+    context.notesLabel = std::string(NotesLabel);
+    if (notes)
+        context.notesLines = NotesFromText(*notes);
+    for (std::size_t i = 0; i < analysis.inputs.size(); ++i)
+        context.inputs.push_back({std::string(analysis.inputs[i].label), i < entries.size() ? entries[i] : std::string()});
+    out.reportLines = analysis.report(context, result);
+    return out;
+}
+
+// ---- a table ----
+
+CaseTableInput ReadCaseTable(const Analysis& analysis, std::string_view csvText)
+{
+    CaseTableInput in;
+    CsvReadResult csv = ReadCsv(csvText);
+    std::vector<std::string_view> inputNames;
+    for (const AnalysisInput& input : analysis.inputs)
+        inputNames.push_back(input.name);
+    const std::string needs = JoinWithAnd(inputNames);
+    if (!csv.error.empty()) {
+        in.error = "not a CSV table: " + csv.error;
+        return in;
+    }
+    if (csv.records.empty()) {
+        in.error = "the table is empty: it needs a header row with the columns " + needs;
+        return in;
+    }
+
+    // Column of each name (-1: absent): label first, then the inputs. label is optional.
+    std::vector<std::string_view> names{"label"};
+    names.insert(names.end(), inputNames.begin(), inputNames.end());
+    std::vector<long> column(names.size(), -1);
+    const std::vector<std::string>& header = csv.records.front();
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        const std::string name = ColumnName(header[c]);
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            if (name != names[k])
+                continue;
+            if (column[k] >= 0) {
+                in.error = "the column \"" + std::string(names[k]) + "\" appears twice in the header";
+                return in;
+            }
+            column[k] = static_cast<long>(c);
+        }
+    }
+    std::string missing;
+    for (std::size_t k = 1; k < names.size(); ++k)
+        if (column[k] < 0)
+            missing += (missing.empty() ? "" : ", ") + std::string(names[k]);
+    if (!missing.empty()) {
+        in.error = "the header row lacks the column(s) " + missing + " (it needs " + needs + "; label is optional)";
+        return in;
+    }
+
+    for (std::size_t r = 1; r < csv.records.size(); ++r) {
+        std::vector<std::string>& record = csv.records[r];
+        const auto cell = [&record](long c) {
+            return c >= 0 && static_cast<std::size_t>(c) < record.size() ? std::move(record[static_cast<std::size_t>(c)])
+                                                                          : std::string();
+        };
+        CaseRow row;
+        row.label = cell(column[0]);
+        for (std::size_t k = 1; k < names.size(); ++k)
+            row.cells.push_back(cell(column[k]));
+        in.rows.push_back(std::move(row));
+    }
+    return in;
+}
+
+CaseOutcome RunCaseRow(const Analysis& analysis, const CaseRow& row)
+{
+    CaseOutcome out;
+    std::variant<AnalysisValues, Refusal> checked = CheckEntries(analysis, row.cells);
+    if (const auto* refusal = std::get_if<Refusal>(&checked)) {
+        out.error = refusal->Text();
+        return out;
+    }
+    out.values = std::move(std::get<AnalysisValues>(checked));
+    if (const auto error = Compute(analysis, out.values, out.result))
+        out.error = *error;
+    return out;
+}
+
+std::string TableHeader(const Analysis& analysis)
+{
+    return CsvRecord(TableColumns(analysis));
+}
+
+std::string TableLine(const Analysis& analysis, const CaseRow& row, const CaseOutcome& outcome)
+{
+    std::vector<std::string> cells{row.label};
+    if (outcome.Computed()) {
+        for (const double x : outcome.values)
+            cells.push_back(RoundTripNumber(x));
+        for (const std::optional<double>& x : outcome.result.fields)
+            cells.push_back(x ? RoundTripNumber(*x) : std::string());
+        cells.emplace_back();
+    } else {
+        for (std::size_t i = 0; i < analysis.inputs.size(); ++i)
+            cells.push_back(i < row.cells.size() ? row.cells[i] : std::string());
+        cells.resize(cells.size() + analysis.fields.size());
+        cells.push_back(outcome.error);
+    }
+    return CsvRecord(cells);
+}
+
+TableRun RunCaseTable(const Analysis& analysis, std::string_view csvText, unsigned threads,
+                      const ProgressCallback& progress)
+{
+    TableRun run;
+    const CaseTableInput in = ReadCaseTable(analysis, csvText);
+    if (!in.error.empty()) {
+        run.error = in.error;
+        return run;
+    }
+    run.read = true;
+    run.csv = TableHeader(analysis);
+
+    struct Done {
+        const CaseRow* row;
+        CaseOutcome outcome;
+    };
+    std::size_t next = 0;
+    BatchOptions options;
+    options.threads = threads;
+    options.total = in.rows.size();
+    options.progress = progress;
+    RunInOrder<const CaseRow*, Done>(
+        [&]() -> std::optional<const CaseRow*> {
+            if (next >= in.rows.size())
+                return std::nullopt;
+            return &in.rows[next++];
+        },
+        [&analysis](const CaseRow* row) { return Done{row, RunCaseRow(analysis, *row)}; },
+        [&](Done&& done) {
+            run.anyRefused = run.anyRefused || !done.outcome.Computed();
+            run.csv += TableLine(analysis, *done.row, done.outcome);
+        },
+        options);
+    return run;
+}

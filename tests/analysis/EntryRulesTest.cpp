@@ -1,0 +1,140 @@
+// The pure entry checks: the parser's form, the range rules, the refusal's wording and the
+// description's check in input order. Safe on any thread: the last test checks rows on
+// several threads at once against the same rows checked on one. No Qt.
+#include <cmath>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Analysis.h"
+#include "EntryRules.h"
+#include "SingleCaseAnalysis.h"
+
+namespace {
+
+struct ParseRow {
+    const char* name;
+    std::string text;
+    ParseStatus status;
+    double value;  // for Number
+};
+
+void PrintTo(const ParseRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class ParseEntryTest : public testing::TestWithParam<ParseRow> {};
+
+TEST_P(ParseEntryTest, Form)
+{
+    const ParsedEntry parsed = ParseEntry(GetParam().text);
+    EXPECT_EQ(parsed.status, GetParam().status);
+    if (GetParam().status == ParseStatus::Number) {
+        EXPECT_EQ(parsed.value, GetParam().value);
+        EXPECT_EQ(std::signbit(parsed.value), std::signbit(GetParam().value));
+    }
+}
+
+// The values: decimal fractions exact in binary (0.5, 0.25, 70.5) or integers, so the
+// digit-by-digit sum equals the literal.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ParseEntryTest,
+    testing::Values(ParseRow{"integer", "20", ParseStatus::Number, 20},
+                    ParseRow{"fraction", "70.5", ParseStatus::Number, 70.5},
+                    ParseRow{"leading_point", ".25", ParseStatus::Number, 0.25},
+                    ParseRow{"negative", "-.5", ParseStatus::Number, -0.5},
+                    ParseRow{"blanks_anywhere", "1 5 ", ParseStatus::Number, 15},
+                    ParseRow{"lone_minus_is_minus_zero", "-", ParseStatus::Number, -0.0},
+                    ParseRow{"only_blanks_is_zero", "  ", ParseStatus::Number, 0},
+                    ParseRow{"empty", "", ParseStatus::Empty, 0},
+                    ParseRow{"second_point", "1.2.3", ParseStatus::NotNumeric, 0},
+                    ParseRow{"minus_not_first", "1-2", ParseStatus::NotNumeric, 0},
+                    ParseRow{"blank_before_minus", " -2", ParseStatus::NotNumeric, 0},
+                    ParseRow{"comma", "1,5", ParseStatus::NotNumeric, 0},
+                    ParseRow{"exponent", "7e1", ParseStatus::NotNumeric, 0},
+                    ParseRow{"overflow", std::string(400, '9'), ParseStatus::Overflow, 0},
+                    // The scan stops at the overflow before it sees the letter.
+                    ParseRow{"overflow_before_letter", std::string(400, '9') + "x", ParseStatus::Overflow, 0},
+                    ParseRow{"letter_before_overflow", "x" + std::string(400, '9'), ParseStatus::NotNumeric, 0}),
+    [](const testing::TestParamInfo<ParseRow>& row) { return std::string(row.param.name); });
+
+TEST(MeetsRule, BoundsOfEachRule)
+{
+    EXPECT_TRUE(MeetsRule(EntryRule::AnyNumber, -1e300));
+    EXPECT_TRUE(MeetsRule(EntryRule::Positive, 5e-324));
+    EXPECT_FALSE(MeetsRule(EntryRule::Positive, 0.0));
+    EXPECT_FALSE(MeetsRule(EntryRule::Positive, -0.0));
+    EXPECT_TRUE(MeetsRule(EntryRule::WholeAboveOne, 2));
+    EXPECT_FALSE(MeetsRule(EntryRule::WholeAboveOne, 1));
+    EXPECT_FALSE(MeetsRule(EntryRule::WholeAboveOne, 2.5));
+    EXPECT_FALSE(MeetsRule(EntryRule::WholeAboveOne, -3));
+    EXPECT_TRUE(MeetsRule(EntryRule::WholeAboveOne, 1e20));
+}
+
+TEST(CheckEntry, ValueOrRefusalNamingInputRuleAndText)
+{
+    EXPECT_EQ(std::get<double>(CheckEntry("sd", EntryRule::Positive, "15")), 15.0);
+    const Refusal r = std::get<Refusal>(CheckEntry("sd", EntryRule::Positive, "-15"));
+    EXPECT_EQ(r.input, "sd");
+    EXPECT_EQ(r.rule, "must be greater than 0");
+    EXPECT_EQ(r.given, "-15");
+    EXPECT_EQ(r.Text(), "sd: must be greater than 0 (got -15)");
+    EXPECT_EQ(std::get<Refusal>(CheckEntry("n", EntryRule::WholeAboveOne, "")).Text(), "n: must be given (got nothing)");
+    // The parser refuses before any range rule is looked at.
+    EXPECT_EQ(std::get<Refusal>(CheckEntry("n", EntryRule::WholeAboveOne, "2,5")).rule,
+              "must be a number: digits, at most one \".\", a leading \"-\"");
+}
+
+TEST(CheckEntries, FirstRefusalInInputOrder)
+{
+    const Analysis& single = SingleCaseAnalysis();
+    const std::vector<std::string> good{"100", "15", "20", "70"};
+    EXPECT_EQ(std::get<AnalysisValues>(CheckEntries(single, good)), (AnalysisValues{100, 15, 20, 70}));
+    // A bad SD and a bad n: the SD, which comes first, is named.
+    const std::vector<std::string> bad{"100", "0", "1", ""};
+    EXPECT_EQ(std::get<Refusal>(CheckEntries(single, bad)).input, "sd");
+}
+
+TEST(CheckEntries, SameAnswersOnSeveralThreadsAtOnce)
+{
+    const Analysis& single = SingleCaseAnalysis();
+    const std::vector<std::vector<std::string>> rows{
+        {"100", "15", "20", "70"}, {"", "15", "20", "70"}, {"100", "-1", "20", "70"},
+        {"100", "15", "2.5", "70"}, {"1-2", "15", "20", "70"}, {"100", "15", "20", std::string(400, '9')}};
+    std::vector<std::string> expected;
+    for (const auto& row : rows) {
+        const auto checked = CheckEntries(single, row);
+        expected.push_back(std::holds_alternative<Refusal>(checked) ? std::get<Refusal>(checked).Text() : "ok");
+    }
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int pass = 0; pass < 200; ++pass)
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    const auto checked = CheckEntries(single, rows[i]);
+                    const std::string got =
+                        std::holds_alternative<Refusal>(checked) ? std::get<Refusal>(checked).Text() : "ok";
+                    mismatches[static_cast<std::size_t>(t)] += got != expected[i];
+                }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+    EXPECT_EQ(expected[0], "ok");
+    EXPECT_EQ(expected[3], "n: must be a whole number greater than 1 (got 2.5)");
+}
+
+TEST(TableColumns, LabelInputsFieldsError)
+{
+    const std::vector<std::string> expected{"label",         "mean",      "sd",        "n",
+                                            "score",         "t",         "one_tailed", "two_tailed",
+                                            "percent_below", "lower_pct", "upper_pct", "error"};
+    EXPECT_EQ(TableColumns(SingleCaseAnalysis()), expected);
+}
+
+}  // namespace
