@@ -87,6 +87,9 @@ Checked<CaseAnalysis> AnalyseCase(double mean, double sd, double sampleSizeValue
     try {
         CaseAnalysis a;
         a.options = options;
+        a.mean = mean;
+        a.sd = sd;
+        a.score = score;
         a.test = AnalyseSingleCase(mean, sd, sampleSizeValue, score);
         const int32_t n = a.test.SampleSize;
         a.effectSize = EffectSize(mean, sd, score);

@@ -55,6 +55,9 @@ EffectLimits ClassicalEffectLimits(double mean, double sd, int32_t n, double sco
 // One analysis under the options.
 struct CaseAnalysis {
     CaseOptions options;
+    double mean = 0;                // the entries
+    double sd = 0;
+    double score = 0;
     // The significance test and the classical point estimate, as AnalyseSingleCase gives
     // them. Its limit fields hold the limits only under 95% two-sided classical options
     // (then exactly ComputeConfidenceLimits' values); otherwise they stay unset.
