@@ -22,7 +22,7 @@ Levels L: two-sided limits solve G = (1 + L) / 2 (lower) and G = (1 - L) / 2 (up
 a one-sided lower limit solves G = L, a one-sided upper limit G = 1 - L.
 
 Run:  /usr/bin/python3 tests/support/effect_limits_reference.py > tests/support/effect_limits_reference.txt
-(python3-mpmath 1.2.1 of Debian 12; about a minute). The output is the table that
+(python3-mpmath 1.2.1 of Debian 12; about ten minutes on a shared two-core machine). The output is the table that
 EffectLimitsTest.cpp holds.
 """
 import sys
