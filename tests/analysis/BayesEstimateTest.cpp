@@ -3,8 +3,8 @@
 // Independent checks:
 // - A stream started from the library's start-up seeds must give, draw for draw, what the
 //   library's global generator and its normal and gamma samplers give after
-//   InitialiseRandomSeeds, and the first values published for them (the spec's values for
-//   the generator's first three numbers and each sampler's first draw).
+//   InitialiseRandomSeeds, and the first values published for them (the generator's first
+//   three numbers and each sampler's first draw).
 // - Under the flat prior the posterior of delta = sqrt(n) x (population effect size) has
 //   P(delta <= d) = 1 - G(c; nu, d) (G the non-central t distribution function), so the
 //   credible limits are the classical confidence limits exactly, and the posterior mean of
@@ -178,7 +178,7 @@ TEST(EstimateBayes, AgreesWithTheClassicalValuesWithinTheMonteCarloError)
         SCOPED_TRACE(c.name);
         const BayesEstimate b = EstimateBayes(c.mean, c.sd, c.n, c.score, c.level, c.kind, draws, 4242, 2);
         const double classicalPercent = AnalyseSingleCase(c.mean, c.sd, c.n, c.score).PercentBelow;
-        // The issue's own acceptance bound for the percentage below (0.05 points) and five
+        // The published acceptance bound for the percentage below (0.05 points) and five
         // standard errors.
         EXPECT_NEAR(b.percentBelow, classicalPercent, std::min(0.05, 5 * b.percentBelowError));
         EXPECT_GT(b.percentBelowError, 0);
@@ -197,7 +197,7 @@ TEST(EstimateBayes, AgreesWithTheClassicalValuesWithinTheMonteCarloError)
             const double bayesPercent = lowerEnd ? *b.limits.percent.lower : *b.limits.percent.upper;
             const double effectError = QuantileError(c, lowerEnd, false, draws);
             const double percentError = QuantileError(c, lowerEnd, true, draws);
-            // The bound for the effect-size limits is 0.01; five standard errors
+            // The published bound for the effect-size limits is 0.01; five standard errors
             // are tighter here.
             EXPECT_NEAR(*bayesEffect, classicalEffect, std::min(0.01, 5 * effectError))
                 << (lowerEnd ? "lower" : "upper") << " effect, error " << Full(effectError);

@@ -1,8 +1,8 @@
 // Tests of the effect size and of the limits at any level and kind.
 //
 // Sources of the expected numbers:
-// - The worked example of the issue that asked for these limits (mean 100, SD 15, n 10,
-//   score 70), to the digits it gives.
+// - The published worked example for these limits (mean 100, SD 15, n 10, score 70), to
+//   the digits it gives.
 // - 30-digit references made by tests/support/effect_limits_reference.py (mpmath; the
 //   non-central t distribution function by quadrature over the chi-square variable, the
 //   noncentrality by bisection and Newton's method, every root checked by a second route
@@ -47,10 +47,10 @@ std::string Full(long double x)
 }
 
 // ---------------------------------------------------------------------------
-// The worked example, to the digits the issue gives
+// The worked example, to the published digits
 // ---------------------------------------------------------------------------
 
-TEST(EffectLimits, WorkedExampleToTheIssuesDigits)
+TEST(EffectLimits, WorkedExampleToThePublishedDigits)
 {
     // t = -1.9069, one-tailed p 0.04445, percentage below 4.4449, effect size -2.000.
     const SingleCaseResult r = AnalyseSingleCase(100, 15, 10, 70);

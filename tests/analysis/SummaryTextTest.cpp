@@ -1,6 +1,6 @@
 // The sentence to quote and the report lines under the options.
 //
-// Expected texts: the example sentence and report lines of the issue that asked for them
+// Expected texts: the published example sentence and report lines for these options
 // (worked example mean 100, SD 15, n 10, score 70: t(9) = -1.91, p = .044, z = -2.00 with
 // 95% limits -3.08 and -0.88, 4.44% below with limits 0.10% and 18.84%; at 90% the limits
 // are 0.19% and 14.81%). Other rows vary one thing and state the rule they show. The
@@ -38,7 +38,7 @@ CaseOptions Options(double level, IntervalKind kind, EstimateMethod method = Est
     return o;
 }
 
-TEST(SummarySentence, TheWorkedExampleReadsAsInTheIssue)
+TEST(SummarySentence, TheWorkedExampleReadsAsPublished)
 {
     EXPECT_EQ(SummarySentence(Analyse(100, 15, 10, 70)),
               "The individual's score (70) is below the control sample (M = 100, SD = 15, n = 10); t(9) = -1.91, "
@@ -55,7 +55,7 @@ TEST(SummarySentence, WordingFollowsTheCaseAndTheOptions)
         std::string expected;
     };
     const Row rows[] = {
-        // 90% limits of the issue: 0.19% and 14.81%; effect limits -2.89 and -1.04 from
+        // Published 90% limits: 0.19% and 14.81%; effect limits -2.89 and -1.04 from
         // the 30-digit references (-2.8923, -1.0445).
         {"another level", 100, 15, 10, 70, Options(90, IntervalKind::TwoSided),
          "The individual's score (70) is below the control sample (M = 100, SD = 15, n = 10); t(9) = -1.91, "
@@ -165,21 +165,21 @@ TEST(OutcomeReportLines, NonDefaultOptions)
     const std::string percentLine =
         " Estimated percentage of normal population falling below individual's score = 4.44%";
     const Row rows[] = {
-        // Issue: "90% lower confidence limit on the percentage = 0.19%".
+        // Published: "90% lower confidence limit on the percentage = 0.19%".
         {"90% two-sided", 10, {Options(90, IntervalKind::TwoSided)},
          {percentLine, " 90% lower confidence limit on the percentage = 0.19%",
           " 90% upper confidence limit on the percentage = 14.81%", ""}},
-        // Issue: "95% one-sided upper confidence limit on the percentage = 14.81%".
+        // Published: "95% one-sided upper confidence limit on the percentage = 14.81%".
         {"95% upper", 10, {Options(95, IntervalKind::Upper)},
          {percentLine, " 95% one-sided upper confidence limit on the percentage = 14.81%", ""}},
-        // Issue: "Effect size of the individual's score (z) = -2.000" and "95% confidence
+        // Published: "Effect size of the individual's score (z) = -2.000" and "95% confidence
         // limits on the effect size = -3.083 to -0.884".
         {"95% with the effect size", 10, {CaseOptions{}, true, false},
          {percentLine, " 95% lower confidence limit on the percentage = 0.10%",
           " 95% upper confidence limit on the percentage = 18.84%", "",
           " Effect size of the individual's score (z) = -2.000",
           " 95% confidence limits on the effect size = -3.083 to -0.884", ""}},
-        // The one-sided 95% lower limit is the two-sided 90% one: 0.19% (issue) and an
+        // The one-sided 95% lower limit is the two-sided 90% one: 0.19% (published) and an
         // effect of -2.8923 (30-digit reference).
         {"95% lower with the effect size", 10, {Options(95, IntervalKind::Lower), true, false},
          {percentLine, " 95% one-sided lower confidence limit on the percentage = 0.19%", "",

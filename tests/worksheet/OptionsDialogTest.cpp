@@ -1,9 +1,9 @@
 // The Options dialog driven from the keyboard (offscreen platform), its per-user store,
 // and its choices driving the report's lines.
 //
-// Expected report lines: the worked example (mean 100, SD 15, n 10, score 70) of the issue
-// that asked for the options: at 90% the limits are 0.19% and 14.81%, the one-sided 95%
-// upper limit is 14.81%, the effect size -2.000.
+// Expected report lines: the published worked example (mean 100, SD 15, n 10, score 70:
+// 4.44% below, effect size -2.000) and the 30-digit references of
+// tests/support/effect_limits_reference.txt for its limits.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
