@@ -1,0 +1,143 @@
+// Streams of uniform numbers and the normal and gamma samplers on them. The step of the
+// generator and the acceptance tests are written exactly as in NumericKernel.cpp,
+// NormalDistribution.cpp and GammaDistribution.cpp, so that a stream reproduces the
+// global samplers bit for bit from the same seeds (the tests compare them).
+#include "RandomStream.h"
+
+#include <cmath>
+
+#include "GammaDistribution.h"
+#include "NormalDistribution.h"
+
+namespace stats {
+
+namespace {
+
+constexpr int32_t Modulus1 = 2147483563;
+constexpr int32_t Modulus2 = 2147483399;
+constexpr real UniformScale = 4.656613e-10L;  // as UniformRandom: not 1 / Modulus1 exactly
+
+// sqrt(2 / e), the half-width of the v range of the normal ratio of uniforms, as the
+// standard normal computes it (on first use, not at static initialisation).
+real NormalRatioBound()
+{
+    static const real bound = tNormal_distribution(0, 1).GetRatioBound();
+    return bound;
+}
+
+// A 64-bit finaliser with full avalanche (the mixing step of splitmix64): every input bit
+// changes about half of the output bits.
+uint64_t Mix64(uint64_t x)
+{
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+}  // namespace
+
+tRandomStream::tRandomStream(int32_t seed1, int32_t seed2) : Seed1(seed1), Seed2(seed2)
+{
+    if (seed1 < 1 || seed1 > Modulus1 - 1)
+        throw EArgumentError(0, "The first seed of a random stream must lie in [1, 2147483562].");
+    if (seed2 < 1 || seed2 > Modulus2 - 1)
+        throw EArgumentError(0, "The second seed of a random stream must lie in [1, 2147483398].");
+}
+
+tRandomStream tRandomStream::ForBlock(uint64_t seed, uint64_t block)
+{
+    const uint64_t first = Mix64(seed ^ Mix64(block));
+    const uint64_t second = Mix64(first);
+    return tRandomStream(static_cast<int32_t>(first % (Modulus1 - 1)) + 1,
+                         static_cast<int32_t>(second % (Modulus2 - 1)) + 1);
+}
+
+real tRandomStream::Uniform()
+{
+    int32_t k = Seed1 / 53668;
+    Seed1 = 40014 * (Seed1 - k * 53668) - k * 12211;
+    if (Seed1 < 0)
+        Seed1 += Modulus1;
+    k = Seed2 / 52774;
+    Seed2 = 40692 * (Seed2 - k * 52774) - k * 3791;
+    if (Seed2 < 0)
+        Seed2 += Modulus2;
+    int32_t z = Seed1 - Seed2;
+    if (z < 1)
+        z += Modulus1 - 1;
+    return static_cast<real>(z) * UniformScale;
+}
+
+real tRandomStream::StandardNormal()
+{
+    const real ratioBound = NormalRatioBound();
+    for (;;) {
+        const real u = Uniform();
+        const real v = (2 * Uniform() - 1) * ratioBound;
+        const real x = v / u;
+        const real q = x * x;
+        if (q <= 6 - 8 * u + 2 * u * u)
+            return x;  // quick acceptance
+        if (q >= 2 / u - 2 * u)
+            continue;  // quick rejection
+        if (q <= -4 * std::log(u))
+            return x;
+    }
+}
+
+tGammaSampler::tGammaSampler(real shape) : Shape(shape)
+{
+    const tGamma_distribution gamma(shape, 1);  // checks the shape
+    Const1 = gamma.GetRandomConst1();
+    Const2 = gamma.GetRandomConst2();
+}
+
+real tGammaSampler::operator()(tRandomStream& stream) const
+{
+    const real a = Shape;
+    if (a == 1)
+        return -std::log(stream.Uniform());
+    if (a > 1) {
+        for (;;) {
+            const real u = stream.Uniform();
+            const real v = stream.Uniform() * (Const2 - Const1) + Const1;
+            const real x = v / u;
+            const real y = x + a - 1;
+            const real q = x * x;
+            const real t = 8 * u - 2 * u * u - 6;
+            bool accept;
+            bool reject;
+            if (x >= 0) {
+                accept = -q * (x + y) >= t * y * y;
+                reject = -u * q <= (2 * u * u - 2) * y;
+            } else {
+                accept = -q >= t * y;
+                reject = -u * q <= (2 * u * u - 2) * (a - 1);
+            }
+            if (accept)
+                return y;
+            if (reject || y <= 0)
+                continue;
+            if (2 * std::log(u) + x <= (a - 1) * std::log(1 + x / (a - 1)))
+                return y;
+        }
+    }
+    // Method GS: p <= 1 draws from x^(a-1) on (0, 1], p > 1 from e^(-x) on (1, infinity).
+    for (;;) {
+        const real u = stream.Uniform();
+        const real p = Const1 * u;
+        const real u2 = stream.Uniform();
+        if (p <= 1) {
+            const real x = PowerReal(p, Const2);
+            if (std::log(u2) <= -x)
+                return x;
+        } else {
+            const real x = -std::log((Const1 - p) * Const2);
+            if (u2 <= PowerReal(x, a - 1))
+                return x;
+        }
+    }
+}
+
+}  // namespace stats
