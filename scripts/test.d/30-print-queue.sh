@@ -239,20 +239,25 @@ continue_server() {
   grep -q 'scheduler is running' "$work/client.out" || fail "the print server does not answer after SIGCONT"
 }
 stalled_case() {  # stalled_case NAME [--stop-before-job]
-  local name=$1 started ended
+  local name=$1 started ended status=0 args=(--expect-stall "$stall")
   mkdir -p "$work/$name"
-  started=$(date +%s%N)
   if [ "${2:-}" = --stop-before-job ]; then
-    run_driver --expect-stall "$stall" --stop-before-job "$cupsd_pid" "$work/$name" >"$work/$name/out" 2>&1 || {
-      cat "$work/$name/out" >&2; continue_server; fail "$name: Print All did not end as expected (above)"; }
+    args+=(--stop-before-job "$cupsd_pid")  # the driver stops the server itself
   else
     kill -STOP "$cupsd_pid"
-    run_driver --expect-stall "$stall" "$work/$name" >"$work/$name/out" 2>&1 || {
-      cat "$work/$name/out" >&2; continue_server; fail "$name: Print All did not end as expected (above)"; }
   fi
+  started=$(date +%s%N)
+  QT_QPA_PLATFORM=offscreen timeout 60 "$driver" "${args[@]}" "$work/$name" >"$work/$name/out" 2>&1 || status=$?
   ended=$(date +%s%N)
-  [ "$(awk '{ print $3 }' "/proc/$cupsd_pid/stat")" = T ] || { continue_server; fail "$name: the print server was not stopped"; }
+  local state
+  state=$(awk '{ print $3 }' "/proc/$cupsd_pid/stat")
   continue_server
+  if [ "$status" -ne 0 ]; then
+    cat "$work/$name/out" >&2
+    [ "$status" -ne 124 ] || fail "$name: Print All had not returned after 60 s"
+    fail "$name: Print All did not end as expected (above)"
+  fi
+  [ "$state" = T ] || fail "$name: the print server was not stopped"
   grep -qF "did not answer within $stall s" "$work/$name/error-box.txt" && grep -qF "$CUPS_SERVER" "$work/$name/error-box.txt" ||
     fail "$name: the error box does not name the bound and the server: $(cat "$work/$name/error-box.txt")"
   echo "print queue: $name: $(grep '^Print All returned' "$work/$name/out")"
