@@ -3,8 +3,6 @@
 // data), the results viewer is created hidden, then the event loop runs until the program
 // is told to end.
 #include <QApplication>
-#include <QFile>
-#include <QStandardPaths>
 
 #include "CommandLine.h"
 #include "NormativeDataFile.h"
@@ -25,14 +23,12 @@ int main(int argc, char* argv[])
 
     // 2. The application object (it also adopts the user's locale for number texts).
     QApplication application(argc, argv);
-    QCoreApplication::setApplicationName("caseband");  // the user's data folder: ~/.local/share/caseband
+    QCoreApplication::setApplicationName("caseband");
 
     // 3. The worksheet, first window and main window. Errors while it loads the data file
     //    are shown in the error box and start-up goes on.
     QtDialogs dialogs;
-    const std::string dataFolder = DataFileFolder(
-        ProgramDirectory(),
-        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).toStdString());
+    const std::string dataFolder = DataFileFolder(ProgramDirectory(), UserDataFolder());
     TfrmTemplate worksheet(dialogs, dataFolder);
     frmTemplate = &worksheet;
 

@@ -10,18 +10,111 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <cmath>
+#include <exception>
+#include <functional>
+#include <future>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include "ui/WaitCursor.h"
 
 namespace {
 constexpr int PrintPointSize = 8;
 constexpr auto JobName = "results";
 
-// Hands the finished job file to the print system as one job on `printer`, with the
-// options Qt's own print engine would send for it (paper, sides, orientation). An empty
-// result means the print system took the job; otherwise it is the print system's reason.
-std::string SubmitJob(const QPrinter& printer, const QString& jobFile)
+using std::chrono::milliseconds;
+
+// The print server the clients of this process talk to (CUPS_SERVER, client.conf, or
+// the local default), for the messages; read locally, without asking the server.
+std::string PrintServerName()
+{
+    const char* server = cupsServer();
+    return server && *server ? server : "(the default print server)";
+}
+
+// "30 s", "2.5 s".
+std::string SecondsText(milliseconds bound)
+{
+    const auto ms = bound.count();
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        while (fraction.back() == '0')
+            fraction.pop_back();
+        text += "." + fraction;
+    }
+    return text + " s";
+}
+
+// Runs `task` on a thread of its own and waits at most `bound` for its result, keeping
+// the windows painted meanwhile under the wait cursor; user input is held until the wait
+// ends, so no second command starts inside this one. Nothing when the bound passed
+// first: the task then runs on by itself, and what it returns is released on its own
+// thread when it ends. An exception of the task is thrown here.
+template <class Result>
+std::optional<Result> RunBounded(milliseconds bound, std::function<Result()> task)
+{
+    auto promise = std::make_shared<std::promise<Result>>();
+    std::future<Result> result = promise->get_future();
+    std::thread([promise, task = std::move(task)] {
+        try {
+            promise->set_value(task());
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    }).detach();
+
+    const WaitCursor busy;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    constexpr milliseconds slice{10};
+    while (result.wait_for(slice) != std::future_status::ready) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, static_cast<int>(slice.count()));
+    }
+    return result.get();
+}
+
+// The default printer, opened for a job of ours, or the reason it cannot be used.
+struct OpenedPrinter {
+    std::unique_ptr<QPrinter> printer;
+    std::string error;
+};
+
+// Finds the default printer and reads its settings (both ask the print server).
+OpenedPrinter OpenDefaultPrinter()
+{
+    OpenedPrinter opened;
+    // Without a print system QPrinter falls back to PDF output with no file name; ask
+    // for the default printer first.
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        opened.error = "There is no default printer. Set up a printer as the default and print again.";
+        return opened;
+    }
+    opened.printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    if (!opened.printer->isValid()) {
+        opened.error = "The default printer \"" + info.printerName().toStdString() + "\" cannot be used.";
+        opened.printer.reset();
+    }
+    return opened;
+}
+
+// What SubmitJob needs of the printer, read on the window thread before the hand-over.
+struct JobOptions {
+    QByteArray queue;
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+};
+
+// The options Qt's own print engine would send for a job on `printer` (paper, sides,
+// orientation), and its queue.
+JobOptions OptionsFor(const QPrinter& printer)
 {
     std::vector<std::pair<QByteArray, QByteArray>> options;
     const QPageLayout layout = printer.pageLayout();
@@ -43,22 +136,44 @@ std::string SubmitJob(const QPrinter& printer, const QString& jobFile)
     }
     if (layout.orientation() == QPageLayout::Landscape)
         options.emplace_back("landscape", "");
-    std::vector<cups_option_t> cupsOptions;
-    for (auto& [name, value] : options)
-        cupsOptions.push_back({name.data(), value.data()});
-
     // A printer name may carry an instance ("queue/instance"); jobs go to the queue.
-    const QByteArray queue = printer.printerName().section(QLatin1Char('/'), 0, 0).toLocal8Bit();
-    const int jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(jobFile).constData(),
-                                     JobName, static_cast<int>(cupsOptions.size()), cupsOptions.data());
-    if (jobId > 0)
-        return {};
-    const char* reason = cupsLastErrorString();
-    return reason && *reason ? reason : "The print system gave no reason.";
+    return {printer.printerName().section(QLatin1Char('/'), 0, 0).toLocal8Bit(), std::move(options)};
+}
+
+// A wait of libcups on our connection that took longer than the connection's timeout:
+// give up (the caller's bound has passed by then).
+int GiveUp(http_t*, void*) { return 0; }
+
+// Hands the finished job file to the print system as one job, on a connection of its own
+// whose every wait gives up after `patience`. An empty result means the print system
+// took the job; otherwise it is the print system's reason.
+std::string SubmitJob(const JobOptions& job, const QByteArray& jobFile, milliseconds patience)
+{
+    int cancel = 0;
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                static_cast<int>(patience.count()), &cancel);
+    if (!http) {
+        const char* reason = cupsLastErrorString();
+        return "the print server at " + PrintServerName() + " could not be reached" +
+               (reason && *reason ? std::string(": ") + reason : std::string("."));
+    }
+    httpSetTimeout(http, static_cast<double>(patience.count()) / 1000.0, GiveUp, nullptr);
+    std::vector<cups_option_t> cupsOptions;
+    for (const auto& [name, value] : job.options)
+        cupsOptions.push_back({const_cast<char*>(name.constData()), const_cast<char*>(value.constData())});
+    const int jobId = cupsPrintFile2(http, job.queue.constData(), jobFile.constData(), JobName,
+                                     static_cast<int>(cupsOptions.size()), cupsOptions.data());
+    std::string refusal;
+    if (jobId <= 0) {
+        const char* reason = cupsLastErrorString();
+        refusal = reason && *reason ? reason : "The print system gave no reason.";
+    }
+    httpClose(http);
+    return refusal;
 }
 }  // namespace
 
-QtResultsPrinter::QtResultsPrinter() : font_(PrintFont()) {}
+QtResultsPrinter::QtResultsPrinter(std::chrono::milliseconds bound) : bound_(bound), font_(PrintFont()) {}
 
 QtResultsPrinter::QtResultsPrinter(const QString& pdfFile) : pdfFile_(pdfFile), font_(PrintFont()) {}
 
@@ -78,19 +193,19 @@ bool QtResultsPrinter::OpenDefault(std::string& error)
 {
     printer_.reset();
     if (pdfFile_.isEmpty()) {
-        // Without a print system QPrinter falls back to PDF output with no file name;
-        // ask for the default printer first.
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull()) {
-            error = "There is no default printer. Set up a printer as the default and print again.";
+        std::optional<OpenedPrinter> opened =
+            RunBounded<OpenedPrinter>(bound_, [] { return OpenDefaultPrinter(); });
+        if (!opened) {
+            error = "The print system did not answer within " + SecondsText(bound_) +
+                    " when asked for the default printer and its settings (print server: " + PrintServerName() +
+                    "). Check that the print server is running, then print again.";
             return false;
         }
-        printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-        if (!printer_->isValid()) {
-            error = "The default printer \"" + info.printerName().toStdString() + "\" cannot be used.";
-            printer_.reset();
+        if (!opened->printer) {
+            error = opened->error;
             return false;
         }
+        printer_ = std::move(opened->printer);
     } else {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer_->setOutputFormat(QPrinter::PdfFormat);
@@ -137,22 +252,39 @@ bool QtResultsPrinter::PrintJob(const std::vector<PrintedPage>& pages, std::stri
     // engine writes the job into a file of ours instead (a name without ".pdf" keeps the
     // printer's engine, and with it the page layout), which we submit and whose answer
     // we check.
-    QTemporaryDir folder;
-    if (!folder.isValid()) {
-        error = "The print job could not be prepared: " + folder.errorString().toStdString();
+    // Shared with the hand-over below, which may outlive this call.
+    const auto folder = std::make_shared<QTemporaryDir>();
+    if (!folder->isValid()) {
+        error = "The print job could not be prepared: " + folder->errorString().toStdString();
         return false;
     }
-    const QString jobFile = folder.filePath(QStringLiteral("job.spool"));
+    const QString jobFile = folder->filePath(QStringLiteral("job.spool"));
     printer_->setOutputFileName(jobFile);
     const bool painted = Paint(pages, error);
     printer_->setOutputFileName(QString());
     if (!painted)
         return false;
     if (QFileInfo(jobFile).size() <= 0) {
-        error = "The print job could not be prepared in " + folder.path().toStdString() + ".";
+        error = "The print job could not be prepared in " + folder->path().toStdString() + ".";
         return false;
     }
-    const std::string refusal = SubmitJob(*printer_, jobFile);
+    // The hand-over waits on its own thread; its connection gives up a little after the
+    // bound, so that a server that never answers does not keep it for good. The job
+    // folder stays until then.
+    const JobOptions job = OptionsFor(*printer_);
+    const QByteArray jobPath = QFile::encodeName(jobFile);
+    const milliseconds patience = bound_ + milliseconds(5000);
+    std::optional<std::string> answer = RunBounded<std::string>(bound_, [job, jobPath, patience, folder] {
+        return SubmitJob(job, jobPath, patience);
+    });
+    if (!answer) {
+        error = "The printer \"" + printer_->printerName().toStdString() +
+                "\" did not take the print job: the print server at " + PrintServerName() +
+                " did not answer within " + SecondsText(bound_) +
+                ". Check that the print server is running, then print again.";
+        return false;
+    }
+    const std::string& refusal = *answer;
     if (!refusal.empty()) {
         error = "The printer \"" + printer_->printerName().toStdString() + "\" did not take the print job: " + refusal;
         return false;

@@ -2,6 +2,9 @@
 // The printer as the viewer's print commands use it: find the default printer, give the
 // metrics of the print font on it, measure text, and print one job of laid-out pages.
 // The program prints through QtResultsPrinter; tests put a recorder in its place.
+// OpenDefault and PrintJob talk to the print system: each returns within a bounded time,
+// with the reason in `error` naming what did not answer, so that a print system that
+// stops answering never freezes the program.
 #include <string>
 #include <string_view>
 #include <vector>

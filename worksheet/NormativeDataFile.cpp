@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <memory>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,8 +75,22 @@ std::string ProgramDirectory()
     return dir;
 }
 
+bool IsInstalledCopy(const std::string& programDirectory)
+{
+    if (programDirectory.empty())
+        return false;
+    const std::string marker = programDirectory + "/" + InstalledCopyMarker;
+    struct stat info {};
+    return ::stat(marker.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::string DataFileFolder(const std::string& programDirectory, const std::string& userDataFolder)
 {
+    // An installed copy's folder is shared by every user (and writable by root): never a
+    // place for one user's data, even when no user folder is known (a save there then
+    // reports its own error).
+    if (IsInstalledCopy(programDirectory))
+        return userDataFolder;
     if (userDataFolder.empty())
         return programDirectory;  // nowhere else to go; a save there reports its own error
     if (programDirectory.empty())
@@ -88,6 +103,31 @@ std::string DataFileFolder(const std::string& programDirectory, const std::strin
     if (folder && ::faccessat(AT_FDCWD, programDirectory.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
         return programDirectory;
     return userDataFolder;
+}
+
+std::string UserDataFolder(const char* xdgDataHome, const char* home)
+{
+    if (xdgDataHome && xdgDataHome[0] == '/')
+        return std::string(xdgDataHome) + "/caseband";
+    if (home && home[0] == '/') {
+        std::string folder = home;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        if (folder == "/")
+            folder.clear();
+        return folder + "/.local/share/caseband";
+    }
+    return {};
+}
+
+std::string UserDataFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* account = ::getpwuid(::geteuid());
+        home = account ? account->pw_dir : nullptr;
+    }
+    return UserDataFolder(std::getenv("XDG_DATA_HOME"), home);
 }
 
 std::filesystem::path DataFilePath(const std::string& directory)

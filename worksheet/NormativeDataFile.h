@@ -31,13 +31,35 @@ public:
 // executable lies in the root directory).
 std::string ProgramDirectory();
 
+// Where an installed copy's marker lies, relative to the program's folder: the install
+// step (`cmake --install`, and so the package) puts a file here, at
+// <prefix>/share/caseband/installed-copy beside <prefix>/bin/caseband. A build folder or
+// a copy of the executable alone has none.
+inline constexpr const char* InstalledCopyMarker = "../share/caseband/installed-copy";
+
+// True when `programDirectory` holds an installed copy: the marker above is a regular
+// file (symbolic links followed).
+bool IsInstalledCopy(const std::string& programDirectory);
+
 // The folder that holds the data file, for everything that touches it (load, save, Clear
-// Data): the program's own folder whenever the user may create files in it and rename
-// them there (write and search permission, a file system mounted read-write); otherwise
-// `userDataFolder`, the user's own data folder (created on the first save). The file's
-// own permissions play no part: a read-only data file in a writable program folder stays
-// the data file, and SaveEntries refuses to replace it.
+// Data). An installed copy always uses `userDataFolder`, the user's own data folder
+// (created on the first save), whoever runs it, root included: it never writes beside its
+// executable. Any other copy (a build folder, an executable copied or unpacked into a
+// folder of the user's) uses the program's own folder whenever the user may create files
+// in it and rename them there (write and search permission, a file system mounted
+// read-write), and otherwise `userDataFolder`. The file's own permissions play no part: a
+// read-only data file in a writable program folder stays the data file, and SaveEntries
+// refuses to replace it.
 std::string DataFileFolder(const std::string& programDirectory, const std::string& userDataFolder);
+
+// The user's own data folder for the program, as the XDG base directory rules give it:
+// `xdgDataHome`/caseband when XDG_DATA_HOME is set to an absolute path, otherwise
+// `home`/.local/share/caseband (a relative or empty XDG_DATA_HOME is ignored, as the
+// rules ask). `home` must be absolute; "" when it is not (no data folder known).
+std::string UserDataFolder(const char* xdgDataHome, const char* home);
+// The same for the running user: XDG_DATA_HOME and HOME from the environment, the home
+// folder of the user's account entry when HOME is unset or not absolute.
+std::string UserDataFolder();
 
 // `directory`, the platform's separator, DataFileName.
 std::filesystem::path DataFilePath(const std::string& directory);

@@ -11,7 +11,13 @@
 #      PDFs whose lines and page breaks (pdftotext) are where the driver's expected
 #      files say;
 #   3. the same queue rejecting jobs (cupsreject): Print All ends in the error box with
-#      the print server's own words, the ones lp gets for the same queue.
+#      the print server's own words, the ones lp gets for the same queue;
+#   4. the print server stopped (SIGSTOP) before Print All: with the printer's wait
+#      bounded to a few seconds, Print All returns with the error box that names the
+#      server within the bound, the window thread running under the wait cursor
+#      meanwhile; then the server is continued (SIGCONT) and must answer again;
+#   5. the same, the server stopped after the default printer was opened and before the
+#      job is handed over (the driver stops it at that point).
 # Every wait is bounded and every failure says what refused. The cupsd is stopped by its
 # process id, and what cups-pdf creates on the machine (its spool folder, its log, the
 # PDF folder in the job user's home) is removed again, on failure too.
@@ -224,4 +230,39 @@ else
   cat "$work/rejecting/error-box.txt" >&2
   status=1
 fi
+
+# ---- 4. and 5. a print server that stops answering -------------------------------------
+stall=3  # the printer's bound for these cases, in seconds (the program's own is 30 s)
+continue_server() {
+  kill -CONT "$cupsd_pid"
+  bounded 20 "the print server after SIGCONT" lpstat -r
+  grep -q 'scheduler is running' "$work/client.out" || fail "the print server does not answer after SIGCONT"
+}
+stalled_case() {  # stalled_case NAME [--stop-before-job]
+  local name=$1 started ended status=0 args=(--expect-stall "$stall")
+  mkdir -p "$work/$name"
+  if [ "${2:-}" = --stop-before-job ]; then
+    args+=(--stop-before-job "$cupsd_pid")  # the driver stops the server itself
+  else
+    kill -STOP "$cupsd_pid"
+  fi
+  started=$(date +%s%N)
+  QT_QPA_PLATFORM=offscreen timeout 60 "$driver" "${args[@]}" "$work/$name" >"$work/$name/out" 2>&1 || status=$?
+  ended=$(date +%s%N)
+  local state
+  state=$(awk '{ print $3 }' "/proc/$cupsd_pid/stat")
+  continue_server
+  if [ "$status" -ne 0 ]; then
+    cat "$work/$name/out" >&2
+    [ "$status" -ne 124 ] || fail "$name: Print All had not returned after 60 s"
+    fail "$name: Print All did not end as expected (above)"
+  fi
+  [ "$state" = T ] || fail "$name: the print server was not stopped"
+  grep -qF "did not answer within $stall s" "$work/$name/error-box.txt" && grep -qF "$CUPS_SERVER" "$work/$name/error-box.txt" ||
+    fail "$name: the error box does not name the bound and the server: $(cat "$work/$name/error-box.txt")"
+  echo "print queue: $name: $(grep '^Print All returned' "$work/$name/out")"
+  echo "print queue: $name: the driver ran $(( (ended - started) / 1000000 )) ms in all; error box \"$(cat "$work/$name/error-box.txt")\""
+}
+stalled_case "server stopped before Print All"
+stalled_case "server stopped before the job" --stop-before-job
 exit $status

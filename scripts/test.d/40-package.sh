@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The Debian package end to end, as a user gets it: builds it with CPack from build/,
-# checks its dependencies and desktop files, installs it with apt-get, and as a new
-# non-root user starts the installed program from its menu entry on a virtual X display
-# (Xvfb). There it types 100 / 15 / 20 / 70, clicks Compute and waits for the results
-# viewer; the data file must then hold those entries in the user's own data folder.
-# A second start must read the sample back: only the score is typed (85) before Compute.
+# has Debian's checker (lintian -I) find nothing to say about it, checks its dependencies
+# and desktop files, installs it with apt-get, and as a new non-root user starts the
+# installed program from its menu entry on a virtual X display (Xvfb). There it types
+# 100 / 15 / 20 / 70, clicks Compute and waits for the results viewer; the data file must
+# then hold those entries in the user's own data folder. A second start must read the
+# sample back: only the score is typed (85) before Compute. Then root does the same with
+# the package's program and with a copy installed by `cmake --install` into a temporary
+# prefix: the data file goes to root's own data folder, nothing appears beside either
+# executable (root may write there).
 # Leaves the machine as found: the program is stopped, the X server stopped, the user
 # deleted, and every package the install brought in (caseband first) purged.
 set -euo pipefail
@@ -19,7 +23,7 @@ say() { echo "package: $*"; }
 fail() { echo "package: $*" >&2; exit 1; }
 
 # Tools of this stage (scripts/setup.sh --tests installs them).
-scripts/setup.sh dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool  # installs only what is missing
+scripts/setup.sh dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool lintian  # installs only what is missing
 
 # Refuse to start on a machine this stage could not put back as it was.
 if dpkg-query -W -f='${Status}' caseband 2>/dev/null | grep -q 'install ok installed'; then
@@ -42,10 +46,20 @@ say "$(basename "$deb"): Depends: $depends"
 for lib in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: dpkg-shlibdeps did not read the binary"
 done
+# Debian's checker, informational tags included: not one tag. (It warns on standard
+# error that it runs as root; that is not about the package.)
+lintian_status=0
+timeout 600 lintian -I "$deb" >build/lintian.log 2>build/lintian.err || lintian_status=$?
+if [ -s build/lintian.log ] || [ "$lintian_status" -ne 0 ]; then
+  cat build/lintian.log build/lintian.err >&2
+  fail "lintian -I reports on $(basename "$deb") (exit status $lintian_status)"
+fi
+say "lintian -I $(basename "$deb"): no tag"
 
 # ---- install, and put everything back on the way out ----
 work=$(mktemp -d)
 home=""
+user_home=""
 xvfb_pid=""
 program_pid=""
 runner_pid=""
@@ -57,7 +71,7 @@ cleanup() {
   if [ -n "$runner_pid" ]; then wait "$runner_pid" 2>/dev/null; fi
   if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; fi
   if getent passwd "$user" >/dev/null; then userdel "$user"; fi
-  [ -n "$home" ] && rm -rf "$home"
+  [ -n "$user_home" ] && rm -rf "$user_home"
   # Whatever the install brought in, the package itself among them (listed right after
   # the install; should that have failed half-way, everything new since the stage began).
   if [ ! -f "$work/added" ]; then
@@ -99,6 +113,7 @@ say "menu entry, icon, metadata and man page in place and valid"
 # ---- a new user, a virtual display ----
 useradd -M -s /usr/sbin/nologin "$user"
 home=$(mktemp -d /tmp/caseband-home.XXXXXX)
+user_home=$home
 mkdir -m 0700 "$home/runtime"
 chown -R "$user:" "$home"
 chmod 0700 "$home"
@@ -121,11 +136,16 @@ xdotool getmouselocation >/dev/null 2>&1 || { cat "$work/xvfb.log" >&2; fail "Xv
 # The command of the menu entry, run as the user with a plain environment.
 command=$(sed -n 's/^Exec=//p' "$entry")
 [ -n "$command" ] || fail "the menu entry has no Exec line"
+# start_program [COMMAND]: as the user by default; with run_as=root and home=<a folder of
+# root's>, as root.
+run_as=$user
 start_program() {
+  local runner=(runuser -u "$user" --)
+  [ "$run_as" = root ] && runner=()
   rm -f "$home/program.pid"
-  runuser -u "$user" -- env -i HOME="$home" XDG_RUNTIME_DIR="$home/runtime" PATH=/usr/bin:/bin \
+  "${runner[@]}" env -i HOME="$home" XDG_RUNTIME_DIR="$home/runtime" PATH=/usr/bin:/bin \
     DISPLAY="$display" XAUTHORITY="$home/.Xauthority" LANG=C.UTF-8 \
-    sh -c 'echo $$ >"$HOME/program.pid"; exec '"$command" >>"$work/program.log" 2>&1 &
+    sh -c 'echo $$ >"$HOME/program.pid"; exec '"${1:-$command}" >>"$work/program.log" 2>&1 &
   runner_pid=$!
   for _ in $(seq 1 50); do [ -s "$home/program.pid" ] && break; sleep 0.1; done
   program_pid=$(cat "$home/program.pid")
@@ -167,7 +187,7 @@ check_data_file() {  # the four entries it must start with
     find "$home" /usr/bin -user "$user" >&2 2>/dev/null
     exit 1
   }
-  [ "$(stat -c %U "$data_file")" = "$user" ] || fail "$data_file is not the user's"
+  [ "$(stat -c %U "$data_file")" = "$run_as" ] || fail "$data_file is not $run_as's"
   local stored
   stored=$(awk '{ print $1, $2, $3, $4 }' "$data_file")
   [ "$stored" = "$*" ] || fail "$data_file holds \"$(cat "$data_file")\", expected \"$*\" first"
@@ -197,4 +217,44 @@ compute_and_wait_for_viewer "$worksheet"
 check_data_file 100 15 20 85
 say "second start: the sample was read back; only the score typed, Compute gave a report"
 stop_program
+
+# ---- root: the package's program, then a copy installed by cmake --install ----
+# Root may write /usr/bin and the prefix's bin folder; an installed copy still keeps its
+# data in root's own data folder (a fresh home here) and never writes beside itself.
+as_root() {  # as_root NAME PROGRAM TAG: one Compute as root, in a fresh home named by TAG
+  local name=$1 program=$2 folder
+  folder=$(dirname "$program")
+  run_as=root
+  home=$work/root-home-$3
+  mkdir -p -m 0700 "$home" "$home/runtime"
+  cp "$work/Xauthority" "$home/.Xauthority"
+  data_file=$home/.local/share/caseband/caseband.txt
+  # The whole folder of our own prefix; in /usr/bin, where other installs may add files
+  # meanwhile, whatever bears the program's name.
+  listing() {
+    if [ "${folder#"$work"/}" != "$folder" ]; then ls -A "$folder"; else ls -A "$folder" | grep -F caseband || true; fi
+  }
+  listing >"$work/folder-before"
+  touch "$work/stamp"
+  start_program "$program"
+  worksheet=$(worksheet_window)
+  for value in 90 10 30 50; do
+    [ "$value" = 90 ] || xdotool key --delay 50 Tab
+    xdotool type --delay 60 "$value"
+  done
+  sleep 0.5
+  compute_and_wait_for_viewer "$worksheet"
+  check_data_file 90 10 30 50
+  stop_program
+  listing | diff -u "$work/folder-before" - >&2 || fail "$name as root: files appeared beside $program"
+  local changed
+  changed=$(find "$folder" -maxdepth 1 -name '*caseband*' -newer "$work/stamp" -print)
+  [ -z "$changed" ] || fail "$name as root: changed beside $program: $changed"
+  say "$name as root: the data file is $data_file; nothing new in $folder"
+}
+as_root "the package's program" /usr/bin/caseband package
+prefix=$work/prefix
+cmake --install build --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+[ -f "$prefix/share/caseband/installed-copy" ] || fail "cmake --install put no marker of an installed copy"
+as_root "a copy installed by cmake --install" "$prefix/bin/caseband" prefix
 say "passed; removing the package"

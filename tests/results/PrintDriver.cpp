@@ -9,17 +9,32 @@
 //     Print All of a short text where printing must fail (a queue that refuses jobs, no
 //     default printer). Writes the error box's text to OUT-DIR/error-box.txt and exits
 //     non-zero unless exactly one error box and nothing else appeared.
+//   results_print_driver --expect-stall SECONDS [--stop-before-job PID] OUT-DIR
+//     As --expect-error, on a print server that does not answer, with the printer's wait
+//     bounded to SECONDS. With --stop-before-job the driver stops process PID (SIGSTOP)
+//     after the default printer was opened and before the job is handed over; the caller
+//     continues it. Besides the one error box, Print All must return after at least
+//     SECONDS and less than SECONDS + 5 s, and meanwhile the window thread must have kept
+//     running (a timer of it fired at least every 100 ms or so) under the wait cursor.
 //
 // The expected pages follow from the printer's metrics by closed forms, not from the
 // layout code: a line holds the longest run of characters no wider than the page; equal
 // text lines of advance a fill floor((H - 2a) / a) + 1 lines of a page.
 #include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sys/types.h>
 
 #include "Recorders.h"
 #include "results/QtResultsPrinter.h"
@@ -36,14 +51,69 @@ bool Write(const QString& path, const QStringList& lines)
     return true;
 }
 
-// Print All where the print system must refuse: the one error box, and nothing else.
-int ExpectError(const QString& outDir)
+// The real printer, which stops a process just before it hands over the job (0: none).
+class StoppingPrinter : public ResultsPrinter {
+public:
+    StoppingPrinter(ResultsPrinter& printer, pid_t stopBeforeJob) : printer_(printer), pid_(stopBeforeJob) {}
+    bool OpenDefault(std::string& error) override { return printer_.OpenDefault(error); }
+    PrintMetrics Metrics() const override { return printer_.Metrics(); }
+    int TextWidth(std::u32string_view text) const override { return printer_.TextWidth(text); }
+    bool PrintJob(const std::vector<PrintedPage>& pages, std::string& error) override
+    {
+        if (pid_ > 0) {
+            if (::kill(pid_, SIGSTOP) != 0) {
+                error = "the driver could not stop process " + std::to_string(pid_);
+                return false;
+            }
+            std::printf("stopped process %d before the job\n", static_cast<int>(pid_));
+        }
+        return printer_.PrintJob(pages, error);
+    }
+
+private:
+    ResultsPrinter& printer_;
+    pid_t pid_;
+};
+
+// Print All where the print system must refuse or not answer: the one error box, and
+// nothing else. `stallSeconds` > 0: the printer waits at most that long, and the wait is
+// checked as described at the top.
+int ExpectError(const QString& outDir, int stallSeconds, pid_t stopBeforeJob)
 {
     DialogsRecorder dialogs;
-    TfrmTemplateResults viewer(dialogs);
+    QtResultsPrinter real(stallSeconds > 0 ? std::chrono::milliseconds(stallSeconds * 1000)
+                                           : QtResultsPrinter::DefaultBound);
+    StoppingPrinter printer(real, stopBeforeJob);
+    TfrmTemplateResults viewer(dialogs, printer);
     viewer.AppendLine("A report that the print system must refuse");
     viewer.show();
+
+    // A timer of the window thread: how often it ran while Print All was under way, the
+    // longest gap between two runs, and whether the wait cursor showed.
+    QElapsedTimer clock;
+    int ticks = 0;
+    qint64 lastTick = 0, longestGap = 0;
+    bool waitCursor = false;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+        ++ticks;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        waitCursor = waitCursor || (cursor && cursor->shape() == Qt::WaitCursor);
+    });
+    clock.start();
+    timer.start();
     viewer.mnuPrint->trigger();
+    const qint64 took = clock.elapsed();
+    timer.stop();
+    longestGap = std::max(longestGap, took - lastTick);
+    std::printf("Print All returned after %.2f s; the window thread ran %d times meanwhile, at most %lld ms "
+                "apart; wait cursor %s\n",
+                static_cast<double>(took) / 1000.0, ticks, static_cast<long long>(longestGap),
+                waitCursor ? "shown" : "not shown");
 
     for (const std::string& e : dialogs.errors)
         std::printf("error box: %s\n", e.c_str());
@@ -58,6 +128,19 @@ int ExpectError(const QString& outDir)
                      dialogs.errors.size(), dialogs.Shown() - dialogs.errors.size());
         return 1;
     }
+    if (stallSeconds > 0) {
+        const qint64 bound = stallSeconds * 1000LL;
+        if (took < bound || took >= bound + 5000) {
+            std::fprintf(stderr, "Print All took %lld ms, expected the bound of %lld ms and less than 5 s more\n",
+                         static_cast<long long>(took), static_cast<long long>(bound));
+            return 1;
+        }
+        // 20 ms ticks, the wait slices 10 ms: 250 ms allows for a loaded machine.
+        if (longestGap > 250 || !waitCursor) {
+            std::fprintf(stderr, "the window thread did not keep running under the wait cursor\n");
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -67,13 +150,19 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const bool expectError = argc == 3 && std::strcmp(argv[1], "--expect-error") == 0;
-    if (argc != 2 && !expectError) {
-        std::fprintf(stderr, "usage: %s [--expect-error] OUT-DIR\n", argv[0]);
+    const bool expectStall = (argc == 4 || (argc == 6 && std::strcmp(argv[3], "--stop-before-job") == 0)) &&
+                             std::strcmp(argv[1], "--expect-stall") == 0 && std::atoi(argv[2]) > 0;
+    if (argc != 2 && !expectError && !expectStall) {
+        std::fprintf(stderr,
+                     "usage: %s [--expect-error | --expect-stall SECONDS [--stop-before-job PID]] OUT-DIR\n",
+                     argv[0]);
         return 2;
     }
     const QString outDir = QString::fromLocal8Bit(argv[argc - 1]);
     if (expectError)
-        return ExpectError(outDir);
+        return ExpectError(outDir, 0, 0);
+    if (expectStall)
+        return ExpectError(outDir, std::atoi(argv[2]), argc == 6 ? static_cast<pid_t>(std::atoi(argv[4])) : 0);
 
     // The metrics of the default printer, as the viewer will see them.
     QtResultsPrinter probe;

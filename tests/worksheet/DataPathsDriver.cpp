@@ -1,8 +1,8 @@
 // Drives the real worksheet and results viewer (offscreen, boxes recorded) for the
 // real-files stage (scripts/test.d/15-real-files.sh), which sets up the conditions: a
 // full tmpfs, an ordinary user, a second copy, a huge file. The data folder is chosen as
-// the program chooses it at start-up: DataFileFolder of this executable's folder and the
-// user's data folder of the application "caseband".
+// the program chooses it at start-up: DataFileFolder of this executable's folder and
+// UserDataFolder().
 //
 //   datapaths_driver compute MEAN SD N SCORE   Compute with these entries ("=" keeps the
 //                                              reloaded text); prints the report
@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <cstdio>
 #include <string>
 
@@ -59,9 +58,7 @@ int main(int argc, char** argv)
     RecordingDialogs dialogs;
     PrinterRecorder printer;
     // As the start-up block chooses it.
-    const std::string dataFolder = DataFileFolder(
-        ProgramDirectory(),
-        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).toStdString());
+    const std::string dataFolder = DataFileFolder(ProgramDirectory(), UserDataFolder());
     TfrmTemplate worksheet(dialogs, dataFolder);
     TfrmTemplateResults viewer(dialogs, printer, &worksheet);
     worksheet.SetResultsViewer(&viewer);

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <pwd.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -534,6 +536,105 @@ TEST_F(TempFolder, DataFileFolderPrefersAProgramFolderTheUserMayWrite)
     WriteAll(dir / "plain", "x");
     for (const auto& row : rows)
         EXPECT_EQ(DataFileFolder(row.program, row.user), row.expected) << row.name;
+}
+
+TEST_F(TempFolder, AnInstalledCopyKeepsItsDataInTheUserFolderEvenWhereItMayWrite)
+{
+    // The layout `cmake --install` makes: <prefix>/bin/caseband and the marker at
+    // <prefix>/share/caseband/installed-copy. The bin folder is writable here (root runs
+    // the tests, and the folder is ours anyway), which alone would make it the data folder.
+    const fs::path bin = dir / "prefix" / "bin";
+    const fs::path share = dir / "prefix" / "share" / "caseband";
+    fs::create_directories(bin);
+    fs::create_directories(share);
+    const std::string user = (dir / "user").string();
+    ASSERT_EQ(DataFileFolder(bin.string(), user), bin.string()) << "no marker yet: the program's own folder";
+
+    WriteAll(share / "installed-copy", "marker\n");
+    EXPECT_TRUE(IsInstalledCopy(bin.string()));
+    EXPECT_EQ(DataFileFolder(bin.string(), user), user);
+    // Even with no user folder known, the shared folder is not used.
+    EXPECT_EQ(DataFileFolder(bin.string(), ""), "");
+
+    // A marker reached through a symbolic link counts; a folder or a dangling link in its
+    // place does not (the program folder is then chosen by the usual rule).
+    fs::remove(share / "installed-copy");
+    WriteAll(dir / "elsewhere", "marker\n");
+    fs::create_symlink(dir / "elsewhere", share / "installed-copy");
+    EXPECT_EQ(DataFileFolder(bin.string(), user), user) << "link to a file";
+    fs::remove(dir / "elsewhere");
+    EXPECT_EQ(DataFileFolder(bin.string(), user), bin.string()) << "dangling link";
+    fs::remove(share / "installed-copy");
+    fs::create_directory(share / "installed-copy");
+    EXPECT_FALSE(IsInstalledCopy(bin.string()));
+    EXPECT_EQ(DataFileFolder(bin.string(), user), bin.string()) << "a folder named like the marker";
+
+    // A marker in the program folder itself, or one level off, is not the installed layout.
+    fs::remove(share / "installed-copy");
+    WriteAll(bin / "installed-copy", "marker\n");
+    fs::create_directories(dir / "prefix" / "bin" / "share" / "caseband");
+    WriteAll(dir / "prefix" / "bin" / "share" / "caseband" / "installed-copy", "marker\n");
+    EXPECT_EQ(DataFileFolder(bin.string(), user), bin.string()) << "markers in the wrong places";
+    EXPECT_FALSE(IsInstalledCopy(""));
+}
+
+TEST(UserDataFolder, FollowsTheXdgRulesAndIgnoresARelativeDataHome)
+{
+    // Expected folders from the XDG base directory rules: $XDG_DATA_HOME when set to an
+    // absolute path, else $HOME/.local/share; relative values are invalid and ignored.
+    struct Row {
+        const char* name;
+        const char* xdg;
+        const char* home;
+        std::string expected;
+    } rows[] = {
+        {"absolute data home", "/data/home", "/home/u", "/data/home/caseband"},
+        {"absolute data home, no HOME", "/data/home", nullptr, "/data/home/caseband"},
+        {"relative data home", "rel/share", "/home/u", "/home/u/.local/share/caseband"},
+        {"dot-relative data home", "./share", "/home/u", "/home/u/.local/share/caseband"},
+        {"empty data home", "", "/home/u", "/home/u/.local/share/caseband"},
+        {"unset data home", nullptr, "/home/u", "/home/u/.local/share/caseband"},
+        {"home with trailing separators", nullptr, "/home/u//", "/home/u/.local/share/caseband"},
+        {"home is the root", nullptr, "/", "/.local/share/caseband"},
+        {"relative home", nullptr, "home/u", ""},
+        {"nothing known", nullptr, nullptr, ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(UserDataFolder(row.xdg, row.home), row.expected) << row.name;
+}
+
+TEST(UserDataFolder, ReadsTheEnvironmentOfTheRunningUser)
+{
+    // Restores the two variables on every way out.
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+        explicit Saved(const char* n) : name(n)
+        {
+            if (const char* v = std::getenv(n))
+                value = v;
+        }
+        ~Saved()
+        {
+            if (value)
+                ::setenv(name, value->c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    } xdg("XDG_DATA_HOME"), home("HOME");
+
+    ::setenv("HOME", "/home/someone", 1);
+    ::setenv("XDG_DATA_HOME", "relative/share", 1);
+    EXPECT_EQ(UserDataFolder(), "/home/someone/.local/share/caseband");
+    ::setenv("XDG_DATA_HOME", "/srv/data", 1);
+    EXPECT_EQ(UserDataFolder(), "/srv/data/caseband");
+    // Without a usable HOME the account's home folder serves.
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", "not/absolute", 1);
+    const passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(UserDataFolder(), UserDataFolder(nullptr, account->pw_dir));
+    EXPECT_NE(UserDataFolder(), "");
 }
 
 }  // namespace
