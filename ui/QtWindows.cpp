@@ -37,8 +37,10 @@ void ControlSheet::resizeEvent(QResizeEvent* event)
 
 namespace {
 
-// How long after showing a window the program waits for the window manager's frame.
+// How long after showing a window the program waits for the window manager's frame, and
+// how often it looks.
 constexpr int FrameWaitMs = 3000;
+constexpr int FramePollMs = 50;
 
 bool IsFramed(const QMargins& m)
 {
@@ -64,6 +66,8 @@ QScreen* ScreenFor(const QWidget& window)
 ScreenFit::ScreenFit(QWidget& window, ControlSheet& sheet) : QObject(&window), window_(window), sheet_(sheet)
 {
     window_.installEventFilter(this);
+    framePoll_.setInterval(FramePollMs);
+    connect(&framePoll_, &QTimer::timeout, this, &ScreenFit::CheckFrame);
     Fit();
 }
 
@@ -144,33 +148,32 @@ void ScreenFit::Fit()
         scroll_->setWidget(&sheet_);
     }
     window_.setFixedSize(client);
-    window_.move(place.frameLeft, place.frameTop);  // a window's position is that of its frame
+    // The client area's place (a top-level's move() means the frame's place only once the
+    // window system knows the frame, which it does not before the window is first mapped).
+    window_.setGeometry(place.frameLeft + frame.left(), place.frameTop + frame.top(), client.width(),
+                        client.height());
+}
+
+void ScreenFit::CheckFrame()
+{
+    const QMargins frame = FrameOf(window_);
+    if (!window_.isVisible() || IsFramed(frame) || ++frameChecks_ * FramePollMs >= FrameWaitMs) {
+        framePoll_.stop();
+        QScreen* screen = window_.screen();
+        if (window_.isVisible() && IsFramed(frame) && screen != nullptr &&
+            !screen->availableGeometry().contains(window_.frameGeometry()))
+            Fit();
+    }
 }
 
 bool ScreenFit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &window_) {
-        switch (event->type()) {
-        case QEvent::Show:
-            if (!event->spontaneous()) {  // shown by the program, not restored by the window system
-                Fit();
-                awaitingFrame_ = true;
-                QTimer::singleShot(FrameWaitMs, this, [this] { awaitingFrame_ = false; });
-            }
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-            // The window manager has framed the window: fit again if the frame reaches out.
-            if (awaitingFrame_ && IsFramed(FrameOf(window_))) {
-                awaitingFrame_ = false;
-                QScreen* screen = window_.screen();
-                if (screen != nullptr && !screen->availableGeometry().contains(window_.frameGeometry()))
-                    QTimer::singleShot(0, this, [this] { Fit(); });
-            }
-            break;
-        default:
-            break;
-        }
+    // Shown by the program, not restored by the window system: fitted with the frame it is
+    // expected to get, then again if the frame it gets reaches outside the screen.
+    if (watched == &window_ && event->type() == QEvent::Show && !event->spontaneous()) {
+        Fit();
+        frameChecks_ = 0;
+        framePoll_.start();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -10,6 +10,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -66,10 +67,12 @@ protected:
 
 private:
     void SetBody(QWidget* current, QWidget* next);
+    void CheckFrame();
     QWidget& window_;
     ControlSheet& sheet_;
     QScrollArea* scroll_ = nullptr;
-    bool awaitingFrame_ = false;
+    QTimer framePoll_;
+    int frameChecks_ = 0;
 };
 
 // Asks the window manager (X11, through _MOTIF_WM_HINTS) for a title bar and a border and
