@@ -64,7 +64,9 @@ void QtDialogs::MoveClearOf(QWidget& box, const ScreenArea& keepClear)
     const QSize size = box.size().grownBy(frame);
     const ScreenPoint corner = PlaceBoxClearOf(size.width(), size.height(), keepClear,
                                                {room.left(), room.top(), room.width(), room.height()});
-    box.move(corner.x, corner.y);  // a window's position is that of its frame
+    // The client area's place: the box is not mapped yet, and a top-level's move() means the
+    // frame's place only once the window system knows the frame.
+    box.setGeometry(corner.x + frame.left(), corner.y + frame.top(), box.width(), box.height());
 }
 
 void QtDialogs::Beep()
