@@ -73,13 +73,14 @@ def screen_rect():
 def find_window(pattern, wait=20):
     """The visible X window whose name matches `pattern` (a regular expression)."""
     end = time.time() + wait
-    while time.time() < end:
+    while True:
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
                                capture_output=True, text=True).stdout.split()
         if found:
             return found[0]
+        if time.time() >= end:
+            return None
         time.sleep(0.1)
-    return None
 
 
 def client_rect(window):
@@ -310,6 +311,8 @@ def main():
     x_viewer = find_window("^Results viewer: ")
     if x_viewer is None:
         fail("no results viewer after the second Compute")
+    if find_window("^" + re.escape(TITLE) + "$", wait=0) is not None:
+        fail("the worksheet is still on screen beside the viewer after Compute")
     run("xdotool", "windowminimize", "--sync", x_viewer)
     wait_for("after the viewer was minimized no window of the program is on screen",
              lambda: find_window("^" + re.escape(TITLE) + "$", wait=0) is not None)
