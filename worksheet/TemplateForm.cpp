@@ -70,7 +70,7 @@ constexpr int ButtonWidth = 120;
 constexpr int ButtonHeight = 32;
 // From the top of the slots to the foot of the window: the shown slots, the notes with room
 // to grow, the buttons.
-constexpr int BelowDescription = 2 * Margin + TfrmTemplate::InputCount * SlotPitch + Margin + RowHeight +
+constexpr int BelowDescription = Margin + TfrmTemplate::InputCount * SlotPitch + Margin + RowHeight +
                                  TfrmTemplate::NotesGrownHeight + Margin + ButtonHeight + Margin;
 
 }  // namespace
