@@ -148,6 +148,13 @@ void ScreenFit::Fit()
         scroll_->setWidget(&sheet_);
     }
     window_.setFixedSize(client);
+    // Shown again where it was, if it still fits there with its frame (the user may have
+    // moved it).
+    const QRect kept(window_.geometry().topLeft(), client);
+    if (shownBefore_ && room.contains(kept.marginsAdded(frame))) {
+        window_.setGeometry(kept);
+        return;
+    }
     // The client area's place (a top-level's move() means the frame's place only once the
     // window system knows the frame, which it does not before the window is first mapped).
     window_.setGeometry(place.frameLeft + frame.left(), place.frameTop + frame.top(), client.width(),
@@ -172,6 +179,7 @@ bool ScreenFit::eventFilter(QObject* watched, QEvent* event)
     // expected to get, then again if the frame it gets reaches outside the screen.
     if (watched == &window_ && event->type() == QEvent::Show && !event->spontaneous()) {
         Fit();
+        shownBefore_ = true;
         frameChecks_ = 0;
         framePoll_.start();
     }

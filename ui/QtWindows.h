@@ -43,7 +43,8 @@ private:
 // window (and once now), its client area takes the size it wants (the sheet's designed size
 // plus whatever else the window holds, a menu bar for instance) where that fits with its
 // frame on the available area, else the largest size that does; the window is centred with
-// its frame inside the area. The frame is the window's own once the window manager has
+// its frame inside the area the first time, and shown again where it was as long as it
+// fits there. The frame is the window's own once the window manager has
 // framed it, else that of another framed window of the program, else none: when the real
 // frame, known only after the window is mapped, then reaches outside the area, the window is
 // fitted again at once. Sits in the window as its child; `sheet` is the window's central
@@ -73,6 +74,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QTimer framePoll_;
     int frameChecks_ = 0;
+    bool shownBefore_ = false;
 };
 
 // Asks the window manager (X11, through _MOTIF_WM_HINTS) for a title bar and a border and
