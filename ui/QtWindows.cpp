@@ -42,11 +42,6 @@ namespace {
 constexpr int FrameWaitMs = 3000;
 constexpr int FramePollMs = 50;
 
-bool IsFramed(const QMargins& m)
-{
-    return m.left() > 0 || m.top() > 0 || m.right() > 0 || m.bottom() > 0;
-}
-
 // The screen a window opens on: its own once shown; while hidden, that of another shown
 // window of the program (the viewer opens where the worksheet is), else its own.
 QScreen* ScreenFor(const QWidget& window)
@@ -63,21 +58,26 @@ QScreen* ScreenFor(const QWidget& window)
 
 }  // namespace
 
-ScreenFit::ScreenFit(QWidget& window, ControlSheet& sheet) : QObject(&window), window_(window), sheet_(sheet)
-{
-    window_.installEventFilter(this);
-    framePoll_.setInterval(FramePollMs);
-    connect(&framePoll_, &QTimer::timeout, this, &ScreenFit::CheckFrame);
-    Fit();
-}
-
-QMargins ScreenFit::FrameOf(const QWidget& window)
+QMargins FrameOf(const QWidget& window)
 {
     if (!window.isVisible())
         return {};
     const QRect outer = window.frameGeometry(), inner = window.geometry();
     return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
             outer.bottom() - inner.bottom()};
+}
+
+bool IsFramed(const QMargins& m)
+{
+    return m.left() > 0 || m.top() > 0 || m.right() > 0 || m.bottom() > 0;
+}
+
+ScreenFit::ScreenFit(QWidget& window, ControlSheet& sheet) : QObject(&window), window_(window), sheet_(sheet)
+{
+    window_.installEventFilter(this);
+    framePoll_.setInterval(FramePollMs);
+    connect(&framePoll_, &QTimer::timeout, this, &ScreenFit::CheckFrame);
+    Fit();
 }
 
 QMargins ScreenFit::ExpectedFrame(const QWidget& window)

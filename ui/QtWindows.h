@@ -18,6 +18,11 @@
 
 class QScrollArea;
 
+// The frame the window system drew around a shown window, as it reports it (none before the
+// window is framed).
+QMargins FrameOf(const QWidget& window);
+bool IsFramed(const QMargins& frame);
+
 // The controls of a window, placed by `place` for whatever size the window gives them.
 // Its size hint is the size the window is designed for; below `minimum` the controls no
 // longer fit and the window scrolls them instead.
@@ -58,9 +63,7 @@ public:
     // The sheet is scrolled (the window is smaller than the controls need).
     bool Scrolled() const { return scroll_ != nullptr; }
 
-    // The frame around a shown window as the window system reports it (none before it is
-    // framed), and the best guess for `window`: its own, else another framed window's.
-    static QMargins FrameOf(const QWidget& window);
+    // The best guess for the frame of `window`: its own, else another framed window's.
     static QMargins ExpectedFrame(const QWidget& window);
 
 protected:

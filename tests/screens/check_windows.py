@@ -230,6 +230,14 @@ def check_length_box(label, field, screen):
         fail(f"{label}: no warning box after a seventh character")
     frame = settled_frame(box)
     where = on_screen(field)
+    # The box announces its text to a screen reader.
+    app = application()
+    alerts = [app.getChildAtIndex(i) for i in range(app.childCount)]
+    alerts = [a for a in alerts if a is not None and a.name == "Warning"]
+    if not alerts or not any("Maximum length of input is 6 characters." in n.name
+                             for a in alerts for n in [a, *descendants(a)]):
+        fail(f"{label}: the accessibility tree has no \"Warning\" box with the length rule's text")
+    say(f"length rule, {label}: accessible {alerts[0].getRoleName()} \"Warning\" with the rule's text")
     say(f"length rule, {label}: field {where}, box frame {frame}")
     if frame.meets(where):
         fail(f"{label}: the box's frame {frame} overlaps the field {where}")
@@ -298,7 +306,20 @@ def main():
             DECOR_ALL | DECOR_MENU | DECOR_MINIMIZE | DECOR_MAXIMIZE):
         fail(f"the viewer's _MOTIF_WM_HINTS {hints} ask for a menu, minimize or maximize decoration")
 
-    # Every button of the viewer can be clicked: Return to Worksheet brings the worksheet back.
+    # The save dialog fits the screen too; Escape cancels it.
+    click(control(viewer, "push button", "Save Output"))
+    x_save = find_window("^Save As$")
+    if x_save is None:
+        fail("no save dialog after a click on Save Output")
+    check_window_on_screen("save dialog", x_save, screen)
+    run("xdotool", "key", "Escape")
+    wait_for("the save dialog did not close", lambda: find_window("^Save As$", wait=0) is None)
+
+    # Every button of the viewer can be clicked: Clear Results empties the text box, Return
+    # to Worksheet brings the worksheet back.
+    click(control(viewer, "push button", "Clear Results"))
+    wait_for("Clear Results did not empty the text box", lambda: text_of(results) == "")
+    say("viewer: Clear Results clicked, text box empty")
     click(control(viewer, "push button", "Return to Worksheet"))
     wait_for("Return to Worksheet did not bring the worksheet back",
              lambda: find_window("^" + re.escape(TITLE) + "$", wait=0) is not None
