@@ -3,7 +3,7 @@
 and a screen reader get. Run by session.sh (inside a D-Bus session with the accessibility
 bus); the program is already running.
 
-    check_windows.py SCALE
+    check_windows.py SCALE SAVE-TO
 
 Rectangles come from the X server (xwininfo: a window's client area; _NET_FRAME_EXTENTS:
 the frame the window manager drew around it) and, for controls, which are no X windows of
@@ -20,6 +20,7 @@ import time
 import pyatspi
 
 SCALE = float(sys.argv[1])
+SAVE_TO = sys.argv[2]  # where the report is saved through the save dialog (a new file)
 TITLE = "CASEBAND.EXE: Point estimate and confidence limits on the abnormality of a test score"
 # _MOTIF_WM_HINTS: flags bit 2 says the decorations field is set; decoration bits.
 HINTS_DECORATIONS = 2
@@ -176,6 +177,15 @@ def text_of(node):
     return t.getText(0, t.characterCount)
 
 
+def saved_report():
+    try:
+        with open(SAVE_TO, encoding="latin-1") as f:
+            text = f.read()
+    except OSError:
+        return None
+    return text if TITLE in text else None
+
+
 def wait_for(what, test, wait=10):
     end = time.time() + wait
     while time.time() < end:
@@ -306,14 +316,18 @@ def main():
             DECOR_ALL | DECOR_MENU | DECOR_MINIMIZE | DECOR_MAXIMIZE):
         fail(f"the viewer's _MOTIF_WM_HINTS {hints} ask for a menu, minimize or maximize decoration")
 
-    # The save dialog fits the screen too; Escape cancels it.
+    # The save dialog fits the screen too, and saves: a path typed into its name field.
     click(control(viewer, "push button", "Save Output"))
     x_save = find_window("^Save As$")
     if x_save is None:
         fail("no save dialog after a click on Save Output")
     check_window_on_screen("save dialog", x_save, screen)
-    run("xdotool", "key", "Escape")
+    run("xdotool", "key", "ctrl+a", "BackSpace")
+    run("xdotool", "type", "--delay", "20", SAVE_TO)
+    run("xdotool", "key", "Return")
     wait_for("the save dialog did not close", lambda: find_window("^Save As$", wait=0) is None)
+    wait_for(f"Save Output wrote no report to {SAVE_TO}", lambda: saved_report() is not None)
+    say(f"save dialog: the report saved to {SAVE_TO}")
 
     # Every button of the viewer can be clicked: Clear Results empties the text box, Return
     # to Worksheet brings the worksheet back.

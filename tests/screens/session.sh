@@ -27,4 +27,4 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "$program" >"$logs/program.log" 2>&1 &
 program_pid=$!
 # The system's python3: the image's own may lack the AT-SPI bindings.
-timeout 180 /usr/bin/python3 "$here/check_windows.py" "$scale"
+timeout 180 /usr/bin/python3 "$here/check_windows.py" "$scale" "$logs/saved-results.txt"
