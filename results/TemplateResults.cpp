@@ -9,10 +9,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "results/SaveResults.h"
 #include "analysis/Settings.h"
 #include "ui/Dialogs.h"
+#include "ui/QtWindows.h"
 
 TfrmTemplateResults* frmTemplateResults = nullptr;
 
@@ -30,14 +32,26 @@ namespace {
 constexpr auto DefaultSaveName = "results.txt";
 constexpr auto NothingSelected = "You have not selected any text.";
 
-QPushButton* MakeButton(QWidget* parent, const char* text, int left, int top)
+// Layout, in pixels of the client area: as designed, the results panel at 12, 2 (765 x 468),
+// the memo 8 inside it, the button panel at 12, 482 (765 x 49) with its buttons 161 x 37 at
+// 16, 208, 399 and 591 and 6 from its top.
+constexpr int PanelLeft = 12, PanelRight = 15, PanelTop = 2, PanelGap = 12, BottomMargin = 23;
+constexpr int MemoInset = 8;
+constexpr int ButtonWidth = 161, ButtonHeight = 37, ButtonTop = 6;
+constexpr int DesignedButtonLeft[4] = {16, 208, 399, 591};
+constexpr int OneRowPanelHeight = 49;
+// Narrower than designed: buttons spread evenly, at least this far apart, in one row while
+// they fit at their width, else in two rows of two no narrower than LeastButtonWidth.
+constexpr int ButtonSpacing = 8;
+constexpr int LeastButtonWidth = 100;
+
+QPushButton* MakeButton(QWidget* parent, const char* text)
 {
     auto* button = new QPushButton(QString::fromLatin1(text), parent);
     QFont font(QStringLiteral("System"));
     font.setPixelSize(13);
     font.setBold(true);
     button->setFont(font);
-    button->setGeometry(left, top, 161, 37);
     button->setAutoDefault(true);  // Return or Enter presses the focused button, as Space does
     return button;
 }
@@ -67,22 +81,27 @@ TfrmTemplateResults::~TfrmTemplateResults() = default;
 void TfrmTemplateResults::BuildControls()
 {
     setWindowTitle(QStringLiteral("Output"));
-    // Fixed single border; a title but no buttons and no system menu on it.
+    // Fixed single border; a title but no buttons and no system menu on it (the window
+    // manager is told again in showEvent).
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     File1 = menuBar()->addMenu(QStringLiteral("Printer options..."));
     mnuPrint = File1->addAction(QStringLiteral("Print All"));
     mnuPrintSelection = File1->addAction(QStringLiteral("Print Selection"));
 
-    auto* client = new QWidget(this);
-    client->setFixedSize(ClientWidth, ClientHeight);
-    setCentralWidget(client);
+    sheet_ = new ControlSheet(QSize(ClientWidth, ClientHeight), QSize(LeastClientWidth, LeastClientHeight),
+                              [this](QSize size) { PlaceControls(size); });
+    sheet_->setObjectName(QStringLiteral("controls"));
+    ExposeAs(*sheet_, QAccessible::Grouping);
+    sheet_->setAccessibleName(QStringLiteral("Results viewer"));
+    setCentralWidget(sheet_);
 
-    pnlResults = new QFrame(client);
-    pnlResults->setGeometry(12, 2, 765, 468);
+    pnlResults = new QFrame(sheet_);
     pnlResults->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    ExposeAs(*pnlResults, QAccessible::Grouping);
+    pnlResults->setAccessibleName(QStringLiteral("Results panel"));
     memoResults = new QPlainTextEdit(pnlResults);
-    memoResults->setGeometry(8, 8, 749, 452);
+    memoResults->setAccessibleName(QStringLiteral("Results"));
     QFont memoFont(QStringLiteral("Courier New"));
     memoFont.setStyleHint(QFont::TypeWriter);
     memoFont.setPixelSize(12);
@@ -103,23 +122,47 @@ void TfrmTemplateResults::BuildControls()
     }
     memoResults->setPalette(memoPalette);
 
-    pnlButtons = new QFrame(client);
-    pnlButtons->setGeometry(12, 482, 765, 49);
+    pnlButtons = new QFrame(sheet_);
     pnlButtons->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    // Button positions are given in the client area; the panel starts at 12, 482.
-    cmdSaveOutput = MakeButton(pnlButtons, "Save Output", 28 - 12, 488 - 482);
-    cmdClearResults = MakeButton(pnlButtons, "Clear Results", 220 - 12, 488 - 482);
-    cmdReturn = MakeButton(pnlButtons, "Return to Worksheet", 411 - 12, 488 - 482);
-    cmdExit = MakeButton(pnlButtons, "Exit", 603 - 12, 488 - 482);
+    ExposeAs(*pnlButtons, QAccessible::Grouping);
+    pnlButtons->setAccessibleName(QStringLiteral("Commands"));
+    cmdSaveOutput = MakeButton(pnlButtons, "Save Output");
+    cmdClearResults = MakeButton(pnlButtons, "Clear Results");
+    cmdReturn = MakeButton(pnlButtons, "Return to Worksheet");
+    cmdExit = MakeButton(pnlButtons, "Exit");
+    PlaceControls(QSize(ClientWidth, ClientHeight));
 
-    adjustSize();
-    setFixedSize(sizeHint());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = geometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    // Sized and centred on its screen now, and again whenever it is shown.
+    screenFit_ = new ScreenFit(*this, *sheet_);
     cmdReturn->setFocus();
+}
+
+void TfrmTemplateResults::PlaceControls(QSize size)
+{
+    const int panelWidth = size.width() - PanelLeft - PanelRight;
+    QPushButton* const buttons[4] = {cmdSaveOutput, cmdClearResults, cmdReturn, cmdExit};
+    int rows = 1;
+    if (size.width() >= ClientWidth) {
+        for (int i = 0; i < 4; ++i)
+            buttons[i]->setGeometry(DesignedButtonLeft[i], ButtonTop, ButtonWidth, ButtonHeight);
+    } else {
+        rows = panelWidth >= 4 * ButtonWidth + 5 * ButtonSpacing ? 1 : 2;
+        const int columns = 4 / rows;
+        const int width = std::max(LeastButtonWidth,
+                                   std::min(ButtonWidth, (panelWidth - (columns + 1) * ButtonSpacing) / columns));
+        const int spacing = std::max(0, (panelWidth - columns * width) / (columns + 1));
+        for (int i = 0; i < 4; ++i) {
+            const int column = i % columns, row = i / columns;
+            buttons[i]->setGeometry(spacing + column * (width + spacing), ButtonTop + row * (ButtonHeight + ButtonTop),
+                                    width, ButtonHeight);
+        }
+    }
+    const int buttonPanelHeight = rows == 1 ? OneRowPanelHeight : 2 * ButtonHeight + 3 * ButtonTop;
+    const int buttonPanelTop = size.height() - BottomMargin - buttonPanelHeight;
+    pnlButtons->setGeometry(PanelLeft, buttonPanelTop, panelWidth, buttonPanelHeight);
+    const int resultsHeight = buttonPanelTop - PanelGap - PanelTop;
+    pnlResults->setGeometry(PanelLeft, PanelTop, panelWidth, resultsHeight);
+    memoResults->setGeometry(MemoInset, MemoInset, panelWidth - 2 * MemoInset, resultsHeight - 2 * MemoInset);
 }
 
 void TfrmTemplateResults::ConnectHandlers()
@@ -243,11 +286,37 @@ void TfrmTemplateResults::PrintText(const QString& text)
         dialogs_.Error(error);
 }
 
+void TfrmTemplateResults::ShowResults()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+}
+
 void TfrmTemplateResults::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    SetTitleOnlyDecorations(*this);
     raise();
     activateWindow();
+}
+
+void TfrmTemplateResults::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // A window manager may still minimize the viewer. With the worksheet hidden, that would
+    // leave no window of the program on screen, and on a desktop without a task bar no way
+    // back: minimizing then takes the user back to the worksheet, as Return to Worksheet
+    // does, and the next Compute shows the viewer again.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && worksheet_ != nullptr &&
+        !worksheet_->isVisible()) {
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized() && isVisible() && worksheet_ != nullptr && !worksheet_->isVisible()) {
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                cmdReturnClick();
+            }
+        });
+    }
 }
 
 void TfrmTemplateResults::closeEvent(QCloseEvent* event)

@@ -12,6 +12,7 @@
 
 #include "ui/ResultsView.h"
 
+class ControlSheet;
 class QAction;
 class QFrame;
 class QMenu;
@@ -19,6 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class Dialogs;
 class ResultsPrinter;
+class ScreenFit;
 
 class TfrmTemplateResults : public QMainWindow, public ResultsView {
     Q_OBJECT
@@ -35,8 +37,9 @@ public:
     // What Exit does on Yes; by default the event loop stops and the program ends.
     void SetQuitAction(std::function<void()> quit);
 
-    // Offered to the Compute command (show and hide are QWidget's own).
-    void ShowResults() override { show(); }
+    // Offered to the Compute command (show and hide are QWidget's own). Showing also
+    // restores a viewer that was minimized.
+    void ShowResults() override;
     void SetCaption(const std::string& caption) override;
     int LineCount() const;        // lines in memoResults
     bool HoldsAnyLine() const override;  // memoResults holds at least one line
@@ -64,22 +67,30 @@ public:
     QAction* mnuPrint = nullptr;
     QAction* mnuPrintSelection = nullptr;
 
-    // Client area (below the menu bar), in pixels.
+    // Client area (below the menu bar), in pixels, as designed; on a smaller screen the
+    // results box gives up height and width and the buttons may take two rows.
     static constexpr int ClientWidth = 792;
     static constexpr int ClientHeight = 554;
+    static constexpr int LeastClientWidth = 300;
+    static constexpr int LeastClientHeight = 240;
 
 protected:
     void showEvent(QShowEvent* event) override;  // FormShow: bring the program to the front
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildControls();
+    // Places the panels, the memo and the buttons for a client area of `size`.
+    void PlaceControls(QSize size);
     void ConnectHandlers();
     void PrintText(const QString& text);
     template <typename Body>
     void Guarded(Body&& body) noexcept;
 
     Dialogs& dialogs_;
+    ControlSheet* sheet_ = nullptr;
+    ScreenFit* screenFit_ = nullptr;
     std::unique_ptr<ResultsPrinter> ownPrinter_;
     ResultsPrinter& printer_;
     QWidget* worksheet_ = nullptr;

@@ -48,3 +48,20 @@ ScreenPoint PlaceBoxClearOf(int boxWidth, int boxHeight, const ScreenArea& keepC
     }
     return best;
 }
+
+WindowPlace FitWindowOnScreen(int wantedWidth, int wantedHeight, const FrameMargins& frame,
+                              const ScreenArea& screen)
+{
+    const int frameWidth = frame.left + frame.right;
+    const int frameHeight = frame.top + frame.bottom;
+    WindowPlace place;
+    place.clientWidth = std::max(1, std::min(wantedWidth, screen.width - frameWidth));
+    place.clientHeight = std::max(1, std::min(wantedHeight, screen.height - frameHeight));
+    const int outerWidth = place.clientWidth + frameWidth;
+    const int outerHeight = place.clientHeight + frameHeight;
+    place.frameLeft = Inside(screen.left + (screen.width - outerWidth) / 2, outerWidth, screen.left,
+                             screen.left + screen.width);
+    place.frameTop = Inside(screen.top + (screen.height - outerHeight) / 2, outerHeight, screen.top,
+                            screen.top + screen.height);
+    return place;
+}

@@ -18,3 +18,27 @@ inline constexpr int BoxGap = 8;
 // that covers the least of it. A box larger than the screen starts at the screen's
 // top-left corner.
 ScreenPoint PlaceBoxClearOf(int boxWidth, int boxHeight, const ScreenArea& keepClear, const ScreenArea& screen);
+
+// The frame a window system draws around a window's client area, in pixels.
+struct FrameMargins {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// Where a window goes and how large its client area is.
+struct WindowPlace {
+    int frameLeft = 0;  // top-left corner of the frame, on the screen
+    int frameTop = 0;
+    int clientWidth = 0;
+    int clientHeight = 0;
+};
+
+// A window that wants a client area of wantedWidth x wantedHeight on the available `screen`
+// area, with `frame` around it: it keeps the wanted size where the frame then fits,
+// otherwise takes the largest size that does (each side on its own), and is centred on the
+// area with its frame wholly inside it. A frame wider or taller than the area itself leaves
+// no room: the client size is then 1 pixel and the frame starts at the area's corner.
+WindowPlace FitWindowOnScreen(int wantedWidth, int wantedHeight, const FrameMargins& frame,
+                              const ScreenArea& screen);

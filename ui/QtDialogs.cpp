@@ -7,8 +7,10 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QString>
+#include <QTimer>
 
 #include "ui/BoxPlacement.h"
+#include "ui/QtWindows.h"
 
 namespace {
 
@@ -43,7 +45,70 @@ private:
     ScreenArea keepClear_;
 };
 
+// A file dialog that fits the screen it opens on: laid out at its own size it can be larger
+// than a small screen at a high scale factor. Fitted when it is shown, with the frame its
+// parent has, and again once the window manager has framed it (a resizable dialog may get a
+// thicker frame than its parent).
+class FittedFileDialog : public QFileDialog {
+public:
+    FittedFileDialog(QWidget* parent, const QString& filter) : QFileDialog(parent, QString(), QString(), filter)
+    {
+        framePoll_.setInterval(FramePollMs);
+        QObject::connect(&framePoll_, &QTimer::timeout, this, [this] {
+            if (IsFramed(FrameOf(*this)) || ++polls_ * FramePollMs >= FrameWaitMs) {
+                framePoll_.stop();
+                QtDialogs::FitOnScreen(*this);
+            }
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QFileDialog::showEvent(event);
+        if (!event->spontaneous()) {
+            QtDialogs::FitOnScreen(*this);
+            polls_ = 0;
+            framePoll_.start();
+        }
+    }
+
+private:
+    static constexpr int FramePollMs = 50, FrameWaitMs = 3000;
+    QTimer framePoll_;
+    int polls_ = 0;
+};
+
+// The frame the window system puts around `window`: its own once it has been framed, before
+// that the frame of its parent window, which the same window manager framed.
+QMargins ExpectedFrame(const QWidget& window)
+{
+    const QMargins own = FrameOf(window);
+    if (IsFramed(own))
+        return own;
+    const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    return owner != nullptr ? FrameOf(*owner) : QMargins();
+}
+
 }  // namespace
+
+void QtDialogs::FitOnScreen(QWidget& window)
+{
+    const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    QScreen* screen = owner != nullptr ? owner->screen() : window.screen();
+    if (screen == nullptr)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QMargins frame = ExpectedFrame(window);
+    if (room.contains(window.geometry().marginsAdded(frame)))
+        return;  // where it opened, it is wholly on screen
+    const WindowPlace place = FitWindowOnScreen(window.width(), window.height(),
+                                                {frame.left(), frame.top(), frame.right(), frame.bottom()},
+                                                {room.left(), room.top(), room.width(), room.height()});
+    // The client area's place, as in MoveClearOf.
+    window.setGeometry(place.frameLeft + frame.left(), place.frameTop + frame.top(), place.clientWidth,
+                       place.clientHeight);
+}
 
 void QtDialogs::MoveClearOf(QWidget& box, const ScreenArea& keepClear)
 {
@@ -54,17 +119,13 @@ void QtDialogs::MoveClearOf(QWidget& box, const ScreenArea& keepClear)
     if (screen == nullptr)
         return;
     const QRect room = screen->availableGeometry();
-    // Before it is mapped the box has no frame yet: take its parent window's.
-    QMargins frame;
-    if (const QWidget* owner = box.parentWidget() ? box.parentWidget()->window() : nullptr) {
-        const QRect outer = owner->frameGeometry(), inner = owner->geometry();
-        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    }
+    const QMargins frame = ExpectedFrame(box);
     const QSize size = box.size().grownBy(frame);
     const ScreenPoint corner = PlaceBoxClearOf(size.width(), size.height(), keepClear,
                                                {room.left(), room.top(), room.width(), room.height()});
-    box.move(corner.x, corner.y);  // a window's position is that of its frame
+    // The client area's place: the box is not mapped yet, and a top-level's move() means the
+    // frame's place only once the window system knows the frame.
+    box.setGeometry(corner.x + frame.left(), corner.y + frame.top(), box.width(), box.height());
 }
 
 void QtDialogs::Beep()
@@ -105,9 +166,13 @@ std::optional<std::string> QtDialogs::SaveFileName(const std::string& proposedNa
 {
     // No default suffix is set, so the name is used as the user gives it; the dialog asks
     // before it replaces an existing file.
-    const QString chosen = QFileDialog::getSaveFileName(
-        QApplication::activeWindow(), QString(), QString::fromStdString(proposedName),
-        QStringLiteral("*.txt"));
+    FittedFileDialog dialog(QApplication::activeWindow(), QStringLiteral("*.txt"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(QString::fromStdString(proposedName));  // a path also opens its folder
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString chosen = dialog.selectedFiles().constFirst();
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen.toStdString();

@@ -19,6 +19,10 @@ public:
     // Moves a box window that has its size (it is being shown) so that it leaves `keepClear`
     // in view, within the available area of the screen that holds `keepClear`. The frame
     // the window system will add is taken to be as wide as the frame of the box's parent
-    // window.
+    // window: the box is placed by that frame, title bar and borders included.
     static void MoveClearOf(QWidget& box, const ScreenArea& keepClear);
+    // Shrinks and moves a dialog being shown whose frame (its own once framed, before that
+    // taken as wide as its parent window's) reaches outside the available area of its parent's screen, so that it lies
+    // wholly inside; one that is inside stays as it is.
+    static void FitOnScreen(QWidget& window);
 };

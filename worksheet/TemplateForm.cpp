@@ -2,6 +2,7 @@
 // controls, set their texts, connect them, then load the saved normative data.
 #include "TemplateForm.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -13,11 +14,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QVBoxLayout>
 
 #include "ComputeSteps.h"
 #include "Metrics_Papers.h"
@@ -25,6 +26,7 @@
 #include "Settings.h"
 #include "WorksheetTexts.h"
 #include "distrib.h"
+#include "ui/QtWindows.h"
 #include "ui/ResultsView.h"
 #include "ui/WaitCursor.h"
 
@@ -59,15 +61,23 @@ bool IsEditingCommand(const QKeyEvent& event)
 constexpr int WindowWidth = 600;
 constexpr int Margin = 12;
 constexpr int DescriptionHeight = 120;
-constexpr int SlotTop = DescriptionHeight + 2 * Margin;
+constexpr int LeastDescriptionHeight = 40;  // about two lines; the box scrolls the rest
 constexpr int SlotPitch = 32;
 constexpr int LabelWidth = 330;
 constexpr int EntryWidth = 100;
 constexpr int RowHeight = 24;
 constexpr int ButtonWidth = 120;
 constexpr int ButtonHeight = 32;
+// From the top of the slots to the foot of the window: the shown slots, the notes with room
+// to grow, the buttons.
+constexpr int BelowDescription = Margin + TfrmTemplate::InputCount * SlotPitch + Margin + RowHeight +
+                                 TfrmTemplate::NotesGrownHeight + Margin + ButtonHeight + Margin;
 
 }  // namespace
+
+const QSize TfrmTemplate::DesignedSize(WindowWidth, Margin + DescriptionHeight + BelowDescription);
+const QSize TfrmTemplate::LeastSize(Margin + LabelWidth + Margin + EntryWidth + Margin,
+                                    Margin + LeastDescriptionHeight + BelowDescription);
 
 // ---- errors ----------------------------------------------------------------------------
 
@@ -127,13 +137,27 @@ TfrmTemplate::TfrmTemplate(Dialogs& dialogs, std::string dataFolder, QWidget* pa
 {
     BuildControls();
     ConnectControls();
-    PlaceControls();
     Guarded([this] { FormCreate(); });
+    // Sized and centred on its screen now, and again whenever it is shown.
+    screenFit_ = new ScreenFit(*this, *sheet_);
 }
 
 void TfrmTemplate::BuildControls()
 {
-    DescripFld = new QPlainTextEdit(this);
+    // A window of its own, announced as such by screen readers (a plain QWidget is not).
+    ExposeAs(*this, QAccessible::Window);
+    sheet_ = new ControlSheet(DesignedSize, LeastSize, [this](QSize size) { PlaceControls(size); });
+    sheet_->setObjectName("controls");
+    ExposeAs(*sheet_, QAccessible::Grouping);
+    sheet_->setAccessibleName(QStringLiteral("Worksheet"));
+    auto* layout = new QVBoxLayout(this);  // a menu bar, when there is one, goes above the sheet
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(sheet_);
+    QWidget* const parent = sheet_;
+
+    DescripFld = new QPlainTextEdit(parent);
     DescripFld->setObjectName("DescripFld");
     DescripFld->setReadOnly(true);
     DescripFld->setFocusPolicy(Qt::NoFocus);  // skipped by Tab
@@ -143,8 +167,8 @@ void TfrmTemplate::BuildControls()
     DescripFld->setPalette(palette);
 
     for (int i = 0; i < SlotCount; ++i) {
-        auto* label = new QLabel(this);
-        auto* entry = new TNumericEntry(this);
+        auto* label = new QLabel(parent);
+        auto* entry = new TNumericEntry(parent);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         entry->setObjectName(i == 7 ? QStringLiteral("txtinput8")
                                     : QStringLiteral("txtInput%1").arg(i + 1));
@@ -153,20 +177,21 @@ void TfrmTemplate::BuildControls()
         entries_[static_cast<std::size_t>(i)] = entry;
     }
 
-    lblComments = new QLabel(this);
+    lblComments = new QLabel(parent);
     lblComments->setObjectName("lblComments");
-    memoComments = new QPlainTextEdit(this);
+    memoComments = new QPlainTextEdit(parent);
     memoComments->setObjectName("memoComments");
     memoComments->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoComments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memoComments->setTabChangesFocus(true);
+    memoComments->resize(memoComments->width(), NotesHeight);
     lblComments->setBuddy(memoComments);
 
-    cmdCompute = new QPushButton(this);
+    cmdCompute = new QPushButton(parent);
     cmdCompute->setObjectName("cmdCompute");
-    btnclearData = new QPushButton(this);
+    btnclearData = new QPushButton(parent);
     btnclearData->setObjectName("btnclearData");
-    ExitBtn = new QPushButton(this);
+    ExitBtn = new QPushButton(parent);
     ExitBtn->setObjectName("ExitBtn");
     // Return or Enter presses the focused button, as Space does.
     for (QPushButton* button : {cmdCompute, btnclearData, ExitBtn})
@@ -183,31 +208,33 @@ void TfrmTemplate::BuildControls()
         setTabOrder(previous, next);
         previous = next;
     }
+    PlaceControls(DesignedSize);
 }
 
-void TfrmTemplate::PlaceControls()
+void TfrmTemplate::PlaceControls(QSize size)
 {
-    DescripFld->setGeometry(Margin, Margin, WindowWidth - 2 * Margin, DescriptionHeight);
+    // What the window lacks of its designed height comes off the description first.
+    const int shortfall = std::max(0, DesignedSize.height() - size.height());
+    const int descriptionHeight = std::max(LeastDescriptionHeight, DescriptionHeight - shortfall);
+    const int fullWidth = size.width() - 2 * Margin;
+    DescripFld->setGeometry(Margin, Margin, fullWidth, descriptionHeight);
+    const int slotTop = Margin + descriptionHeight + Margin;
     for (int i = 0; i < SlotCount; ++i) {
-        const int top = SlotTop + i * SlotPitch;
+        const int top = slotTop + i * SlotPitch;
         labels_[static_cast<std::size_t>(i)]->setGeometry(Margin, top, LabelWidth, RowHeight);
         entries_[static_cast<std::size_t>(i)]->setGeometry(Margin + LabelWidth + Margin, top,
                                                            EntryWidth, RowHeight);
     }
-    // The notes follow the last shown slot, with room for the box to grow.
-    const int notesTop = SlotTop + InputCount * SlotPitch + Margin;
+    // The notes follow the last shown slot, with room for the box to grow; they keep the
+    // height they have.
+    const int notesTop = slotTop + InputCount * SlotPitch + Margin;
     lblComments->setGeometry(Margin, notesTop, LabelWidth, RowHeight);
-    memoComments->setGeometry(Margin, notesTop + RowHeight, WindowWidth - 2 * Margin, NotesHeight);
+    memoComments->setGeometry(Margin, notesTop + RowHeight, fullWidth, memoComments->height());
     const int buttonsTop = notesTop + RowHeight + NotesGrownHeight + Margin;
-    const int gap = (WindowWidth - 3 * ButtonWidth) / 4;
+    const int gap = (size.width() - 3 * ButtonWidth) / 4;
     cmdCompute->setGeometry(gap, buttonsTop, ButtonWidth, ButtonHeight);
     btnclearData->setGeometry(2 * gap + ButtonWidth, buttonsTop, ButtonWidth, ButtonHeight);
     ExitBtn->setGeometry(3 * gap + 2 * ButtonWidth, buttonsTop, ButtonWidth, ButtonHeight);
-    setFixedSize(WindowWidth, buttonsTop + ButtonHeight + Margin);
-
-    // Centred on the screen.
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TfrmTemplate::ConnectControls()

@@ -15,11 +15,13 @@
 #include "NormativeDataFile.h"
 #include "ui/Dialogs.h"
 
+class ControlSheet;
 class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class ResultsView;
+class ScreenFit;
 struct SlotEntry;
 
 // One-line entry of an input slot. Key presses and releases go to the form's handlers
@@ -63,6 +65,11 @@ public:
     static constexpr int NotesHeight = 25;          // one line, and after leaving the box
     static constexpr int NotesGrownHeight = 70;     // while it holds more than one line
     static constexpr int DescriptionScrollLimit = 550;  // longer texts get a scroll bar
+
+    // Client area the window is designed for; on a smaller screen the description gives up
+    // height first, and the controls are scrolled below the least size that holds them.
+    static const QSize DesignedSize;
+    static const QSize LeastSize;
 
     // `dataFolder` holds the normative data file (the program passes DataFileFolder's choice).
     TfrmTemplate(Dialogs& dialogs, std::string dataFolder, QWidget* parent = nullptr);
@@ -119,7 +126,8 @@ private:
     void txtInputKeyUp(TNumericEntry& entry, QKeyEvent& event);
 
     void BuildControls();
-    void PlaceControls();
+    // Places every control for a client area of `size` (DesignedSize or smaller).
+    void PlaceControls(QSize size);
     void ConnectControls();
     void SetNotesHeight(int height);
 
@@ -130,6 +138,8 @@ private:
     Dialogs& dialogs_;
     std::string dataFolder_;
     ResultsView* resultsViewer_ = nullptr;
+    ControlSheet* sheet_ = nullptr;  // holds every control
+    ScreenFit* screenFit_ = nullptr;
     std::array<QLabel*, SlotCount> labels_{};
     std::array<TNumericEntry*, SlotCount> entries_{};
 };

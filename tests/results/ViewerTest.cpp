@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
+#include <QAccessible>
 #include <QScreen>
 #include <QProcess>
 #include <QPushButton>
@@ -458,6 +459,57 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&worksheet));
         QCOMPARE(QApplication::focusWidget(), worksheet.score);
         QCOMPARE(viewer->Text(), std::string("report\n"));
+    }
+
+    // A window manager may minimize the viewer although it asks for no minimize button. With
+    // the worksheet hidden that would leave nothing on screen: the worksheet comes back, and
+    // the next Compute shows the viewer restored.
+    void minimizedWhileTheWorksheetIsHiddenReturnsToIt()
+    {
+        WorksheetStandIn worksheet;
+        viewer->SetWorksheet(&worksheet);
+        viewer->ShowResults();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        QVERIFY(worksheet.isHidden());
+        viewer->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(worksheet.isVisible());
+        QVERIFY(viewer->isHidden());
+
+        worksheet.hide();
+        viewer->ShowResults();
+        QVERIFY(viewer->isVisible());
+        QVERIFY(!viewer->isMinimized());
+    }
+    void minimizedBesideTheWorksheetStaysMinimized()
+    {
+        WorksheetStandIn worksheet;
+        viewer->SetWorksheet(&worksheet);
+        worksheet.show();
+        viewer->ShowResults();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        viewer->setWindowState(Qt::WindowMinimized);
+        QTest::qWait(50);
+        QVERIFY(viewer->isMinimized());
+        QVERIFY(viewer->isVisible());
+    }
+
+    // What a screen reader is told: the viewer is a window, the results box is named, and
+    // the panels that group controls are named.
+    void screenReaderNames()
+    {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(viewer.get());
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(viewer->memoResults);
+        QCOMPARE(memo->text(QAccessible::Name), QStringLiteral("Results"));
+        for (QFrame* panel : {viewer->pnlResults, viewer->pnlButtons}) {
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(panel);
+            QCOMPARE(node->role(), QAccessible::Grouping);
+            QVERIFY(!node->text(QAccessible::Name).isEmpty());
+        }
+        QAccessibleInterface* controls = QAccessible::queryAccessibleInterface(viewer->centralWidget());
+        QCOMPARE(controls->role(), QAccessible::Grouping);
+        QVERIFY(!controls->text(QAccessible::Name).isEmpty());
     }
 
     void exitAsksAndEndsOnlyOnYes()

@@ -64,4 +64,67 @@ TEST(PlaceBoxClearOf, AnyFieldOnTheDesktopStaysInView)
     }
 }
 
+// Where a window goes on its screen and how large its client area is. Expected values are
+// worked out by hand from the rule: the wanted size where it fits with the frame, else the
+// room left by the frame; the frame centred (halves rounded down) and kept inside.
+TEST(FitWindowOnScreen, SizeAndPlaceByRule)
+{
+    const FrameMargins openbox{1, 20, 1, 1};     // borders and title bar as openbox draws them
+    const FrameMargins openboxAt2{1, 10, 1, 1};  // the same in logical pixels at scale 2
+    const struct {
+        const char* name;
+        int wantedWidth, wantedHeight;
+        FrameMargins frame;
+        ScreenArea screen;
+        WindowPlace expected;
+    } rows[] = {
+        // Outer 602 x 455: left (1024 - 602) / 2, top (768 - 455) / 2.
+        {"worksheet, 1024x768, fits", 600, 434, openbox, {0, 0, 1024, 768}, {211, 156, 600, 434}},
+        // 1280x1024 at scale 2 is 640 x 512: 640 - 2 wide, 512 - 11 high, frame at the corner.
+        {"viewer, 640x512, both sides cut", 792, 573, openboxAt2, {0, 0, 640, 512}, {0, 0, 638, 501}},
+        // 1920x1080 at scale 2 is 960 x 540: the width fits, the height is cut to 540 - 11;
+        // outer 794 wide, left (960 - 794) / 2.
+        {"viewer, 960x540, height cut", 792, 573, openboxAt2, {0, 0, 960, 540}, {83, 0, 792, 529}},
+        // No frame known: the client area alone is centred.
+        {"no frame", 600, 434, {}, {0, 0, 800, 600}, {100, 83, 600, 434}},
+        // A second screen right of the first: 1920 + (1280 - 600) / 2, (1024 - 434) / 2.
+        {"second screen", 600, 434, {}, {1920, 0, 1280, 1024}, {2260, 295, 600, 434}},
+        // A frame larger than the screen leaves one pixel, the frame at the corner.
+        {"frame larger than the screen", 600, 434, {5, 20, 5, 5}, {0, 0, 10, 10}, {0, 0, 1, 1}},
+    };
+    for (const auto& row : rows) {
+        const WindowPlace p = FitWindowOnScreen(row.wantedWidth, row.wantedHeight, row.frame, row.screen);
+        EXPECT_EQ(p.frameLeft, row.expected.frameLeft) << row.name;
+        EXPECT_EQ(p.frameTop, row.expected.frameTop) << row.name;
+        EXPECT_EQ(p.clientWidth, row.expected.clientWidth) << row.name;
+        EXPECT_EQ(p.clientHeight, row.expected.clientHeight) << row.name;
+    }
+}
+
+// Any wanted size on screens from 320x240 up: the frame lies wholly on the screen, the client
+// area never exceeds the wanted size, and it keeps the wanted size exactly where that fits.
+TEST(FitWindowOnScreen, FrameAlwaysOnScreen)
+{
+    const FrameMargins frame{3, 24, 3, 3};
+    for (int sw = 320; sw <= 1920; sw += 160) {
+        for (int sh = 240; sh <= 1200; sh += 120) {
+            const ScreenArea screen{-100, 50, sw, sh};  // an area that does not start at 0, 0
+            for (int ww = 100; ww <= 2000; ww += 190) {
+                for (int wh = 100; wh <= 1400; wh += 130) {
+                    const WindowPlace p = FitWindowOnScreen(ww, wh, frame, screen);
+                    const int outerW = p.clientWidth + 6, outerH = p.clientHeight + 27;
+                    ASSERT_GE(p.frameLeft, screen.left) << sw << "x" << sh << " " << ww << "x" << wh;
+                    ASSERT_GE(p.frameTop, screen.top) << sw << "x" << sh << " " << ww << "x" << wh;
+                    ASSERT_LE(p.frameLeft + outerW, screen.left + sw) << sw << "x" << sh << " " << ww << "x" << wh;
+                    ASSERT_LE(p.frameTop + outerH, screen.top + sh) << sw << "x" << sh << " " << ww << "x" << wh;
+                    ASSERT_LE(p.clientWidth, ww);
+                    ASSERT_LE(p.clientHeight, wh);
+                    ASSERT_EQ(p.clientWidth == ww, ww + 6 <= sw);
+                    ASSERT_EQ(p.clientHeight == wh, wh + 27 <= sh);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -603,6 +604,31 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QCOMPARE(QApplication::focusWidget(), form->txtInput(4));
         QCOMPARE(form->txtInput(4)->selectedText(), QStringLiteral("70"));
+    }
+
+    // What a screen reader is told: a window named by its caption, and no grouping of
+    // controls without a name.
+    void announcedAsAWindowNamedByItsCaption()
+    {
+        CreateForm();
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QString::fromUtf8(ProgramTitle.data(), qsizetype(ProgramTitle.size())));
+        QList<QAccessibleInterface*> pending{window};
+        int groupings = 0;
+        while (!pending.isEmpty()) {
+            QAccessibleInterface* node = pending.takeFirst();
+            for (int i = 0; i < node->childCount(); ++i)
+                pending << node->child(i);
+            if (node != window && node->childCount() > 0 && node->object() != nullptr &&
+                node->object()->property("exposedAccessibleRole").isValid()) {
+                ++groupings;
+                QVERIFY2(!node->text(QAccessible::Name).isEmpty(), node->object()->metaObject()->className());
+                QCOMPARE(node->role(), QAccessible::Grouping);
+            }
+        }
+        QCOMPARE(groupings, 1);  // the panel that holds the controls
     }
 };
 
