@@ -1,0 +1,143 @@
+#include "CovariatesReport.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "NumberText.h"
+#include "Settings.h"
+
+namespace {
+
+constexpr std::string_view Separator = "------------------------------------";  // 36 hyphens
+
+void AddHead(std::vector<std::string>& lines, bool memoNotEmpty, std::string_view heading,
+             const std::vector<ReportInput::Slot>& inputs)
+{
+    if (memoNotEmpty)
+        lines.emplace_back(Separator);
+    lines.emplace_back("");
+    lines.emplace_back(ProgramTitle);
+    lines.emplace_back("");
+    lines.emplace_back(heading);
+    lines.emplace_back("");
+    lines.emplace_back(" INPUTS:");
+    for (const auto& slot : inputs)
+        lines.push_back(FormatInputLine(slot.label, slot.entry));
+    lines.emplace_back("");
+    lines.emplace_back("");
+    lines.emplace_back(" OUTPUTS:");
+}
+
+std::string Percent(double x)
+{
+    return FixedDecimals(x, 2) + "%";
+}
+
+// The level in percent with at most three decimals and no trailing zeros ("95", "99.9").
+std::string LevelText(double levelPercent)
+{
+    std::string text = FixedDecimals(levelPercent, 3);
+    const auto point = text.find_first_not_of("-0123456789");
+    if (point == std::string::npos)
+        return text;
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.size() == point + 1)
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+std::string LimitName(const IntervalChoice& choice, bool lower)
+{
+    std::string name = " ";
+    name += LevelText(choice.levelPercent);
+    name += "% ";
+    if (choice.kind != IntervalKind::TwoSided)
+        name += "one-sided ";
+    name += lower ? "lower" : "upper";
+    name += " confidence limit";
+    return name;
+}
+
+std::vector<std::string> CovariateReportLines(bool memoNotEmpty, const std::vector<ReportInput::Slot>& inputs,
+                                              const CovariateResult& r)
+{
+    std::vector<std::string> lines;
+    AddHead(lines, memoNotEmpty,
+            " SCORE ALLOWING FOR COVARIATES: the individual's score against the score predicted from " +
+                std::to_string(r.k) + (r.k == 1 ? " covariate" : " covariates"),
+            inputs);
+    auto add = [&lines](std::string text) { lines.push_back(std::move(text)); };
+
+    add(" Score predicted from the covariates = " + FixedDecimals(r.predicted, 3));
+    add(" Standard error of estimate = " + FixedDecimals(r.s_yx, 3) + " (R squared = " +
+        FixedDecimals(r.r_squared, 3) + ")");
+    add(" Significance test on difference between individual's score and predicted score:");
+    add(" t = " + FixedDecimals(r.t, 3) + " with " + std::to_string(r.df) + " degrees of freedom");
+    add(" One-tailed probability = " + FixedDecimals(r.one_tailed, 3));
+    add(" Two-tailed probability = " + FixedDecimals(r.two_tailed, 3));
+    add("");
+    add(" Estimated percentage of normal population falling below individual's score = " +
+        Percent(r.percent_below));
+    const bool limits = r.lower_pct || r.upper_pct;
+    if (r.lower_pct)
+        add(LimitName(r.interval, true) + " on the percentage = " + Percent(*r.lower_pct));
+    if (r.upper_pct)
+        add(LimitName(r.interval, false) + " on the percentage = " + Percent(*r.upper_pct));
+    add("");
+    add(" Effect size of the individual's score (z) = " + FixedDecimals(r.effect_size, 3));
+    if (r.effect_lower && r.effect_upper) {
+        add(" " + LevelText(r.interval.levelPercent) + "% confidence limits on the effect size = " +
+            FixedDecimals(*r.effect_lower, 3) + " to " + FixedDecimals(*r.effect_upper, 3));
+    } else if (r.effect_lower) {
+        add(LimitName(r.interval, true) + " on the effect size = " + FixedDecimals(*r.effect_lower, 3));
+    } else if (r.effect_upper) {
+        add(LimitName(r.interval, false) + " on the effect size = " + FixedDecimals(*r.effect_upper, 3));
+    }
+    if (!limits)
+        add(" (NOTE: Confidence limits can only be generated with 2 or more degrees of freedom)");
+    else
+        add("");
+    return lines;
+}
+
+std::vector<std::string> PowerReportLines(bool memoNotEmpty, const std::vector<ReportInput::Slot>& inputs,
+                                          const PowerResult& p, const ControlsResult& c)
+{
+    std::vector<std::string> lines;
+    AddHead(lines, memoNotEmpty,
+            " POWER OF THE ONE-TAILED TEST AND NUMBER OF CONTROLS: an individual " +
+                FixedDecimals(std::fabs(p.effect), 3) + " control SDs " + (p.effect <= 0 ? "below" : "above") +
+                " the control mean, alpha = " + FixedDecimals(p.alpha, 3),
+            inputs);
+    auto add = [&lines](std::string text) { lines.push_back(std::move(text)); };
+
+    add(" Power with " + std::to_string(p.n) + " controls:");
+    add("   individual drawn from a population at that distance = " + FixedDecimals(p.power_random_case, 3));
+    add("   individual's true score fixed at that distance = " + FixedDecimals(p.power_fixed_score, 3));
+    add(" Power as the number of controls grows, individual drawn from the population = " +
+        FixedDecimals(p.ceiling, 3));
+    add("");
+    add(" Smallest number of controls for a power of " + FixedDecimals(c.target, 3) + ":");
+    const std::string limit = std::to_string(MaxControlsSearched);
+    std::string drawn;
+    if (c.n_random_case)
+        drawn = std::to_string(*c.n_random_case) + " (power " + FixedDecimals(*c.power_random_case, 3) + ")";
+    else if (c.target >= c.ceiling)
+        drawn = "not reachable (the power levels off at " + FixedDecimals(c.ceiling, 3) + ")";
+    else
+        drawn = "more than " + limit;
+    add("   individual drawn from a population at that distance = " + drawn);
+    std::string fixed;
+    if (c.n_fixed_score)
+        fixed = std::to_string(*c.n_fixed_score) + " (power " + FixedDecimals(*c.power_fixed_score, 3) + ")";
+    else if (c.effect >= 0)
+        fixed = "not reachable (the power falls as the number of controls grows)";
+    else
+        fixed = "more than " + limit;
+    add("   individual's true score fixed at that distance = " + fixed);
+    add("");
+    return lines;
+}
