@@ -75,17 +75,24 @@ std::vector<std::string> CovariateReportLines(bool memoNotEmpty, const std::vect
     add(" Standard error of estimate = " + FixedDecimals(r.s_yx, 3) + " (R squared = " +
         FixedDecimals(r.r_squared, 3) + ")");
     add(" Significance test on difference between individual's score and predicted score:");
-    add(" t = " + FixedDecimals(r.t, 3) + " with " + std::to_string(r.df) + " degrees of freedom");
+    add(" t = " + FixedDecimals(r.t, 3) + " with " + std::to_string(r.df) +
+        (r.df == 1 ? " degree of freedom" : " degrees of freedom"));
     add(" One-tailed probability = " + FixedDecimals(r.one_tailed, 3));
     add(" Two-tailed probability = " + FixedDecimals(r.two_tailed, 3));
     add("");
     add(" Estimated percentage of normal population falling below individual's score = " +
         Percent(r.percent_below));
-    const bool limits = r.lower_pct || r.upper_pct;
-    if (r.lower_pct)
-        add(LimitName(r.interval, true) + " on the percentage = " + Percent(*r.lower_pct));
-    if (r.upper_pct)
-        add(LimitName(r.interval, false) + " on the percentage = " + Percent(*r.upper_pct));
+    if (r.lower_pct || r.upper_pct) {
+        if (r.lower_pct)
+            add(LimitName(r.interval, true) + " on the percentage = " + Percent(*r.lower_pct));
+        if (r.upper_pct)
+            add(LimitName(r.interval, false) + " on the percentage = " + Percent(*r.upper_pct));
+    } else {
+        // As the single-case report shows it for two controls.
+        add(LimitName(r.interval, true) + " on the percentage = ---");
+        add(LimitName(r.interval, false) + " on the percentage = ---");
+        add(" (NOTE: Confidence limits can only be generated with 2 or more degrees of freedom)");
+    }
     add("");
     add(" Effect size of the individual's score (z) = " + FixedDecimals(r.effect_size, 3));
     if (r.effect_lower && r.effect_upper) {
@@ -96,10 +103,7 @@ std::vector<std::string> CovariateReportLines(bool memoNotEmpty, const std::vect
     } else if (r.effect_upper) {
         add(LimitName(r.interval, false) + " on the effect size = " + FixedDecimals(*r.effect_upper, 3));
     }
-    if (!limits)
-        add(" (NOTE: Confidence limits can only be generated with 2 or more degrees of freedom)");
-    else
-        add("");
+    add("");
     return lines;
 }
 
