@@ -225,9 +225,10 @@ std::variant<CovariateResult, AnalysisRefusal> AnalyseWithCovariates(const Covar
     const real theta = 1 / n + Dot(u, u, k) / (n - 1);
     const real t = difference / (syx * std::sqrt(1 + theta));
     const real z = difference / syx;
-    if (!std::isfinite(t) || !std::isfinite(z) || !std::isfinite(static_cast<double>(e.testMean + shift)) ||
-        !std::isfinite(static_cast<double>(z / std::sqrt(theta))))
-        return TooLarge;
+    // Finite in long double is not enough: the results are doubles.
+    for (const real value : {t, z, e.testMean + shift, syx, z / std::sqrt(theta)})
+        if (!std::isfinite(static_cast<double>(value)))
+            return TooLarge;
 
     r.r_squared = static_cast<double>(rSquared);
     r.theta = static_cast<double>(theta);
