@@ -137,6 +137,9 @@ std::vector<std::string> PowerReportLines(bool memoNotEmpty, const std::vector<R
     std::string fixed;
     if (c.n_fixed_score)
         fixed = std::to_string(*c.n_fixed_score) + " (power " + FixedDecimals(*c.power_fixed_score, 3) + ")";
+    else if (c.fixed_peak_n)
+        fixed = "not reachable (the highest power is " + FixedDecimals(*c.fixed_peak_power, 3) + ", with " +
+                std::to_string(*c.fixed_peak_n) + " controls)";
     else if (c.effect >= 0)
         fixed = "not reachable (the power falls as the number of controls grows)";
     else

@@ -57,17 +57,23 @@ struct ControlsResult {
     double ceiling = 0;
     // The smallest n (>= 2) whose power reaches the target, or empty when none does:
     // for the random case when the target is at or above the ceiling, or needs more than
-    // MaxControlsSearched controls; for the fixed score when the effect is not a deficit
-    // (power then falls as n grows) and n = 2 falls short, or more than MaxControlsSearched
-    // controls are needed.
+    // MaxControlsSearched controls; for the fixed true score when the target lies above the
+    // highest power it reaches (see fixed_peak_n), or needs more than MaxControlsSearched
+    // controls. Without a deficit (effect >= 0) only n = 2 is tried: the power does not
+    // grow with n.
     std::optional<int32_t> n_random_case;
     std::optional<int32_t> n_fixed_score;
+    // For a deficit smaller than the critical value (Phi^-1(alpha) <= effect < 0) the fixed
+    // true score's power rises to a peak and falls towards 0 as n grows: the n of the peak
+    // and its power.
+    std::optional<int32_t> fixed_peak_n;
+    std::optional<double> fixed_peak_power;
     // The power at that n.
     std::optional<double> power_random_case;
     std::optional<double> power_fixed_score;
 };
 
 // The smallest numbers of controls, or a refusal: alpha outside (0, 0.5], a target outside
-// (0, 1), an effect that is not a finite number. The search takes the power to grow with n
-// for a deficit (doubling from n = 2, then bisection).
+// (0, 1), an effect that is not a finite number. The search follows the shape of each
+// power as n grows (see the .cpp).
 std::variant<ControlsResult, AnalysisRefusal> ControlsForPower(const ControlsEntries& entries);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CovariatesReport.h"
+#include "NumberText.h"
 #include "Settings.h"
 
 namespace {
@@ -138,6 +139,19 @@ TEST(PowerReport, WorkedExampleLines)
     EXPECT_TRUE(Holds(lines, " Smallest number of controls for a power of 0.650:"));
     EXPECT_TRUE(Holds(lines, "   individual drawn from a population at that distance = not reachable (the power "
                              "levels off at 0.639)"));
+}
+
+TEST(PowerReport, UnreachableFixedScoreNamesItsPeak)
+{
+    // Delta = -1.5 lies inside the critical value -1.645: the fixed score's power peaks.
+    const PowerResult p = std::get<PowerResult>(ComputePower({0.05, 20, -1.5}));
+    const ControlsResult c = std::get<ControlsResult>(ControlsForPower({0.05, -1.5, 0.3}));
+    ASSERT_TRUE(c.fixed_peak_n && c.fixed_peak_power);
+    const auto lines = PowerReportLines(false, {}, p, c);
+    SCOPED_TRACE(Joined(lines));
+    EXPECT_TRUE(Holds(lines, "   individual's true score fixed at that distance = not reachable (the highest power is " +
+                                 FixedDecimals(*c.fixed_peak_power, 3) + ", with " + std::to_string(*c.fixed_peak_n) +
+                                 " controls)"));
 }
 
 }  // namespace
