@@ -62,15 +62,27 @@ TEST(Power, WorkedExamples)
     EXPECT_NEAR(Power(0.05, 20, -2).power_fixed_score, 0.758, 0.0005);
 }
 
-TEST(Power, AgainstThirtyDigitReferences)
+TEST(Power, RandomCaseAndCeilingAgainstThirtyDigitReferences)
 {
     constexpr long double Tolerance = 1e-9L;
     for (const PowerReference& ref : PowerReferences) {
         SCOPED_TRACE(ref.name);
         const PowerResult r = Power(ref.alpha, ref.n, ref.effect);
         EXPECT_TRUE(Relative(r.power_random_case, ref.power_random_case, Tolerance)) << "random case";
-        EXPECT_TRUE(Relative(r.power_fixed_score, ref.power_fixed_score, Tolerance)) << "fixed score";
         EXPECT_TRUE(Relative(r.ceiling, ref.ceiling, Tolerance)) << "ceiling";
+    }
+}
+
+// The fixed true score's power reaches far into the lower tail of the non-central t (down
+// to 4e-12 among the references): relative accuracy there needs that tail computed
+// without cancellation.
+TEST(Power, FixedScoreAgainstThirtyDigitReferences)
+{
+    constexpr long double Tolerance = 1e-9L;
+    for (const PowerReference& ref : PowerReferences) {
+        SCOPED_TRACE(ref.name);
+        const PowerResult r = Power(ref.alpha, ref.n, ref.effect);
+        EXPECT_TRUE(Relative(r.power_fixed_score, ref.power_fixed_score, Tolerance)) << "fixed score";
     }
 }
 
