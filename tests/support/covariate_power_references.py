@@ -3,7 +3,7 @@
 one-tailed single-case test, written as a C++ header of tables.
 
 Run:  python3 tests/support/covariate_power_references.py > tests/support/CovariatePowerReferences.h
-(python3-mpmath; about two minutes on one core.)
+(python3-mpmath; about half an hour on one shared core.)
 
 Every input is taken as the exact value of the double the program receives
 (mpf(float(x))), so the references and the program start from the same numbers.
@@ -22,10 +22,12 @@ Routes, all independent of the program's code:
   two differ by more than 1e-20 relative (they agree far better except at nu = 1, where
   the chi-square density is unbounded at 0 and they agree to about 1e-25). The values are
   printed to 30 digits; the tests ask for 1e-9 to 1e-12.
-- Limits: the root in delta of G(c; df, delta) = p by mpmath's bracketing solver
-  (Anderson-Bjorck) to 30 digits, then 100 Phi(delta sqrt(theta)).
-- Power: t_alpha is the root of the central t distribution function = alpha; the two powers
-  are G at the issue's arguments; the ceiling is Phi(Phi^-1(alpha) - Delta) with
+- Limits: the root in delta of G(c; df, delta) = p by Newton's method (dG/d delta by the
+  same quadrature, started from the normal approximation of c X / sqrt(nu) - Z) until the
+  step is below 1e-34, confirmed by the second route, then 100 Phi(delta sqrt(theta)).
+- Power: t_alpha is the root of the central t distribution function = alpha (Newton's
+  method on the incomplete beta); the two powers are G(t_alpha; n - 1, Delta / sqrt(1 + 1/n))
+  and G(t_alpha sqrt(n + 1); n - 1, Delta sqrt(n)); the ceiling is Phi(Phi^-1(alpha) - Delta) with
   Phi^-1(p) = -sqrt(2) erfinv(1 - 2 p).
 - Smallest n for a target power: the powers at n - 1 and n are given, so a test checks that
   n - 1 falls short and n reaches the target.
@@ -253,7 +255,7 @@ def main():
     print("        effect_lower, effect_upper, lower_pct, upper_pct;  // NAN: the side not asked for")
     print("};\n")
     print("inline const std::vector<CovariateReference> CovariateReferences = {")
-    # The two worked examples first.
+    # The two published worked examples first.
     covariate_case("one covariate, worked example", 50, 10, 30, 30, [(60, 10, 75, -0.5)], {})
     covariate_case("two covariates, worked example", 50, 10, 30, 30, [(60, 10, 75, -0.5), (12, 3, 10, 0.4)],
                    {(1, 2): -0.3})
