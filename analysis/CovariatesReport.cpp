@@ -107,6 +107,65 @@ std::vector<std::string> CovariateReportLines(bool memoNotEmpty, const std::vect
     return lines;
 }
 
+namespace {
+
+// "p = .095", "p < .001".
+std::string PText(double p)
+{
+    if (p < 0.001)
+        return "p < .001";
+    std::string digits = FixedDecimals(p, 3);
+    if (digits.size() > 1 && digits[0] == '0')
+        digits.erase(0, 1);
+    return "p = " + digits;
+}
+
+// "95% CI", "95% one-sided CI".
+std::string IntervalName(const IntervalChoice& choice)
+{
+    std::string name = LevelText(choice.levelPercent);
+    name += "% ";
+    if (choice.kind != IntervalKind::TwoSided)
+        name += "one-sided ";
+    name += "CI";
+    return name;
+}
+
+// "[-2.16, -0.66]", "[-2.16, +inf)", "(-inf, -0.66]": with the side a one-sided interval
+// leaves open.
+std::string Bracket(const std::optional<double>& lower, const std::optional<double>& upper, int decimals,
+                    std::string_view unit, std::string_view joiner, bool brackets)
+{
+    const std::string lo = lower ? FixedDecimals(*lower, decimals) + std::string(unit) : "";
+    const std::string hi = upper ? FixedDecimals(*upper, decimals) + std::string(unit) : "";
+    if (!brackets)
+        return lower && upper ? lo + std::string(joiner) + hi
+                              : (lower ? "at least " + lo : "at most " + hi);
+    return (lower ? "[" + lo : std::string("(-inf")) + ", " + (upper ? hi + "]" : std::string("+inf)"));
+}
+
+}  // namespace
+
+std::string CovariateSummary(double score, const CovariateResult& r)
+{
+    const double difference = score - r.predicted;
+    std::string s = "The individual's score (" + FixedDecimals(score, 2) + ") is ";
+    s += difference < 0 ? "below" : (difference > 0 ? "above" : "equal to");
+    s += " the score predicted from " + std::to_string(r.k) + (r.k == 1 ? " covariate" : " covariates");
+    s += " (" + FixedDecimals(r.predicted, 2) + "; n = " + std::to_string(r.n) + ", s_yx = " +
+         FixedDecimals(r.s_yx, 2) + "); ";
+    s += "t(" + std::to_string(r.df) + ") = " + FixedDecimals(r.t, 2) + ", " + PText(r.one_tailed) + ", one-tailed; ";
+    s += "effect size z = " + FixedDecimals(r.effect_size, 2);
+    const bool limits = r.effect_lower || r.effect_upper;
+    if (limits)
+        s += ", " + IntervalName(r.interval) + " " + Bracket(r.effect_lower, r.effect_upper, 2, "", ", ", true);
+    s += "; an estimated " + FixedDecimals(r.percent_below, 2) + "% of the control population would score lower";
+    if (limits)
+        s += " (" + IntervalName(r.interval) + " " + Bracket(r.lower_pct, r.upper_pct, 2, "%", " to ", false) + ")";
+    s += ".";
+    return s;
+}
+
 std::vector<std::string> PowerReportLines(bool memoNotEmpty, const std::vector<ReportInput::Slot>& inputs,
                                           const PowerResult& p, const ControlsResult& c)
 {

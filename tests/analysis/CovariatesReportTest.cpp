@@ -155,3 +155,33 @@ TEST(PowerReport, UnreachableFixedScoreNamesItsPeak)
 }
 
 }  // namespace
+
+namespace {
+
+// The published age example rounded to two decimals (p to three, without its zero).
+TEST(CovariateSummary, WorkedExampleSentence)
+{
+    const CovariateResult r = std::get<CovariateResult>(AnalyseWithCovariates(AgeExample()));
+    EXPECT_EQ(CovariateSummary(30, r),
+              "The individual's score (30.00) is below the score predicted from 1 covariate (42.50; n = 30, "
+              "s_yx = 8.81); t(28) = -1.35, p = .095, one-tailed; effect size z = -1.42, 95% CI [-2.16, -0.66]; "
+              "an estimated 9.46% of the control population would score lower (95% CI 1.54% to 25.51%).");
+}
+
+TEST(CovariateSummary, SmallPOneSidedAndNoLimits)
+{
+    CovariateEntries e = AgeExample();
+    e.score = 0;  // t(28) near -4.5: p far below .001
+    e.interval = {95, IntervalKind::UpperOnly};
+    const CovariateResult far = std::get<CovariateResult>(AnalyseWithCovariates(e));
+    const std::string sentence = CovariateSummary(0, far);
+    EXPECT_NE(sentence.find(", p < .001, one-tailed;"), std::string::npos) << sentence;
+    EXPECT_NE(sentence.find("95% one-sided CI (-inf, "), std::string::npos) << sentence;
+    EXPECT_NE(sentence.find("(95% one-sided CI at most "), std::string::npos) << sentence;
+
+    e.sampleSizeValue = 3;  // df = 1: no limits
+    const CovariateResult none = std::get<CovariateResult>(AnalyseWithCovariates(e));
+    EXPECT_EQ(CovariateSummary(0, none).find("CI"), std::string::npos) << CovariateSummary(0, none);
+}
+
+}  // namespace
