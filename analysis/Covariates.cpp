@@ -172,7 +172,8 @@ real Dot(const std::array<real, MaxCovariates>& a, const std::array<real, MaxCov
 
 const AnalysisRefusal NotPositiveDefinite{
     "The correlations are inconsistent: the correlation matrix of the covariates and the test is not "
-    "positive definite (no set of scores can have these correlations)."};
+    "positive definite (no set of scores can have these correlations), or so close to it that the "
+    "results would carry no reliable digits."};
 const AnalysisRefusal TooLarge{"The numbers entered are too large to analyse."};
 
 }  // namespace

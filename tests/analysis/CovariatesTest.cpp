@@ -337,6 +337,11 @@ TEST(Covariates, RefusesEntriesItCannotAnalyse)
              e.correlations = {{1, 2, -0.6}, {1, 3, -0.6}, {2, 3, -0.6}};
          },
          "not positive definite"},
+        // r12 = 1 - 1e-14: positive definite in exact arithmetic, but its pivot 2e-14 is
+        // below what long double rounding leaves the results (SingularPivot 1e-12).
+        {"covariates correlated 1 - 1e-14",
+         [](CovariateEntries& e) { e.correlations[0].r = 1 - 1e-14; },
+         "not positive definite"},
         {"n = k + 1", [](CovariateEntries& e) { e.sampleSizeValue = 3; },
          "With 2 covariates the sample size must be greater than 3"},
         {"n not whole", [](CovariateEntries& e) { e.sampleSizeValue = 30.5; }, "whole number greater than 1"},
@@ -362,6 +367,18 @@ TEST(Covariates, RefusesEntriesItCannotAnalyse)
         row.change(e);
         EXPECT_NE(Refusal(e).find(row.message), std::string::npos) << Refusal(e);
     }
+}
+
+// Strongly but not singularly correlated covariates are analysed: r12 = 0.999 leaves the
+// pivot 1 - 0.999^2 = 0.002.
+TEST(Covariates, StronglyCorrelatedCovariatesAreAnalysed)
+{
+    CovariateEntries e = AgeAndEducationExample();
+    e.correlations[0].r = 0.999;
+    // Keeps the whole matrix positive definite: its determinant
+    // 1 - 0.999^2 - 0.5^2 - 0.49^2 + 2 (0.999)(0.5)(0.49) = 0.0014.
+    e.covariates[1].rWithTest = -0.49;
+    EXPECT_EQ(Refusal(e), "(accepted)");
 }
 
 // One degree of freedom (n = k + 2): the test, but no limits, as the plain analysis gives
