@@ -253,6 +253,25 @@ private slots:
         }
     }
 
+    void numberOfCovariatesByKeyboard()
+    {
+        auto form = MakeCovariates();
+        ShowAndActivate(*form);
+        form->spnCovariates->setValue(1);
+        form->spnCovariates->setFocus();
+        QVERIFY(!form->Entry("txtMean2")->isEnabled());
+        QTest::keyClick(form->spnCovariates, Qt::Key_Up);
+        QCOMPARE(form->CovariateCount(), 2);
+        QVERIFY(form->Entry("txtMean2")->isEnabled());
+        QVERIFY(form->Entry("txtR12")->isEnabled());
+        // Tab passes over the entries of the covariates not in use.
+        form->Entry("txtR2")->setFocus();
+        QTest::keyClick(form->Entry("txtR2"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->Entry("txtR12"));
+        QTest::keyClick(form->Entry("txtR12"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->cmdCompute);
+    }
+
     void powerComputeAppendsTheReport()
     {
         auto form = MakePower();
