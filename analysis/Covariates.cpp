@@ -52,20 +52,20 @@ struct LimitProbabilities {
     std::optional<real> upper;
 };
 
-LimitProbabilities ProbabilitiesFor(const IntervalChoice& choice)
+LimitProbabilities ProbabilitiesFor(const CaseOptions& choice)
 {
     // In percent first, so that 95 gives exactly the long double nearest 0.025.
     const real level = choice.levelPercent;
     LimitProbabilities p;
-    switch (choice.kind) {
+    switch (choice.interval) {
     case IntervalKind::TwoSided:
         p.lower = 1 - (100 - level) / 200;
         p.upper = (100 - level) / 200;
         break;
-    case IntervalKind::LowerOnly:
+    case IntervalKind::Lower:
         p.lower = level / 100;
         break;
-    case IntervalKind::UpperOnly:
+    case IntervalKind::Upper:
         p.upper = (100 - level) / 100;
         break;
     }
@@ -122,9 +122,10 @@ std::optional<AnalysisRefusal> CheckEntries(const CovariateEntries& e)
     if (e.sampleSizeValue <= k + 1)
         return AnalysisRefusal{"With " + Number(k) + (k == 1 ? " covariate" : " covariates") +
                                " the sample size must be greater than " + Number(k + 1) + "."};
-    if (!(e.interval.levelPercent >= IntervalChoice::MinLevelPercent &&
-          e.interval.levelPercent <= IntervalChoice::MaxLevelPercent))
-        return AnalysisRefusal{"The confidence level must lie between 50% and 99.9%."};
+    if (auto refusal = CheckCaseOptions(e.options))
+        return AnalysisRefusal{*refusal};
+    if (e.options.method != EstimateMethod::Classical)
+        return AnalysisRefusal{"The score allowing for covariates is computed by the classical method only."};
     return std::nullopt;
 }
 
@@ -188,7 +189,7 @@ std::variant<CovariateResult, AnalysisRefusal> AnalyseWithCovariates(const Covar
     r.n = static_cast<int32_t>(e.sampleSizeValue);
     r.k = k;
     r.df = r.n - k - 1;
-    r.interval = e.interval;
+    r.options = e.options;
 
     // 1. R_xx, r_xy and z0.
     Matrix rxx{};
@@ -251,7 +252,7 @@ std::variant<CovariateResult, AnalysisRefusal> AnalyseWithCovariates(const Covar
         const real c = z / std::sqrt(theta);
         const real rootTheta = std::sqrt(theta);
         const stats::tNormal_distribution normal(0, 1);
-        const LimitProbabilities p = ProbabilitiesFor(e.interval);
+        const LimitProbabilities p = ProbabilitiesFor(e.options);
         if (p.lower) {
             const real effect = NoncentralityForQuantile(df, c, *p.lower) * rootTheta;
             r.effect_lower = static_cast<double>(effect);

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "AnalysisRefusal.h"
-#include "IntervalChoice.h"
+#include "CaseOptions.h"
 
 inline constexpr int MaxCovariates = 5;
 
@@ -49,7 +49,7 @@ struct CovariateEntries {
     double score = 0;            // the individual's score y
     std::vector<Covariate> covariates;                 // 0 to MaxCovariates
     std::vector<CovariatePairCorrelation> correlations;  // every pair i < j exactly once
-    IntervalChoice interval;
+    CaseOptions options;  // its level and kind of interval; the method must be classical
 };
 
 struct CovariateResult {
@@ -65,7 +65,7 @@ struct CovariateResult {
     double two_tailed = 0;       // twice one_tailed
     double percent_below = 0;    // 100 P(T_df < t)
     double effect_size = 0;      // (y - predicted) / s_yx
-    IntervalChoice interval;
+    CaseOptions options;         // as given: the level and kind of the limits
     // The limits; a one-sided interval leaves the other side empty, and none are given
     // for df < 2 (as the plain analysis gives none for fewer than three controls).
     std::optional<double> effect_lower;
@@ -78,6 +78,7 @@ struct CovariateResult {
 // number greater than k + 1, an SD <= 0, a correlation outside (-1, 1), a pair of
 // covariates whose correlation is missing, given twice or names no covariate, a
 // correlation matrix of the covariates and the test that is not positive definite, more
-// than MaxCovariates covariates, a level outside [50, 99.9] percent, or numbers too large
-// to give finite results. Errors of the distribution library pass to the caller.
+// than MaxCovariates covariates, options that CheckCaseOptions refuses (a level outside
+// [50, 99.9] percent), the Bayesian method (not offered here), or numbers too large to
+// give finite results. Errors of the distribution library pass to the caller.
 std::variant<CovariateResult, AnalysisRefusal> AnalyseWithCovariates(const CovariateEntries& entries);

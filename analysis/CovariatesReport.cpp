@@ -49,12 +49,12 @@ std::string LevelText(double levelPercent)
 
 }  // namespace
 
-std::string LimitName(const IntervalChoice& choice, bool lower)
+std::string LimitName(const CaseOptions& choice, bool lower)
 {
     std::string name = " ";
     name += LevelText(choice.levelPercent);
     name += "% ";
-    if (choice.kind != IntervalKind::TwoSided)
+    if (choice.interval != IntervalKind::TwoSided)
         name += "one-sided ";
     name += lower ? "lower" : "upper";
     name += " confidence limit";
@@ -84,24 +84,24 @@ std::vector<std::string> CovariateReportLines(bool memoNotEmpty, const std::vect
         Percent(r.percent_below));
     if (r.lower_pct || r.upper_pct) {
         if (r.lower_pct)
-            add(LimitName(r.interval, true) + " on the percentage = " + Percent(*r.lower_pct));
+            add(LimitName(r.options, true) + " on the percentage = " + Percent(*r.lower_pct));
         if (r.upper_pct)
-            add(LimitName(r.interval, false) + " on the percentage = " + Percent(*r.upper_pct));
+            add(LimitName(r.options, false) + " on the percentage = " + Percent(*r.upper_pct));
     } else {
         // As the single-case report shows it for two controls.
-        add(LimitName(r.interval, true) + " on the percentage = ---");
-        add(LimitName(r.interval, false) + " on the percentage = ---");
+        add(LimitName(r.options, true) + " on the percentage = ---");
+        add(LimitName(r.options, false) + " on the percentage = ---");
         add(" (NOTE: Confidence limits can only be generated with 2 or more degrees of freedom)");
     }
     add("");
     add(" Effect size of the individual's score (z) = " + FixedDecimals(r.effect_size, 3));
     if (r.effect_lower && r.effect_upper) {
-        add(" " + LevelText(r.interval.levelPercent) + "% confidence limits on the effect size = " +
+        add(" " + LevelText(r.options.levelPercent) + "% confidence limits on the effect size = " +
             FixedDecimals(*r.effect_lower, 3) + " to " + FixedDecimals(*r.effect_upper, 3));
     } else if (r.effect_lower) {
-        add(LimitName(r.interval, true) + " on the effect size = " + FixedDecimals(*r.effect_lower, 3));
+        add(LimitName(r.options, true) + " on the effect size = " + FixedDecimals(*r.effect_lower, 3));
     } else if (r.effect_upper) {
-        add(LimitName(r.interval, false) + " on the effect size = " + FixedDecimals(*r.effect_upper, 3));
+        add(LimitName(r.options, false) + " on the effect size = " + FixedDecimals(*r.effect_upper, 3));
     }
     add("");
     return lines;
@@ -121,11 +121,11 @@ std::string PText(double p)
 }
 
 // "95% CI", "95% one-sided CI".
-std::string IntervalName(const IntervalChoice& choice)
+std::string CiName(const CaseOptions& choice)
 {
     std::string name = LevelText(choice.levelPercent);
     name += "% ";
-    if (choice.kind != IntervalKind::TwoSided)
+    if (choice.interval != IntervalKind::TwoSided)
         name += "one-sided ";
     name += "CI";
     return name;
@@ -158,10 +158,10 @@ std::string CovariateSummary(double score, const CovariateResult& r)
     s += "effect size z = " + FixedDecimals(r.effect_size, 2);
     const bool limits = r.effect_lower || r.effect_upper;
     if (limits)
-        s += ", " + IntervalName(r.interval) + " " + Bracket(r.effect_lower, r.effect_upper, 2, "", ", ", true);
+        s += ", " + CiName(r.options) + " " + Bracket(r.effect_lower, r.effect_upper, 2, "", ", ", true);
     s += "; an estimated " + FixedDecimals(r.percent_below, 2) + "% of the control population would score lower";
     if (limits)
-        s += " (" + IntervalName(r.interval) + " " + Bracket(r.lower_pct, r.upper_pct, 2, "%", " to ", false) + ")";
+        s += " (" + CiName(r.options) + " " + Bracket(r.lower_pct, r.upper_pct, 2, "%", " to ", false) + ")";
     s += ".";
     return s;
 }

@@ -12,7 +12,7 @@
 
 // " 95% lower confidence limit", " 90% one-sided upper confidence limit", ... : the level
 // as typed in percent (no trailing zeros) and the kind of interval.
-std::string LimitName(const IntervalChoice& choice, bool lower);
+std::string LimitName(const CaseOptions& choice, bool lower);
 
 std::vector<std::string> CovariateReportLines(bool memoNotEmpty, const std::vector<ReportInput::Slot>& inputs,
                                               const CovariateResult& result);

@@ -52,7 +52,7 @@ void PrintAccuracyTable()
         e.score = ref.score;
         e.covariates = ref.covariates;
         e.correlations = ref.pairs;
-        e.interval = {ref.levelPercent, ref.kind};
+        e.options = {ref.levelPercent, ref.kind};
         const auto outcome = AnalyseWithCovariates(e);
         const CovariateResult& r = std::get<CovariateResult>(outcome);
         Count(table, "covariates predicted", 1e-12L, r.predicted, ref.predicted);

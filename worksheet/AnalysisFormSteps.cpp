@@ -94,7 +94,7 @@ int CovariateFieldCount(int covariates)
 }
 
 CovariateEntries CovariateEntriesFromValues(const std::vector<double>& values, int covariates,
-                                            const IntervalChoice& interval)
+                                            const CaseOptions& options)
 {
     if (static_cast<int>(values.size()) != CovariateFieldCount(covariates))
         throw std::logic_error("The covariates window gave the wrong number of values.");
@@ -115,15 +115,15 @@ CovariateEntries CovariateEntriesFromValues(const std::vector<double>& values, i
     for (int i = 1; i <= covariates; ++i)
         for (int j = i + 1; j <= covariates; ++j)
             e.correlations.push_back({i, j, values[next++]});
-    e.interval = interval;
+    e.options = options;
     return e;
 }
 
 std::variant<std::vector<std::string>, AnalysisRefusal> CovariateFormReport(
     bool memoNotEmpty, const std::vector<FormField>& fields, const std::vector<double>& values, int covariates,
-    const IntervalChoice& interval)
+    const CaseOptions& options)
 {
-    auto outcome = AnalyseWithCovariates(CovariateEntriesFromValues(values, covariates, interval));
+    auto outcome = AnalyseWithCovariates(CovariateEntriesFromValues(values, covariates, options));
     if (auto* refusal = std::get_if<AnalysisRefusal>(&outcome))
         return *refusal;
     return CovariateReportLines(memoNotEmpty, ReportSlots(fields), std::get<CovariateResult>(outcome));

@@ -58,12 +58,12 @@ int CovariateFieldCount(int covariates);
 
 // The analysis's entries from the accepted values of those fields.
 CovariateEntries CovariateEntriesFromValues(const std::vector<double>& values, int covariates,
-                                            const IntervalChoice& interval);
+                                            const CaseOptions& options);
 
 // The report lines, or the analysis's refusal. Errors of the distribution library pass.
 std::variant<std::vector<std::string>, AnalysisRefusal> CovariateFormReport(
     bool memoNotEmpty, const std::vector<FormField>& fields, const std::vector<double>& values, int covariates,
-    const IntervalChoice& interval);
+    const CaseOptions& options);
 
 // The power window's fields: alpha, the effect in control SDs, the number of controls and
 // the target power.

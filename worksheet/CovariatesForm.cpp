@@ -125,7 +125,7 @@ std::vector<std::pair<TNumericEntry*, FieldRule>> TfrmCovariates::ShownFields() 
 std::variant<std::vector<std::string>, AnalysisRefusal> TfrmCovariates::Report(
     bool memoNotEmpty, const std::vector<FormField>& fields, const std::vector<double>& values) const
 {
-    return CovariateFormReport(memoNotEmpty, fields, values, CovariateCount(), interval_);
+    return CovariateFormReport(memoNotEmpty, fields, values, CovariateCount(), options_);
 }
 
 void TfrmCovariates::SaveExtra(QSettings& settings) const

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "AnalysisForm.h"
-#include "IntervalChoice.h"
+#include "CaseOptions.h"
 
 class QSpinBox;
 
@@ -16,8 +16,9 @@ class TfrmCovariates : public TfrmAnalysis {
 public:
     TfrmCovariates(Dialogs& dialogs, QString settingsFile = {}, QWidget* parent = nullptr);
 
-    // The level and kind of the limits (by default 95%, two-sided).
-    void SetIntervalChoice(const IntervalChoice& choice) { interval_ = choice; }
+    // The level and kind of the limits (by default 95%, two-sided); the method must be
+    // classical.
+    void SetCaseOptions(const CaseOptions& options) { options_ = options; }
 
     // Entry names: txtTestMean, txtTestSd, txtSampleSize, txtScore; txtMean<j>, txtSd<j>,
     // txtValue<j>, txtR<j> for covariate j = 1..5; txtR<i><j> for the pair i < j.
@@ -33,5 +34,5 @@ protected:
 
 private:
     void spnCovariatesChange();
-    IntervalChoice interval_;
+    CaseOptions options_;
 };

@@ -84,7 +84,7 @@ TEST(CovariateReport, SeparatorOnlyAfterEarlierText)
 TEST(CovariateReport, OneSidedAndOtherLevelsNameTheirLimits)
 {
     CovariateEntries e = AgeExample();
-    e.interval = {90, IntervalKind::UpperOnly};
+    e.options = {90, IntervalKind::Upper};
     const auto upper = CovariateReportLines(false, {}, std::get<CovariateResult>(AnalyseWithCovariates(e)));
     SCOPED_TRACE(Joined(upper));
     const auto starts = [&](const std::string& prefix) {
@@ -95,7 +95,7 @@ TEST(CovariateReport, OneSidedAndOtherLevelsNameTheirLimits)
     EXPECT_TRUE(starts(" 90% one-sided upper confidence limit on the effect size = "));
     EXPECT_FALSE(starts(" 90% one-sided lower"));
     EXPECT_EQ(LimitName({99.9, IntervalKind::TwoSided}, true), " 99.9% lower confidence limit");
-    EXPECT_EQ(LimitName({95, IntervalKind::LowerOnly}, true), " 95% one-sided lower confidence limit");
+    EXPECT_EQ(LimitName({95, IntervalKind::Lower}, true), " 95% one-sided lower confidence limit");
 }
 
 // As the single-case report for two controls: "---" for each limit and a note; no limits on
@@ -172,7 +172,7 @@ TEST(CovariateSummary, SmallPOneSidedAndNoLimits)
 {
     CovariateEntries e = AgeExample();
     e.score = 0;  // t(28) near -4.5: p far below .001
-    e.interval = {95, IntervalKind::UpperOnly};
+    e.options = {95, IntervalKind::Upper};
     const CovariateResult far = std::get<CovariateResult>(AnalyseWithCovariates(e));
     const std::string sentence = CovariateSummary(0, far);
     EXPECT_NE(sentence.find(", p < .001, one-tailed;"), std::string::npos) << sentence;

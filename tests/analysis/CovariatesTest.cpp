@@ -133,7 +133,7 @@ CovariateResult AnalyseReference(const CovariateReference& ref)
     e.score = ref.score;
     e.covariates = ref.covariates;
     e.correlations = ref.pairs;
-    e.interval = {ref.levelPercent, ref.kind};
+    e.options = {ref.levelPercent, ref.kind};  // level, kind of interval
     return Analyse(e);
 }
 
@@ -278,11 +278,11 @@ TEST(Covariates, UnitsOfACovariateChangeNothing)
 TEST(Covariates, OneSidedLimitsMatchTwoSidedAtTwiceTheTail)
 {
     CovariateEntries e = AgeAndEducationExample();
-    e.interval = {90, IntervalKind::TwoSided};
+    e.options = {90, IntervalKind::TwoSided};
     const CovariateResult two = Analyse(e);
-    e.interval = {95, IntervalKind::LowerOnly};
+    e.options = {95, IntervalKind::Lower};
     const CovariateResult lower = Analyse(e);
-    e.interval = {95, IntervalKind::UpperOnly};
+    e.options = {95, IntervalKind::Upper};
     const CovariateResult upper = Analyse(e);
 
     ASSERT_TRUE(lower.lower_pct && lower.effect_lower);
@@ -349,8 +349,9 @@ TEST(Covariates, RefusesEntriesItCannotAnalyse)
         {"six covariates",
          [](CovariateEntries& e) { e.covariates.assign(6, Covariate{0, 1, 0, 0.1}); },
          "At most 5 covariates"},
-        {"level 99.95", [](CovariateEntries& e) { e.interval.levelPercent = 99.95; }, "confidence level"},
-        {"level 40", [](CovariateEntries& e) { e.interval.levelPercent = 40; }, "confidence level"},
+        {"level 99.95", [](CovariateEntries& e) { e.options.levelPercent = 99.95; }, "confidence level"},
+        {"level 40", [](CovariateEntries& e) { e.options.levelPercent = 40; }, "confidence level"},
+        {"Bayesian method", [](CovariateEntries& e) { e.options.method = EstimateMethod::Bayes; }, "classical"},
         {"score not a number", [](CovariateEntries& e) { e.score = NAN; }, "finite"},
         // t near -2e308 / 1e-300: beyond the range of a double.
         {"score too far from the mean",

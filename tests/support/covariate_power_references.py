@@ -162,7 +162,7 @@ def covariate_case(name, my, sy, n, y, covs, pairs, level=95, kind="TwoSided"):
     p_lower = p_upper = None
     if kind == "TwoSided":
         p_lower, p_upper = 1 - (100 - L) / 200, (100 - L) / 200
-    elif kind == "LowerOnly":
+    elif kind == "Lower":
         p_lower = L / 100
     else:
         p_upper = (100 - L) / 100
@@ -259,7 +259,7 @@ def main():
     covariate_case("one covariate, worked example", 50, 10, 30, 30, [(60, 10, 75, -0.5)], {})
     covariate_case("two covariates, worked example", 50, 10, 30, 30, [(60, 10, 75, -0.5), (12, 3, 10, 0.4)],
                    {(1, 2): -0.3})
-    kinds = [(95, "TwoSided")] * 5 + [(90, "TwoSided"), (99, "TwoSided"), (95, "LowerOnly"), (95, "UpperOnly")]
+    kinds = [(95, "TwoSided")] * 5 + [(90, "TwoSided"), (99, "TwoSided"), (95, "Lower"), (95, "Upper")]
     for i in range(27):
         k = 1 + i % 3
         n = rng.choice([10, 12, 15, 20, 25, 30, 40, 60, 80, 100, 150, 200, 250])

@@ -82,7 +82,7 @@ TEST(AnalysisFormSteps, CovariateValuesMapToEntries)
             values.push_back(10 * j + f);
     values.insert(values.end(), {0.12, 0.13, 0.23});
     ASSERT_EQ(static_cast<int>(values.size()), CovariateFieldCount(3));
-    const CovariateEntries e = CovariateEntriesFromValues(values, 3, {90, IntervalKind::LowerOnly});
+    const CovariateEntries e = CovariateEntriesFromValues(values, 3, {90, IntervalKind::Lower});
     EXPECT_EQ(e.testMean, 50);
     EXPECT_EQ(e.testSd, 10);
     EXPECT_EQ(e.sampleSizeValue, 30);
@@ -98,8 +98,8 @@ TEST(AnalysisFormSteps, CovariateValuesMapToEntries)
     EXPECT_EQ(e.correlations[1].r, 0.13);
     EXPECT_EQ(e.correlations[2].first, 2);
     EXPECT_EQ(e.correlations[2].r, 0.23);
-    EXPECT_EQ(e.interval.levelPercent, 90);
-    EXPECT_EQ(e.interval.kind, IntervalKind::LowerOnly);
+    EXPECT_EQ(e.options.levelPercent, 90);
+    EXPECT_EQ(e.options.interval, IntervalKind::Lower);
     EXPECT_THROW(CovariateEntriesFromValues({1, 2, 3}, 0, {}), std::logic_error);
 }
 
