@@ -1,0 +1,204 @@
+// Power of the one-tailed single-case test, and the smallest number of controls for a
+// target power. Each power is one lower tail of the non-central t at the alpha quantile of
+// the central t; the ceiling is one lower tail of the normal.
+//
+// The search for the smallest n, by the shape of the power as a function of n:
+// - Rising to a limit (the random case for a deficit, Delta < 0, towards the ceiling; the
+//   fixed true score when Delta < Phi^-1(alpha), towards 1, since the statistic then tends
+//   to Delta, beyond the critical value):
+//     1. n = 2 reaches the target: done;
+//     2. double n from 2 until the power reaches the target (at most MaxControlsSearched),
+//     3. bisect between the last n that fell short and the first that reached it.
+// - Rising to a peak, then falling towards 0 (the fixed true score when
+//   Phi^-1(alpha) <= Delta < 0: the statistic tends to Delta, inside the critical value):
+//     1. find the peak: double n while the power still grows, then a ternary search on the
+//        integers of the last doubling's bracket;
+//     2. a target above the peak's power is not reachable; otherwise bisect on the rising
+//        side between 2 and the peak.
+// - No deficit (Delta >= 0): the random case's power is alpha at Delta = 0 and falls with
+//   n otherwise, the fixed score's falls: only n = 2 can reach a target.
+// A scan of n = 2 to 1000 for alpha 0.01 to 0.5 and Delta -0.05 to -5 found these shapes.
+#include "Power.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "distrib.h"
+
+using stats::real;
+
+namespace {
+
+bool IsWholeNumber(double x)
+{
+    return std::isfinite(x) && std::trunc(x) == x;
+}
+
+std::optional<AnalysisRefusal> CheckAlpha(double alpha)
+{
+    if (!(alpha > 0 && alpha <= 0.5))
+        return AnalysisRefusal{"The significance level alpha must lie above 0 and at most 0.5."};
+    return std::nullopt;
+}
+
+std::optional<AnalysisRefusal> CheckEffect(double effect)
+{
+    if (!std::isfinite(effect))
+        return AnalysisRefusal{"The effect (in control SDs) must be a finite number."};
+    return std::nullopt;
+}
+
+// The alpha quantile of t on n - 1 degrees of freedom.
+real LowerCriticalT(double alpha, int32_t n)
+{
+    const stats::tT_distribution t(static_cast<real>(n - 1));
+    return t.Quantile(alpha);
+}
+
+using PowerOfN = std::function<double(int32_t)>;
+
+// Smallest n in (below, reached] with power(n) >= target, given power(below) < target <=
+// power(reached) and the power rising in between.
+int32_t Bisect(const PowerOfN& power, double target, int32_t below, int32_t reached)
+{
+    while (reached - below > 1) {
+        const int32_t mid = below + (reached - below) / 2;
+        if (power(mid) >= target)
+            reached = mid;
+        else
+            below = mid;
+    }
+    return reached;
+}
+
+// For a power that rises with n towards its limit.
+std::optional<int32_t> SmallestOnRise(const PowerOfN& power, double target)
+{
+    if (power(2) >= target)
+        return 2;
+    int32_t below = 2;
+    int32_t reached = 4;
+    while (power(reached) < target) {
+        if (reached >= MaxControlsSearched)
+            return std::nullopt;
+        below = reached;
+        reached = std::min(2 * reached, MaxControlsSearched);
+    }
+    return Bisect(power, target, below, reached);
+}
+
+// The n (2 to MaxControlsSearched) of the largest power, for a power that rises to one peak
+// and then falls.
+int32_t PeakOf(const PowerOfN& power)
+{
+    // 1. Doubling: the peak lies in [lo, hi] once power(mid) >= power(hi).
+    int32_t lo = 2;
+    int32_t mid = 3;
+    int32_t hi = 4;
+    while (hi < MaxControlsSearched && power(hi) > power(mid)) {
+        lo = mid;
+        mid = hi;
+        hi = std::min(2 * hi, MaxControlsSearched);
+    }
+    // 2. Ternary search on the integers of [lo, hi].
+    while (hi - lo > 2) {
+        const int32_t a = lo + (hi - lo) / 3;
+        const int32_t b = hi - (hi - lo) / 3;
+        if (power(a) < power(b))
+            lo = a + 1;
+        else
+            hi = b;
+    }
+    int32_t best = lo;
+    for (int32_t n = lo + 1; n <= hi; ++n)
+        if (power(n) > power(best))
+            best = n;
+    return best;
+}
+
+}  // namespace
+
+double PowerRandomCase(double alpha, int32_t n, double effect)
+{
+    const real nn = n;
+    const real delta = effect / std::sqrt(1 + 1 / nn);
+    const stats::tNon_central_t_distribution f(nn - 1, delta);
+    return static_cast<double>(f.Cdf(LowerCriticalT(alpha, n)));
+}
+
+double PowerFixedScore(double alpha, int32_t n, double effect)
+{
+    const real nn = n;
+    const stats::tNon_central_t_distribution f(nn - 1, effect * std::sqrt(nn));
+    return static_cast<double>(f.Cdf(LowerCriticalT(alpha, n) * std::sqrt(nn + 1)));
+}
+
+double PowerCeiling(double alpha, double effect)
+{
+    const stats::tNormal_distribution normal(0, 1);
+    return static_cast<double>(normal.Cdf(normal.Quantile(alpha) - effect));
+}
+
+std::variant<PowerResult, AnalysisRefusal> ComputePower(const PowerEntries& e)
+{
+    if (auto refusal = CheckAlpha(e.alpha))
+        return *refusal;
+    if (!IsWholeNumber(e.sampleSizeValue) || e.sampleSizeValue < 2 || e.sampleSizeValue >= 2147483648.0)
+        return AnalysisRefusal{"The number of controls must be a whole number of at least 2."};
+    if (auto refusal = CheckEffect(e.effect))
+        return *refusal;
+
+    PowerResult r;
+    r.n = static_cast<int32_t>(e.sampleSizeValue);
+    r.alpha = e.alpha;
+    r.effect = e.effect;
+    r.power_random_case = PowerRandomCase(e.alpha, r.n, e.effect);
+    r.power_fixed_score = PowerFixedScore(e.alpha, r.n, e.effect);
+    r.ceiling = PowerCeiling(e.alpha, e.effect);
+    return r;
+}
+
+std::variant<ControlsResult, AnalysisRefusal> ControlsForPower(const ControlsEntries& e)
+{
+    if (auto refusal = CheckAlpha(e.alpha))
+        return *refusal;
+    if (!(e.target > 0 && e.target < 1))
+        return AnalysisRefusal{"The target power must lie strictly between 0 and 1."};
+    if (auto refusal = CheckEffect(e.effect))
+        return *refusal;
+
+    ControlsResult r;
+    r.alpha = e.alpha;
+    r.effect = e.effect;
+    r.target = e.target;
+    r.ceiling = PowerCeiling(e.alpha, e.effect);
+
+    const PowerOfN randomCase = [&](int32_t n) { return PowerRandomCase(e.alpha, n, e.effect); };
+    const PowerOfN fixedScore = [&](int32_t n) { return PowerFixedScore(e.alpha, n, e.effect); };
+    if (e.effect < 0) {
+        // The random case never passes its ceiling.
+        if (e.target < r.ceiling)
+            r.n_random_case = SmallestOnRise(randomCase, e.target);
+        const stats::tNormal_distribution normal(0, 1);
+        if (e.effect < normal.Quantile(e.alpha)) {
+            r.n_fixed_score = SmallestOnRise(fixedScore, e.target);
+        } else {
+            const int32_t peak = PeakOf(fixedScore);
+            r.fixed_peak_n = peak;
+            r.fixed_peak_power = fixedScore(peak);
+            if (*r.fixed_peak_power >= e.target)
+                r.n_fixed_score = fixedScore(2) >= e.target ? 2 : Bisect(fixedScore, e.target, 2, peak);
+        }
+    } else {
+        if (randomCase(2) >= e.target)
+            r.n_random_case = 2;
+        if (fixedScore(2) >= e.target)
+            r.n_fixed_score = 2;
+    }
+    if (r.n_random_case)
+        r.power_random_case = randomCase(*r.n_random_case);
+    if (r.n_fixed_score)
+        r.power_fixed_score = fixedScore(*r.n_fixed_score);
+    return r;
+}

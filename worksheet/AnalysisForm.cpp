@@ -1,0 +1,241 @@
+// The analysis windows' common frame: entries with the worksheet's key filter and length
+// rule, Compute, Close, and the entries kept in the user's settings.
+#include "AnalysisForm.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include "Metrics_Papers.h"
+#include "Settings.h"
+#include "ui/ResultsView.h"
+#include "ui/WaitCursor.h"
+
+namespace {
+
+QString FromUtf8(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string ToUtf8(const QString& s)
+{
+    return s.toUtf8().toStdString();
+}
+
+// Keys that arrive with a text but are editing commands, not typed characters.
+bool IsEditingCommand(const QKeyEvent& event)
+{
+    static const QKeySequence::StandardKey commands[] = {
+        QKeySequence::Copy, QKeySequence::Cut,  QKeySequence::Paste,
+        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll,
+    };
+    for (auto command : commands)
+        if (event.matches(command))
+            return true;
+    return event.key() == Qt::Key_Delete;
+}
+
+constexpr int EntryWidth = 90;
+
+}  // namespace
+
+TfrmAnalysis::TfrmAnalysis(Dialogs& dialogs, QString settingsGroup, QString settingsFile, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      dialogs_(dialogs),
+      settingsGroup_(std::move(settingsGroup)),
+      settingsFile_(std::move(settingsFile))
+{
+}
+
+TfrmAnalysis::~TfrmAnalysis() = default;
+
+template <class Handler>
+void TfrmAnalysis::Guarded(Handler&& handler)
+{
+    RunGuarded(dialogs_, std::forward<Handler>(handler));
+}
+
+TNumericEntry* TfrmAnalysis::AddEntry(QGridLayout* grid, int row, int column, const QString& label,
+                                      const QString& name)
+{
+    auto* caption = new QLabel(label, this);
+    auto* entry = new TNumericEntry(this);
+    caption->setObjectName(QStringLiteral("lbl") + name);
+    entry->setObjectName(name);
+    entry->setAccessibleName(label);
+    entry->setFixedWidth(EntryWidth);
+    caption->setBuddy(entry);
+    grid->addWidget(caption, row, column);
+    grid->addWidget(entry, row, column + 1);
+    entry->onKeyPress = [this, entry](QKeyEvent& event) {
+        bool taken = true;  // a key whose handler failed is not inserted
+        Guarded([&] { taken = EntryKeyPress(*entry, event); });
+        return taken;
+    };
+    entry->onKeyUp = [this, entry](QKeyEvent& event) { Guarded([&] { EntryKeyUp(*entry, event); }); };
+    if (!entries_.empty())
+        setTabOrder(entries_.back(), entry);
+    entries_.push_back(entry);
+    labels_.push_back(caption);
+    return entry;
+}
+
+void TfrmAnalysis::FinishForm(QLayout* content)
+{
+    cmdCompute = new QPushButton(tr("&Compute"), this);
+    cmdCompute->setObjectName("cmdCompute");
+    cmdClose = new QPushButton(tr("C&lose"), this);
+    cmdClose->setObjectName("cmdClose");
+    for (QPushButton* button : {cmdCompute, cmdClose})
+        button->setAutoDefault(true);  // Return presses the focused button
+    if (!entries_.empty())
+        setTabOrder(entries_.back(), cmdCompute);
+    setTabOrder(cmdCompute, cmdClose);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdCompute);
+    buttons->addWidget(cmdClose);
+    auto* whole = new QVBoxLayout(this);
+    whole->addLayout(content);
+    whole->addStretch();
+    whole->addLayout(buttons);
+
+    connect(cmdCompute, &QPushButton::clicked, this, [this] { Guarded([this] { cmdComputeClick(); }); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    Guarded([this] { LoadEntries(); });
+}
+
+TNumericEntry* TfrmAnalysis::Entry(const QString& name) const
+{
+    for (TNumericEntry* entry : entries_)
+        if (entry->objectName() == name)
+            return entry;
+    return nullptr;
+}
+
+// ---- settings --------------------------------------------------------------------------
+
+std::unique_ptr<QSettings> TfrmAnalysis::OpenSettings() const
+{
+    auto settings = settingsFile_.isEmpty() ? std::make_unique<QSettings>()
+                                            : std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
+    settings->beginGroup(settingsGroup_);
+    return settings;
+}
+
+void TfrmAnalysis::LoadEntries()
+{
+    const auto settings = OpenSettings();
+    for (TNumericEntry* entry : entries_) {
+        const QString name = entry->objectName();
+        entry->setText(settings->contains(name) ? settings->value(name).toString() : DefaultText(name));
+    }
+    LoadExtra(*settings);
+}
+
+void TfrmAnalysis::SaveEntries()
+{
+    const auto settings = OpenSettings();
+    for (TNumericEntry* entry : entries_)
+        settings->setValue(entry->objectName(), entry->text());
+    SaveExtra(*settings);
+    settings->sync();
+}
+
+void TfrmAnalysis::closeEvent(QCloseEvent* event)
+{
+    Guarded([this] { SaveEntries(); });
+    QWidget::closeEvent(event);
+}
+
+// ---- Compute ---------------------------------------------------------------------------
+
+// Everything that can fail (the checks, the analysis, the report's lines) runs before the
+// viewer is touched, so a refusal or an error leaves the viewer as it was.
+void TfrmAnalysis::cmdComputeClick()
+{
+    if (resultsViewer_ == nullptr)
+        throw std::logic_error("The results viewer is missing.");
+
+    // 1. The shown entries in order; the first refused one takes the focus.
+    const auto shown = ShownFields();
+    std::vector<FormField> fields;
+    for (const auto& [entry, rule] : shown) {
+        const QLabel* caption = labels_.at(static_cast<std::size_t>(
+            std::find(entries_.begin(), entries_.end(), entry) - entries_.begin()));
+        fields.push_back({{ToUtf8(caption->text()), ToUtf8(entry->text())}, rule});
+    }
+    const FieldCheck check = CheckFormFields(fields, dialogs_);
+    if (!check.Accepted()) {
+        shown.at(static_cast<std::size_t>(check.refused)).first->FocusSelectingAll();
+        return;
+    }
+
+    // 2. The analysis and its report; a refusal of the analysis is an input error too.
+    std::variant<std::vector<std::string>, AnalysisRefusal> report;
+    {
+        const WaitCursor busy;
+        report = Report(resultsViewer_->HoldsAnyLine(), fields, check.values);
+    }
+    if (const auto* refusal = std::get_if<AnalysisRefusal>(&report)) {
+        dialogs_.Warning(RefusalBoxText(*refusal));
+        return;
+    }
+
+    // 3. The entries kept for the next start, then the report at the viewer's end.
+    SaveEntries();
+    resultsViewer_->ShowResults();
+    resultsViewer_->SetCaption("Results viewer: " + std::string(ProgramTitle));
+    resultsViewer_->AppendLines(std::get<std::vector<std::string>>(report));
+}
+
+// ---- entries ---------------------------------------------------------------------------
+
+// The worksheet's key filter: digits, minus, full stop (a comma arrives as one), editing
+// keys; anything else beeps and shows the box.
+bool TfrmAnalysis::EntryKeyPress(TNumericEntry& entry, QKeyEvent& event)
+{
+    const QString text = event.text();
+    if (text.isEmpty() || IsEditingCommand(event))
+        return false;
+    QString inserted;
+    for (QChar ch : text) {
+        const char code = ch.unicode() <= 0xFF ? static_cast<char>(ch.unicode()) : '\x80';
+        const std::optional<char> accepted = CheckNumericKey(code, dialogs_);
+        if (!accepted)
+            return true;
+        inserted += QChar::fromLatin1(*accepted);
+    }
+    if (inserted == text)
+        return false;
+    QKeyEvent replaced(event.type(), Qt::Key_Period, event.modifiers(), inserted, event.isAutoRepeat(),
+                       static_cast<ushort>(event.count()));
+    entry.DefaultKeyPress(replaced);
+    return true;
+}
+
+// The worksheet's length rule: at most six characters.
+void TfrmAnalysis::EntryKeyUp(TNumericEntry& entry, QKeyEvent& event)
+{
+    if (event.isAutoRepeat())
+        return;
+    const std::string text = ToUtf8(entry.text());
+    if (!InputTooLong(text))
+        return;
+    const QRect field(entry.mapToGlobal(QPoint(0, 0)), entry.size());
+    DialogsClearOf besideField(dialogs_, {field.left(), field.top(), field.width(), field.height()});
+    entry.setText(FromUtf8(LimitInputLength(text, besideField)));
+    entry.selectAll();
+}

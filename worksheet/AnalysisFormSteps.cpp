@@ -1,0 +1,146 @@
+#include "AnalysisFormSteps.h"
+
+#include <stdexcept>
+
+#include "CovariatesReport.h"
+#include "Metrics_Papers.h"
+
+namespace {
+
+constexpr char CR = '\r';
+
+// The worksheet's range-check box: "INPUT ERROR", "(  caption  value  )", the rule.
+void ShowRangeBox(std::string_view caption, double x, std::string_view rule, Dialogs& dialogs)
+{
+    std::string text(InputMessages::InputError);
+    text += CR;
+    text += "(  ";
+    text += caption;
+    text += "  ";
+    text += FormatThreeDecimals(x);
+    text += "  )";
+    text += CR;
+    text += rule;
+    dialogs.Warning(text);
+}
+
+bool CheckRule(const FormField& field, double x, Dialogs& dialogs)
+{
+    const std::string& caption = field.slot.label;
+    switch (field.rule) {
+    case FieldRule::AnyNumber:
+        return true;
+    case FieldRule::PositiveSd:
+        return CheckStandardDeviation(caption, x, dialogs);
+    case FieldRule::SampleSize:
+        return CheckSampleSize(caption, x, dialogs);
+    case FieldRule::Correlation:
+        if (x > -1 && x < 1)
+            return true;
+        ShowRangeBox(caption, x, InputMessages::CorrelationRule, dialogs);
+        return false;
+    case FieldRule::Alpha:
+        if (x > 0 && x <= 0.5)
+            return true;
+        ShowRangeBox(caption, x, InputMessages::AlphaRule, dialogs);
+        return false;
+    case FieldRule::Probability:
+        if (x > 0 && x < 1)
+            return true;
+        ShowRangeBox(caption, x, InputMessages::ProbabilityRule, dialogs);
+        return false;
+    }
+    return false;
+}
+
+std::vector<ReportInput::Slot> ReportSlots(const std::vector<FormField>& fields)
+{
+    std::vector<ReportInput::Slot> slots;
+    for (const FormField& f : fields)
+        slots.push_back({f.slot.label, f.slot.entry});
+    return slots;
+}
+
+}  // namespace
+
+FieldCheck CheckFormFields(const std::vector<FormField>& fields, Dialogs& dialogs)
+{
+    FieldCheck check;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FormField& f = fields[i];
+        const double value = ReadNumericEntry(f.slot.entry, f.slot.label, dialogs);
+        if (InputErrorFlag || !CheckRule(f, value, dialogs)) {
+            check.refused = static_cast<int>(i);
+            check.values.clear();
+            return check;
+        }
+        check.values.push_back(value);
+    }
+    return check;
+}
+
+std::string RefusalBoxText(const AnalysisRefusal& refusal)
+{
+    std::string text(InputMessages::InputError);
+    text += CR;
+    text += CR;
+    text += refusal.message;
+    return text;
+}
+
+int CovariateFieldCount(int covariates)
+{
+    return TestFieldCount + FieldsPerCovariate * covariates + covariates * (covariates - 1) / 2;
+}
+
+CovariateEntries CovariateEntriesFromValues(const std::vector<double>& values, int covariates,
+                                            const CaseOptions& options)
+{
+    if (static_cast<int>(values.size()) != CovariateFieldCount(covariates))
+        throw std::logic_error("The covariates window gave the wrong number of values.");
+    CovariateEntries e;
+    e.testMean = values[0];
+    e.testSd = values[1];
+    e.sampleSizeValue = values[2];
+    e.score = values[3];
+    std::size_t next = TestFieldCount;
+    for (int j = 0; j < covariates; ++j) {
+        Covariate c;
+        c.mean = values[next++];
+        c.sd = values[next++];
+        c.value = values[next++];
+        c.rWithTest = values[next++];
+        e.covariates.push_back(c);
+    }
+    for (int i = 1; i <= covariates; ++i)
+        for (int j = i + 1; j <= covariates; ++j)
+            e.correlations.push_back({i, j, values[next++]});
+    e.options = options;
+    return e;
+}
+
+std::variant<std::vector<std::string>, AnalysisRefusal> CovariateFormReport(
+    bool memoNotEmpty, const std::vector<FormField>& fields, const std::vector<double>& values, int covariates,
+    const CaseOptions& options)
+{
+    auto outcome = AnalyseWithCovariates(CovariateEntriesFromValues(values, covariates, options));
+    if (auto* refusal = std::get_if<AnalysisRefusal>(&outcome))
+        return *refusal;
+    return CovariateReportLines(memoNotEmpty, ReportSlots(fields), std::get<CovariateResult>(outcome));
+}
+
+std::variant<std::vector<std::string>, AnalysisRefusal> PowerFormReport(bool memoNotEmpty,
+                                                                        const std::vector<FormField>& fields,
+                                                                        const std::vector<double>& values)
+{
+    if (values.size() != PowerFieldCount)
+        throw std::logic_error("The power window gave the wrong number of values.");
+    auto power = ComputePower({values[0], values[2], values[1]});
+    if (auto* refusal = std::get_if<AnalysisRefusal>(&power))
+        return *refusal;
+    auto controls = ControlsForPower({values[0], values[1], values[3]});
+    if (auto* refusal = std::get_if<AnalysisRefusal>(&controls))
+        return *refusal;
+    return PowerReportLines(memoNotEmpty, ReportSlots(fields), std::get<PowerResult>(power),
+                            std::get<ControlsResult>(controls));
+}
