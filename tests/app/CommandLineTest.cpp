@@ -29,7 +29,8 @@ namespace {
 
 // The columns of every output table, as the manual lists them.
 constexpr const char* Header =
-    "label,mean,sd,n,score,t,one_tailed,two_tailed,percent_below,lower_pct,upper_pct,error";
+    "label,mean,sd,n,score,t,one_tailed,two_tailed,percent_below,lower_pct,upper_pct,effect_size,effect_lower,effect_upper,"
+    "error";
 
 struct Run {
     int status = -1;
@@ -311,7 +312,7 @@ private slots:
             QVERIFY(lines[1].startsWith("\"Smith, J.\",100,15,20,70,-1.9518001458970662,"));
             QVERIFY(lines[2].startsWith("two,100,15,2,70,-1.6329931618554523,"));
             QVERIFY(lines[2].endsWith(",,,"));  // no limits for two controls, no error
-            QCOMPARE(lines[3], QByteArray("sd 0,100,0,20,70,,,,,,,sd: must be greater than 0 (got 0)"));
+            QCOMPARE(lines[3], QByteArray("sd 0,100,0,20,70,,,,,,,,,,sd: must be greater than 0 (got 0)"));
         }
         QCOMPARE(fromStdin.out, fromFile.out);
 
