@@ -41,7 +41,7 @@ constexpr int Failed = 2;      // a refused single case, an unreadable table, ba
 constexpr const char* ProgramName = "caseband";
 
 // Kept here, not generated, so that it reads as the manual does; only the table's
-// columns are filled in from the analysis.
+// columns and the default seed are filled in.
 constexpr const char* HelpText =
     "Usage: caseband\n"
     "       caseband --mean VALUE --sd VALUE --n VALUE --score VALUE [--notes TEXT]\n"
@@ -78,7 +78,7 @@ constexpr const char* HelpText =
     "                    limits are then a Bayesian estimate (flat prior) from random\n"
     "                    draws; t, the probabilities and the effect size stay classical\n"
     "  --draws VALUE     draws of the Bayesian estimate, 1 to 100000000 (default 1000000)\n"
-    "  --seed VALUE      its seed, 0 to 4294967295 (default 314159): the same seed gives\n"
+    "  --seed VALUE      its seed, 0 to 4294967295 (default {seed}): the same seed gives\n"
     "                    the same numbers\n"
     "With options other than the defaults the report's limit lines name the level and\n"
     "the kind of the limits.\n"
@@ -256,6 +256,7 @@ int RunCommandLine(int argc, char* argv[])
             columns += (columns.empty() ? "" : ",") + column;
         std::string text = HelpText;
         text.replace(text.find("{columns}"), std::string_view("{columns}").size(), columns);
+        text.replace(text.find("{seed}"), std::string_view("{seed}").size(), std::to_string(CaseOptions::DefaultSeed));
         std::fputs(text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? CaseExit::Done : CaseExit::Failed;
     }
