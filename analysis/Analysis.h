@@ -4,7 +4,8 @@
 //   inputs   name (an option's and a column's name), label (the window's caption), rule;
 //   fields   the named numbers of its result, in the order a table writes them;
 //   compute  accepted values (in input order) and options to a result;
-//   report   the report's lines for a result.
+//   report   the report's lines for a result;
+//   json     a result as one JSON object (and the same keys for a refused case).
 // The checks are the same for every analysis (CheckEntries). To add an analysis, write one
 // description beside SingleCaseAnalysis.h and list it in Analyses(). No Qt.
 #include <any>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "EntryRules.h"
+#include "JsonText.h"
 
 struct AnalysisInput {
     std::string_view name;   // "sd": the command line's option, the table's column
@@ -28,8 +30,14 @@ struct AnalysisInput {
 // Accepted numbers, one per input, in input order.
 using AnalysisValues = std::vector<double>;
 
-// Named settings of a computation (none for the single case).
+// Named settings of a computation and of its report; a name that is absent takes its
+// default. Each analysis says which names it reads (SingleCaseAnalysis.h).
 using AnalysisOptions = std::map<std::string, double, std::less<>>;
+
+// The one name every analysis may read: the threads one computation may use (0: one per
+// core). A computation's result never depends on it. A table's rows already run on every
+// core, and each row's computation is given 1.
+inline constexpr std::string_view ThreadsOption = "threads";
 
 struct AnalysisResult {
     std::vector<std::optional<double>> fields;  // in the order of Analysis::fields; nothing
@@ -57,6 +65,10 @@ struct Analysis {
     // cannot be analysed; safe on any thread.
     std::function<AnalysisResult(const AnalysisValues&, const AnalysisOptions&)> compute;
     std::function<std::vector<std::string>(const ReportContext&, const AnalysisResult&)> report;
+    // The result as one JSON object; for a case that could not be computed, the same keys
+    // with the results null and the options filled in.
+    std::function<JsonValue::Object(const AnalysisResult&)> json;
+    std::function<JsonValue::Object(const AnalysisOptions&)> refusedJson;
 };
 
 // The analyses this program offers; the first is the one the worksheet and the command

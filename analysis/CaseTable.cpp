@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "Csv.h"
+#include "JsonText.h"
 #include "NumberText.h"
 #include "Settings.h"
 
@@ -39,10 +40,11 @@ std::string JoinWithAnd(const std::vector<std::string_view>& names)
 
 // The computation of accepted values; the what() of an error of the analysis or of the
 // distribution library.
-std::optional<std::string> Compute(const Analysis& analysis, const AnalysisValues& values, AnalysisResult& result)
+std::optional<std::string> Compute(const Analysis& analysis, const AnalysisValues& values,
+                                   const AnalysisOptions& options, AnalysisResult& result)
 {
     try {
-        result = analysis.compute(values, {});
+        result = analysis.compute(values, options);
         return std::nullopt;
     } catch (const std::exception& e) {
         return std::string(e.what());
@@ -89,7 +91,7 @@ std::string ReportText(const std::vector<std::string>& lines)
 }
 
 OneCaseOutcome RunOneCase(const Analysis& analysis, std::span<const std::string> entries,
-                          std::optional<std::string_view> notes)
+                          std::optional<std::string_view> notes, const AnalysisOptions& options)
 {
     OneCaseOutcome out;
     std::variant<AnalysisValues, Refusal> checked = CheckEntries(analysis, entries);
@@ -97,8 +99,7 @@ OneCaseOutcome RunOneCase(const Analysis& analysis, std::span<const std::string>
         out.refusal = refusal->Text();
         return out;
     }
-    AnalysisResult result;
-    if (const auto error = Compute(analysis, std::get<AnalysisValues>(checked), result)) {
+    if (const auto error = Compute(analysis, std::get<AnalysisValues>(checked), options, out.result)) {
         out.refusal = *error;
         return out;
     }
@@ -108,8 +109,13 @@ OneCaseOutcome RunOneCase(const Analysis& analysis, std::span<const std::string>
         context.notesLines = NotesFromText(*notes);
     for (std::size_t i = 0; i < analysis.inputs.size(); ++i)
         context.inputs.push_back({std::string(analysis.inputs[i].label), i < entries.size() ? entries[i] : std::string()});
-    out.reportLines = analysis.report(context, result);
+    out.reportLines = analysis.report(context, out.result);
     return out;
+}
+
+std::string OneCaseJson(const Analysis& analysis, const OneCaseOutcome& outcome)
+{
+    return JsonText(analysis.json(outcome.result)) + "\n";
 }
 
 // ---- a table ----
@@ -172,7 +178,7 @@ CaseTableInput ReadCaseTable(const Analysis& analysis, std::string_view csvText)
     return in;
 }
 
-CaseOutcome RunCaseRow(const Analysis& analysis, const CaseRow& row)
+CaseOutcome RunCaseRow(const Analysis& analysis, const CaseRow& row, const AnalysisOptions& options)
 {
     CaseOutcome out;
     std::variant<AnalysisValues, Refusal> checked = CheckEntries(analysis, row.cells);
@@ -181,7 +187,9 @@ CaseOutcome RunCaseRow(const Analysis& analysis, const CaseRow& row)
         return out;
     }
     out.values = std::move(std::get<AnalysisValues>(checked));
-    if (const auto error = Compute(analysis, out.values, out.result))
+    AnalysisOptions oneThread = options;
+    oneThread.insert_or_assign(std::string(ThreadsOption), 1.0);
+    if (const auto error = Compute(analysis, out.values, oneThread, out.result))
         out.error = *error;
     return out;
 }
@@ -209,8 +217,53 @@ std::string TableLine(const Analysis& analysis, const CaseRow& row, const CaseOu
     return CsvRecord(cells);
 }
 
+JsonValue::Object TableJsonObject(const Analysis& analysis, const CaseRow& row, const CaseOutcome& outcome,
+                                  const AnalysisOptions& options)
+{
+    JsonValue::Object object{{"label", row.label}};
+    for (std::size_t i = 0; i < analysis.inputs.size(); ++i) {
+        if (outcome.Computed())
+            object.emplace_back(std::string(analysis.inputs[i].name), outcome.values.at(i));
+        else
+            object.emplace_back(std::string(analysis.inputs[i].name), i < row.cells.size() ? row.cells[i] : std::string());
+    }
+    JsonValue::Object results;
+    if (outcome.Computed()) {
+        results = analysis.json(outcome.result);
+    } else {
+        try {
+            results = analysis.refusedJson(options);
+        } catch (const std::exception&) {
+            // Options the analysis cannot read: every row is refused for them, and its
+            // error says why; there are no results to name.
+        }
+    }
+    for (auto& member : results)
+        object.push_back(std::move(member));
+    object.emplace_back("error", outcome.Computed() ? JsonValue() : JsonValue(outcome.error));
+    return object;
+}
+
+std::string TableStart(const Analysis& analysis, TableFormat format)
+{
+    return format == TableFormat::Json ? std::string("[") : TableHeader(analysis);
+}
+
+std::string TableRowText(const Analysis& analysis, TableFormat format, std::size_t index, const CaseRow& row,
+                         const CaseOutcome& outcome, const AnalysisOptions& options)
+{
+    if (format == TableFormat::Csv)
+        return TableLine(analysis, row, outcome);
+    return (index == 0 ? "\n" : ",\n") + JsonText(TableJsonObject(analysis, row, outcome, options));
+}
+
+std::string TableEnd(TableFormat format)
+{
+    return format == TableFormat::Json ? "\n]\n" : "";
+}
+
 TableRun RunCaseTable(const Analysis& analysis, std::string_view csvText, unsigned threads,
-                      const ProgressCallback& progress)
+                      const ProgressCallback& progress, const TableSettings& settings)
 {
     TableRun run;
     const CaseTableInput in = ReadCaseTable(analysis, csvText);
@@ -219,13 +272,14 @@ TableRun RunCaseTable(const Analysis& analysis, std::string_view csvText, unsign
         return run;
     }
     run.read = true;
-    run.csv = TableHeader(analysis);
+    run.csv = TableStart(analysis, settings.format);
 
     struct Done {
         const CaseRow* row;
         CaseOutcome outcome;
     };
     std::size_t next = 0;
+    std::size_t written = 0;
     BatchOptions options;
     options.threads = threads;
     options.total = in.rows.size();
@@ -236,11 +290,12 @@ TableRun RunCaseTable(const Analysis& analysis, std::string_view csvText, unsign
                 return std::nullopt;
             return &in.rows[next++];
         },
-        [&analysis](const CaseRow* row) { return Done{row, RunCaseRow(analysis, *row)}; },
+        [&analysis, &settings](const CaseRow* row) { return Done{row, RunCaseRow(analysis, *row, settings.options)}; },
         [&](Done&& done) {
             run.anyRefused = run.anyRefused || !done.outcome.Computed();
-            run.csv += TableLine(analysis, *done.row, done.outcome);
+            run.csv += TableRowText(analysis, settings.format, written++, *done.row, done.outcome, settings.options);
         },
         options);
+    run.csv += TableEnd(settings.format);
     return run;
 }

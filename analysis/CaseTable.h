@@ -1,11 +1,12 @@
 #pragma once
 // An analysis without the windows: one case given as entry texts (and notes), or a table of
-// cases read from CSV and written back as CSV with the results. Both derive everything from
-// the analysis's description: the entries pass its checks (the refusals worded plainly,
-// "sd: must be greater than 0 (got -15)"), the numbers come from its computation, one case
-// prints its report and a table's columns are its inputs and fields. Rows are checked and
-// computed on every core and written in input order. No Qt, and nothing here touches the
-// normative data file.
+// cases read from CSV and written back as CSV or JSON with the results. Both derive
+// everything from the analysis's description: the entries pass its checks (the refusals
+// worded plainly, "sd: must be greater than 0 (got -15)"), the numbers come from its
+// computation under the options given, one case prints its report or its JSON object and a
+// table's columns are its inputs and fields. Rows are checked and computed on every core
+// and written in input order, each as soon as it is done. No Qt, and nothing here touches
+// the normative data file.
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -20,16 +21,21 @@
 
 struct OneCaseOutcome {
     std::vector<std::string> reportLines;  // the report as one Compute appends it to an empty viewer
+    AnalysisResult result;                 // what the report was made from
     std::string refusal;                   // why there is no report (a refused entry, an error of
                                            // the analysis); empty when computed
     bool Computed() const { return refusal.empty(); }
 };
 
-// Checks `entries` (one per input, in input order; missing ones are empty), analyses and
-// builds the report. Report numbers are formatted in the C library's current locale, as
-// the viewer's are.
+// Checks `entries` (one per input, in input order; missing ones are empty), analyses under
+// `options` and builds the report. Report numbers are formatted in the C library's current
+// locale, as the viewer's are.
 OneCaseOutcome RunOneCase(const Analysis& analysis, std::span<const std::string> entries,
-                          std::optional<std::string_view> notes = std::nullopt);
+                          std::optional<std::string_view> notes = std::nullopt, const AnalysisOptions& options = {});
+
+// A computed case as its JSON object (the analysis's json) on one line, ended by LF.
+// Numbers in their shortest exact form with ".", whatever the locale.
+std::string OneCaseJson(const Analysis& analysis, const OneCaseOutcome& outcome);
 
 // Notes given as one text, as report lines: split at line breaks (LF, CR LF or CR); a final
 // line break adds no line.
@@ -62,8 +68,10 @@ struct CaseOutcome {
     bool Computed() const { return error.empty(); }
 };
 
-// Checks and computes one row; safe on any thread.
-CaseOutcome RunCaseRow(const Analysis& analysis, const CaseRow& row);
+// Checks and computes one row under `options`; safe on any thread. The rows of a table
+// run on every core already, so a row's own computation runs on the calling thread alone
+// (whatever `options` says of threads).
+CaseOutcome RunCaseRow(const Analysis& analysis, const CaseRow& row, const AnalysisOptions& options = {});
 
 // The header line of the output table: TableColumns, ended by LF.
 std::string TableHeader(const Analysis& analysis);
@@ -73,14 +81,42 @@ std::string TableHeader(const Analysis& analysis);
 // results and the reason.
 std::string TableLine(const Analysis& analysis, const CaseRow& row, const CaseOutcome& outcome);
 
+// One row as a JSON object: "label", the inputs by name, the analysis's json keys, "error".
+// A computed row gives its inputs as the numbers they were read as and error null; a
+// refused row its cells as read (strings), the results null (refusedJson under `options`)
+// and the reason.
+JsonValue::Object TableJsonObject(const Analysis& analysis, const CaseRow& row, const CaseOutcome& outcome,
+                                  const AnalysisOptions& options = {});
+
+// How a table is written.
+enum class TableFormat {
+    Csv,   // the header line, then one line per row
+    Json,  // one array, one object per row and line: "[", "\n{...}", ",\n{...}", ..., "\n]\n"
+};
+
+// The output of a table in pieces, so that it can be written as the rows complete: the
+// text before the first row, each row's text (`index` counts from 0) and the text after
+// the last row.
+std::string TableStart(const Analysis& analysis, TableFormat format);
+std::string TableRowText(const Analysis& analysis, TableFormat format, std::size_t index, const CaseRow& row,
+                         const CaseOutcome& outcome, const AnalysisOptions& options = {});
+std::string TableEnd(TableFormat format);
+
+// What a table is computed and written with.
+struct TableSettings {
+    AnalysisOptions options;
+    TableFormat format = TableFormat::Csv;
+};
+
 struct TableRun {
     bool read = false;        // the text was a table of cases
     bool anyRefused = false;  // some row was refused or could not be analysed
-    std::string csv;          // the output table (empty when !read)
+    std::string csv;          // the output table, CSV or JSON (empty when !read)
     std::string error;        // why the table could not be read
 };
 
-// The whole table: read, then every row checked and computed on `threads` threads (0: one
-// per core) and written in input order; `progress` as the batch runner calls it.
+// The whole table: read, then every row checked and computed under `settings.options` on
+// `threads` threads (0: one per core) and written in input order in `settings.format`;
+// `progress` as the batch runner calls it.
 TableRun RunCaseTable(const Analysis& analysis, std::string_view csvText, unsigned threads = 0,
-                      const ProgressCallback& progress = {});
+                      const ProgressCallback& progress = {}, const TableSettings& settings = {});

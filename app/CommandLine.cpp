@@ -19,9 +19,11 @@
 #include <QStringList>
 
 #include "AtomicFile.h"
+#include "CaseOptionText.h"
 #include "CaseTable.h"
 #include "ProgressLine.h"
 #include "Analysis.h"
+#include "SingleCaseAnalysis.h"
 
 #ifndef CASEBAND_VERSION
 #define CASEBAND_VERSION "0"
@@ -39,15 +41,17 @@ constexpr int Failed = 2;      // a refused single case, an unreadable table, ba
 constexpr const char* ProgramName = "caseband";
 
 // Kept here, not generated, so that it reads as the manual does; only the table's
-// columns are filled in from the analysis.
+// columns and the default seed are filled in.
 constexpr const char* HelpText =
     "Usage: caseband\n"
     "       caseband --mean VALUE --sd VALUE --n VALUE --score VALUE [--notes TEXT]\n"
-    "       caseband --table FILE [--output FILE]\n"
+    "                [OPTIONS] [--format text|json] [--effect-size] [--sentence]\n"
+    "       caseband --table FILE [--output FILE] [OPTIONS] [--format csv|json]\n"
     "\n"
     "Compares an individual's test score with a normative sample known by its mean,\n"
     "standard deviation and size: significance test, percentage of the population\n"
-    "below the score, and 95% confidence limits on that percentage.\n"
+    "below the score, and confidence limits on that percentage (95%, two-sided,\n"
+    "unless the options below say otherwise), with the effect size of the score.\n"
     "\n"
     "Without arguments the worksheet window opens. With arguments no window opens and\n"
     "no display is needed; the saved normative data are neither read nor changed.\n"
@@ -58,10 +62,28 @@ constexpr const char* HelpText =
     "  --n VALUE       sample size of the normative sample (a whole number above 1)\n"
     "  --score VALUE   the individual's test score\n"
     "  --notes TEXT    the user's notes, printed in the report (line breaks allowed)\n"
+    "  --format text   the report (the default); --format json: one JSON object\n"
+    "  --effect-size   the report adds the effect size and its limits\n"
+    "  --sentence      the report adds a sentence to quote\n"
     "Values are read as the worksheet reads its entries: digits, at most one \".\",\n"
     "a leading \"-\" (write --score -5 or --score=-5); spaces are ignored. A refused\n"
     "value is reported by its name and the rule it breaks, for example\n"
     "  caseband: sd: must be greater than 0 (got -15)\n"
+    "\n"
+    "OPTIONS, for one case and for tables:\n"
+    "  --level VALUE     confidence level in percent, from 50 to 99.9 (default 95)\n"
+    "  --interval KIND   two-sided (default), lower or upper: a one-sided interval\n"
+    "                    gives that limit alone\n"
+    "  --method METHOD   classical (default) or bayes: the percentage below and the\n"
+    "                    limits are then a Bayesian estimate (flat prior) from\n"
+    "                    random draws; t, the probabilities and the effect size\n"
+    "                    stay classical\n"
+    "  --draws VALUE     draws of the Bayesian estimate, 1 to 100000000\n"
+    "                    (default 1000000)\n"
+    "  --seed VALUE      its seed, 0 to 4294967295 (default {seed}): the same\n"
+    "                    seed gives the same numbers\n"
+    "With options other than the defaults the report's limit lines name the level and\n"
+    "the kind of the limits.\n"
     "\n"
     "A table of cases:\n"
     "  --table FILE    CSV with a header row naming the columns mean, sd, n, score and,\n"
@@ -69,20 +91,28 @@ constexpr const char* HelpText =
     "                  FILE - is standard input\n"
     "  --output FILE   write the results there (replaced whole, never half-written)\n"
     "                  instead of to standard output\n"
+    "  --format csv    CSV (the default); --format json: a JSON array, one object\n"
+    "                  a row\n"
     "The results are CSV with the columns\n"
     "  {columns}\n"
     "numbers with \".\" and every digit needed to read back the same value; a refused\n"
     "row keeps its cells as read, leaves the results empty and gives the reason in\n"
     "error, worded as for one case (\"sd: must be greater than 0 (got -15)\").\n"
-    "lower_pct and upper_pct are empty for a sample of 2. Progress is shown on\n"
-    "standard error when it is a terminal and the table takes more than a second.\n"
+    "The limits are empty for a sample of 2, and on the side a one-sided interval\n"
+    "omits. Progress is shown on standard error when it is a terminal and the table\n"
+    "takes more than a second.\n"
+    "\n"
+    "JSON: one case is an object with the keys t, df, one_tailed, two_tailed,\n"
+    "percent_below, lower_pct, upper_pct, effect_size, effect_lower, effect_upper,\n"
+    "level, interval, method, draws, seed, summary (null where there is no value);\n"
+    "a table's rows add label, mean, sd, n, score and error.\n"
     "\n"
     "  -h, --help      show this help\n"
     "  -v, --version   show the version\n"
     "\n"
-    "Exit status: 0 done; 1 a table in which some rows were refused; 2 a refused value\n"
-    "of one case, a table that cannot be read or lacks a column, an output that cannot\n"
-    "be written, or wrong arguments.\n";
+    "Exit status: 0 done; 1 a table in which some rows were refused; 2 a refused\n"
+    "value of one case or option, a table that cannot be read or lacks a column, an\n"
+    "output that cannot be written, or wrong arguments.\n";
 
 void PrintError(const QString& text)
 {
@@ -113,7 +143,7 @@ const Analysis& TheAnalysis()
 }
 
 int RunOne(const QCommandLineParser& parser, const std::vector<QCommandLineOption>& inputs,
-           const QCommandLineOption& notes)
+           const QCommandLineOption& notes, const AnalysisOptions& options, bool json)
 {
     std::vector<std::string> entries;
     for (const QCommandLineOption& input : inputs)
@@ -121,20 +151,21 @@ int RunOne(const QCommandLineParser& parser, const std::vector<QCommandLineOptio
     std::string notesText;
     if (parser.isSet(notes))
         notesText = Utf8(parser.value(notes));
-    const OneCaseOutcome outcome = RunOneCase(
-        TheAnalysis(), entries, parser.isSet(notes) ? std::optional<std::string_view>(notesText) : std::nullopt);
+    const OneCaseOutcome outcome =
+        RunOneCase(TheAnalysis(), entries, parser.isSet(notes) ? std::optional<std::string_view>(notesText) : std::nullopt,
+                   options);
     if (!outcome.Computed()) {
         PrintError(QString::fromStdString(outcome.refusal));
         return CaseExit::Failed;
     }
-    if (!WriteAll(stdout, ReportText(outcome.reportLines))) {
+    if (!WriteAll(stdout, json ? OneCaseJson(TheAnalysis(), outcome) : ReportText(outcome.reportLines))) {
         PrintError(QStringLiteral("cannot write to standard output"));
         return CaseExit::Failed;
     }
     return CaseExit::Done;
 }
 
-int RunTable(const QString& tablePath, const QString& outputPath)
+int RunTable(const QString& tablePath, const QString& outputPath, const TableSettings& settings)
 {
     QFile in;
     const bool fromStdin = tablePath == QLatin1String("-");
@@ -154,7 +185,7 @@ int RunTable(const QString& tablePath, const QString& outputPath)
     ProgressLine progress(stderr, isatty(fileno(stderr)) == 1, std::chrono::seconds(1));
     const TableRun run =
         RunCaseTable(TheAnalysis(), std::string_view(text.constData(), static_cast<std::size_t>(text.size())), 0,
-                     [&progress](std::size_t done, std::size_t total) { progress.Update(done, total); });
+                     [&progress](std::size_t done, std::size_t total) { progress.Update(done, total); }, settings);
     progress.Finish();
     if (!run.read) {
         PrintError(QStringLiteral("%1: %2").arg(shownName, QString::fromStdString(run.error)));
@@ -205,10 +236,19 @@ int RunCommandLine(int argc, char* argv[])
     const QCommandLineOption notes(QStringLiteral("notes"), QString(), QStringLiteral("TEXT"));
     const QCommandLineOption table(QStringLiteral("table"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("FILE"));
+    std::vector<QCommandLineOption> analysisOptions;  // --level, --interval, --method, --draws, --seed
+    for (const std::string_view name : CaseOptionNames)
+        analysisOptions.emplace_back(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())), QString(),
+                                     QStringLiteral("VALUE"));
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
+    const QCommandLineOption effectSize(QStringLiteral("effect-size"));
+    const QCommandLineOption sentence(QStringLiteral("sentence"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     QList<QCommandLineOption> all(inputs.begin(), inputs.end());
-    all << notes << table << output << help << version;
+    all << notes << table << output;
+    all.append(QList<QCommandLineOption>(analysisOptions.begin(), analysisOptions.end()));
+    all << format << effectSize << sentence << help << version;
     parser.addOptions(all);
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -219,6 +259,7 @@ int RunCommandLine(int argc, char* argv[])
             columns += (columns.empty() ? "" : ",") + column;
         std::string text = HelpText;
         text.replace(text.find("{columns}"), std::string_view("{columns}").size(), columns);
+        text.replace(text.find("{seed}"), std::string_view("{seed}").size(), std::to_string(CaseOptions::DefaultSeed));
         std::fputs(text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? CaseExit::Done : CaseExit::Failed;
     }
@@ -238,15 +279,50 @@ int RunCommandLine(int argc, char* argv[])
         oneCase = oneCase || parser.isSet(input);
         caseOptions << QStringLiteral("--") + input.names().constFirst();
     }
-    if (parser.isSet(table)) {
-        if (oneCase)
-            return UsageError(QStringLiteral("--table takes its cases from the file, not from %1 or --notes")
-                                  .arg(caseOptions.join(QStringLiteral(", "))));
-        return RunTable(parser.value(table), parser.value(output));
-    }
-    if (parser.isSet(output))
+    const bool isTable = parser.isSet(table);
+    if (isTable && oneCase)
+        return UsageError(QStringLiteral("--table takes its cases from the file, not from %1 or --notes")
+                              .arg(caseOptions.join(QStringLiteral(", "))));
+    if (!isTable && parser.isSet(output))
         return UsageError(QStringLiteral("--output needs --table"));
-    if (!oneCase)
+    if (!isTable && !oneCase)
         return UsageError(QStringLiteral("give one case (%1) or --table").arg(caseOptions.join(QStringLiteral(", "))));
-    return RunOne(parser, inputs, notes);
+
+    // The format: a table is CSV or JSON, one case its text report or JSON.
+    const QString formatName = parser.isSet(format) ? parser.value(format)
+                                                    : (isTable ? QStringLiteral("csv") : QStringLiteral("text"));
+    const QString textFormat = isTable ? QStringLiteral("csv") : QStringLiteral("text");
+    if (formatName != textFormat && formatName != QLatin1String("json")) {
+        PrintError(QStringLiteral("format: must be %1 or json (got %2)")
+                       .arg(textFormat, formatName.isEmpty() ? QStringLiteral("nothing") : formatName));
+        return CaseExit::Failed;
+    }
+    const bool json = formatName == QLatin1String("json");
+    const bool textReport = !isTable && !json;
+    for (const QCommandLineOption* flag : {&effectSize, &sentence})
+        if (parser.isSet(*flag) && !textReport)
+            return UsageError(QStringLiteral("--%1 adds to the text report of one case (not to --table or --format json)")
+                                  .arg(flag->names().constFirst()));
+    if (json && parser.isSet(notes))
+        return UsageError(QStringLiteral("--notes goes into the text report; JSON has no place for it"));
+
+    // The analysis options, each refused by its name and rule as the entries are.
+    ReportOptions options;
+    for (std::size_t i = 0; i < analysisOptions.size(); ++i) {
+        if (!parser.isSet(analysisOptions[i]))
+            continue;
+        if (const std::optional<Refusal> refusal =
+                ReadCaseOption(CaseOptionNames[i], Utf8(parser.value(analysisOptions[i])), options.analysis)) {
+            PrintError(QString::fromStdString(refusal->Text()));
+            return CaseExit::Failed;
+        }
+    }
+    options.showEffectSize = parser.isSet(effectSize);
+    options.showSentence = parser.isSet(sentence);
+    const AnalysisOptions settings = SingleCaseSettings(options);
+
+    if (isTable)
+        return RunTable(parser.value(table), parser.value(output),
+                        TableSettings{settings, json ? TableFormat::Json : TableFormat::Csv});
+    return RunOne(parser, inputs, notes, settings, json);
 }

@@ -131,9 +131,10 @@ TEST(CheckEntries, SameAnswersOnSeveralThreadsAtOnce)
 
 TEST(TableColumns, LabelInputsFieldsError)
 {
-    const std::vector<std::string> expected{"label",         "mean",      "sd",        "n",
-                                            "score",         "t",         "one_tailed", "two_tailed",
-                                            "percent_below", "lower_pct", "upper_pct", "error"};
+    const std::vector<std::string> expected{"label",         "mean",        "sd",           "n",
+                                            "score",         "t",           "one_tailed",   "two_tailed",
+                                            "percent_below", "lower_pct",   "upper_pct",    "effect_size",
+                                            "effect_lower",  "effect_upper", "error"};
     EXPECT_EQ(TableColumns(SingleCaseAnalysis()), expected);
 }
 

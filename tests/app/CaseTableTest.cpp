@@ -15,6 +15,7 @@
 
 #include "CaseTable.h"
 #include "ConfidenceLimits.h"
+#include "EffectSize.h"
 #include "SingleCaseAnalysis.h"
 #include "SingleCase.h"
 #include "distrib.h"
@@ -197,7 +198,7 @@ TEST(RunCaseTable, EveryKindOfRowAtFullPrecision)
     ASSERT_EQ(lines.back(), "");  // every line ends with LF
     lines.pop_back();
     ASSERT_EQ(lines.size(), 10U) << run.csv;
-    EXPECT_EQ(lines[0], "label,mean,sd,n,score,t,one_tailed,two_tailed,percent_below,lower_pct,upper_pct,error");
+    EXPECT_EQ(lines[0], "label,mean,sd,n,score,t,one_tailed,two_tailed,percent_below,lower_pct,upper_pct,effect_size,effect_lower,effect_upper,error");
 
     // Computed rows: the inputs as read and the analysis's numbers, each reading back to
     // exactly the double the analysis gives.
@@ -211,19 +212,24 @@ TEST(RunCaseTable, EveryKindOfRowAtFullPrecision)
                               Computed{9, "mirror", 100, 15, 20, 130}}) {
         const std::vector<std::string> cells = SplitAt(lines[c.line].substr(std::strlen(c.label) + 1), ',');
         ASSERT_TRUE(lines[c.line].starts_with(std::string(c.label) + ",")) << lines[c.line];
-        ASSERT_EQ(cells.size(), 11U) << lines[c.line];
+        ASSERT_EQ(cells.size(), 14U) << lines[c.line];
         const SingleCaseResult r = Direct(c.mean, c.sd, c.n, c.score);
-        const double expected[] = {c.mean, c.sd, c.n, c.score, r.TValue, r.OneTailedP, r.TwoTailedP, r.PercentBelow};
+        const double expected[] = {c.mean,       c.sd,         c.n,          c.score,
+                                   r.TValue,     r.OneTailedP, r.TwoTailedP, r.PercentBelow};
         for (std::size_t k = 0; k < 8; ++k)
             EXPECT_EQ(ReadBack(cells[k]), expected[k]) << "line " << c.line << " column " << k + 1;
+        EXPECT_EQ(ReadBack(cells[10]), EffectSize(c.mean, c.sd, c.score)) << "line " << c.line;
         if (r.LimitsAvailable) {
             EXPECT_EQ(ReadBack(cells[8]), r.LowerLimitPercent) << "line " << c.line;
             EXPECT_EQ(ReadBack(cells[9]), r.UpperLimitPercent) << "line " << c.line;
+            const EffectLimits l = ClassicalEffectLimits(c.mean, c.sd, r.SampleSize, c.score, 95, IntervalKind::TwoSided);
+            EXPECT_EQ(ReadBack(cells[11]), *l.effect.lower) << "line " << c.line;
+            EXPECT_EQ(ReadBack(cells[12]), *l.effect.upper) << "line " << c.line;
         } else {
-            EXPECT_EQ(cells[8], "");
-            EXPECT_EQ(cells[9], "");
+            for (const std::size_t k : {8, 9, 11, 12})
+                EXPECT_EQ(cells[k], "") << "line " << c.line << " column " << k + 1;
         }
-        EXPECT_EQ(cells[10], "") << "line " << c.line;
+        EXPECT_EQ(cells[13], "") << "line " << c.line;
     }
     // The published values of 100 / 15 / 20 / 70: t -1.952, p 0.033 and 0.066, 3.29% below,
     // limits 0.29% and 11.07%.
@@ -235,13 +241,13 @@ TEST(RunCaseTable, EveryKindOfRowAtFullPrecision)
     EXPECT_NEAR(ReadBack(smith[9]), 11.07, 5e-3);
 
     // Refused rows: cells as read, results empty, the reason.
-    EXPECT_EQ(lines[4], "sd 0,100,0,20,70,,,,,,,sd: must be greater than 0 (got 0)");
-    EXPECT_EQ(lines[5], "n 2.5,100,15,2.5,70,,,,,,,n: must be a whole number greater than 1 (got 2.5)");
-    EXPECT_EQ(lines[6], "empty score,100,15,20,,,,,,,,score: must be given (got nothing)");
-    EXPECT_EQ(lines[7], "letters,abc,15,20,70,,,,,,,\"mean: must be a number: digits, at most one \"\".\"\", a "
+    EXPECT_EQ(lines[4], "sd 0,100,0,20,70,,,,,,,,,,sd: must be greater than 0 (got 0)");
+    EXPECT_EQ(lines[5], "n 2.5,100,15,2.5,70,,,,,,,,,,n: must be a whole number greater than 1 (got 2.5)");
+    EXPECT_EQ(lines[6], "empty score,100,15,20,,,,,,,,,,,score: must be given (got nothing)");
+    EXPECT_EQ(lines[7], "letters,abc,15,20,70,,,,,,,,,,\"mean: must be a number: digits, at most one \"\".\"\", a "
                         "leading \"\"-\"\" (got abc)\"");
     // Passed the checks, refused by the analysis: its message, the row not computed.
-    EXPECT_EQ(lines[8], "huge n,100,15,3000000000,70,,,,,,,The sample size is too large to analyse.");
+    EXPECT_EQ(lines[8], "huge n,100,15,3000000000,70,,,,,,,,,,The sample size is too large to analyse.");
 }
 
 TEST(RunCaseTable, ExitStatusAndSameOutputOnAnyNumberOfThreads)
@@ -257,7 +263,7 @@ TEST(RunCaseTable, ExitStatusAndSameOutputOnAnyNumberOfThreads)
     const TableRun empty = RunCaseTable(Single, "mean,sd,n,score\n", 2);
     EXPECT_TRUE(empty.read);
     EXPECT_FALSE(empty.anyRefused);
-    EXPECT_EQ(empty.csv, "label,mean,sd,n,score,t,one_tailed,two_tailed,percent_below,lower_pct,upper_pct,error\n");
+    EXPECT_EQ(empty.csv, "label,mean,sd,n,score,t,one_tailed,two_tailed,percent_below,lower_pct,upper_pct,effect_size,effect_lower,effect_upper,error\n");
     EXPECT_TRUE(RunCaseTable(Single, good + "100,0,20,70\n", 2).anyRefused);
 }
 

@@ -4,7 +4,13 @@
 // the results viewer's text after one Compute of the same entries in the real windows.
 // Then refusals and exit statuses, --help and --version, tables on standard input and in
 // files, --output, progress on a terminal only, and the normative data file left alone.
+// Then the analysis options: the worked example at each level and kind in the report and
+// in JSON (the published digits, and 30-digit references beyond them), tables at each level
+// and kind against the references, JSON read back by Qt's own parser with its exact keys,
+// the Bayesian estimate against the classical one, and refused options.
 #include <clocale>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +20,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -29,7 +38,8 @@ namespace {
 
 // The columns of every output table, as the manual lists them.
 constexpr const char* Header =
-    "label,mean,sd,n,score,t,one_tailed,two_tailed,percent_below,lower_pct,upper_pct,error";
+    "label,mean,sd,n,score,t,one_tailed,two_tailed,percent_below,lower_pct,upper_pct,effect_size,effect_lower,effect_upper,"
+    "error";
 
 struct Run {
     int status = -1;
@@ -62,6 +72,132 @@ QByteArray ClinicalTable(int rows)
     return csv;
 }
 
+// The keys of one case's JSON object, in the order it writes them.
+const QStringList CaseKeys = {"t",           "df",           "one_tailed",   "two_tailed", "percent_below", "lower_pct",
+                              "upper_pct",   "effect_size",  "effect_lower", "effect_upper", "level",       "interval",
+                              "method",      "draws",        "seed",         "summary"};
+
+// A table row's keys: label and the inputs, the case's keys, error.
+QStringList RowKeys()
+{
+    return QStringList{"label", "mean", "sd", "n", "score"} + CaseKeys + QStringList{"error"};
+}
+
+// JSON text parsed by Qt's reader: the document, or a failure naming the parser's error.
+QJsonDocument ParseJson(const QByteArray& text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError)
+        qWarning("JSON not read: %s at %d in %s", qPrintable(error.errorString()), error.offset, text.constData());
+    return document;
+}
+
+// True when `objectText` (one JSON object, nothing nested) holds exactly `keys`, each once
+// and in this order, and Qt's reader sees the same set.
+bool HasExactKeys(const QByteArray& objectText, const QStringList& keys)
+{
+    const QJsonObject object = ParseJson(objectText).object();
+    QStringList sorted = keys;
+    sorted.sort();
+    if (object.keys() != sorted) {
+        qWarning("keys %s", qPrintable(object.keys().join(QLatin1Char(','))));
+        return false;
+    }
+    qsizetype last = -1;
+    for (const QString& key : keys) {
+        const QByteArray quoted = "\"" + key.toUtf8() + "\":";
+        const qsizetype at = objectText.indexOf(quoted);
+        if (at <= last || objectText.indexOf(quoted, at + 1) >= 0) {
+            qWarning("key %s out of order or twice", qPrintable(key));
+            return false;
+        }
+        last = at;
+    }
+    return true;
+}
+
+// |got - want| / |want|.
+double Relative(double got, double want)
+{
+    return std::fabs(got - want) / std::fabs(want);
+}
+
+// Whether a limit lies within the width at which today's noncentrality search stops: a
+// bracket of 1e-6 in delta, so 1e-6 / sqrt(n) in the effect size and that times the normal
+// density (100 phi) in the percentage. This checks which probabilities the limits are
+// searched at; the 1e-9 asked of every limit is checked on its own (limitsWithin1e9...).
+bool WithinSearchBracket(double got, double want, double n, double effectReference, bool percent)
+{
+    const double effectWidth = 1e-6 / std::sqrt(n);
+    const double density = std::exp(-effectReference * effectReference / 2) / std::sqrt(2 * M_PI);
+    return std::fabs(got - want) <= (percent ? 100 * density * effectWidth * 1.01 : effectWidth);
+}
+
+// One row of tests/support/effect_limits_reference.txt: 30-digit references of the effect
+// size limits and the percentage limits (made by effect_limits_reference.py with mpmath).
+struct Reference {
+    QString name;
+    QByteArray mean, sd, n, score;
+    QString interval;
+    double level = 0;
+    std::optional<double> effectLower, effectUpper, pctLower, pctUpper;
+};
+
+std::vector<Reference> References()
+{
+    QFile f(QStringLiteral(LIMITS_REFERENCE));
+    std::vector<Reference> rows;
+    if (!f.open(QIODevice::ReadOnly))
+        return rows;
+    const auto value = [](const QByteArray& cell) {
+        return cell == "-" ? std::nullopt : std::optional<double>(cell.toDouble());
+    };
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        QList<QByteArray> cells = line.split('|');
+        for (QByteArray& cell : cells)
+            cell = cell.trimmed();
+        if (cells.size() != 11)
+            continue;
+        Reference r;
+        r.name = QString::fromUtf8(cells[0]);
+        r.mean = cells[1];
+        r.sd = cells[2];
+        r.n = cells[3];
+        r.score = cells[4];
+        r.interval = QString::fromUtf8(cells[5]);
+        r.level = cells[6].toDouble();
+        r.effectLower = value(cells[7]);
+        r.effectUpper = value(cells[8]);
+        r.pctLower = value(cells[9]);
+        r.pctUpper = value(cells[10]);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// A CSV table's cells by column name, one map per row.
+std::vector<std::map<QByteArray, QByteArray>> CsvRows(const QByteArray& csv)
+{
+    std::vector<std::map<QByteArray, QByteArray>> rows;
+    QList<QByteArray> lines = csv.split('\n');
+    if (lines.isEmpty())
+        return rows;
+    const QList<QByteArray> header = lines.takeFirst().split(',');
+    for (const QByteArray& line : lines) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> cells = line.split(',');  // the tables here quote nothing
+        std::map<QByteArray, QByteArray> row;
+        for (qsizetype i = 0; i < header.size() && i < cells.size(); ++i)
+            row[header[i]] = cells[i];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 }  // namespace
 
 class CommandLineTest : public QObject {
@@ -73,6 +209,8 @@ private:
     QString dataFile;        // where the worksheet keeps the normative data
     QByteArray dataBefore;   // its contents before any run
     QDateTime dataTimeBefore;
+    double worstRelative = -1;  // of the tables' limits against the references
+    QByteArray worstWhere;
 
     QProcessEnvironment Environment(const QString& locale = QStringLiteral("C")) const
     {
@@ -281,7 +419,9 @@ private slots:
             QCOMPARE(r.status, 0);
             QVERIFY(r.out.startsWith("Usage: caseband\n"));
             for (const char* word : {"--mean VALUE", "--sd VALUE", "--n VALUE", "--score VALUE", "--notes TEXT",
-                                     "--table FILE", "--output FILE", "--version", Header})
+                                     "--table FILE", "--output FILE", "--version", Header, "--level VALUE",
+                                     "--interval KIND", "--method METHOD", "--draws VALUE", "--seed VALUE",
+                                     "--format", "--effect-size", "--sentence"})
                 QVERIFY2(r.out.contains(word), word);
             QCOMPARE(r.err, QByteArray());
         }
@@ -311,7 +451,7 @@ private slots:
             QVERIFY(lines[1].startsWith("\"Smith, J.\",100,15,20,70,-1.9518001458970662,"));
             QVERIFY(lines[2].startsWith("two,100,15,2,70,-1.6329931618554523,"));
             QVERIFY(lines[2].endsWith(",,,"));  // no limits for two controls, no error
-            QCOMPARE(lines[3], QByteArray("sd 0,100,0,20,70,,,,,,,sd: must be greater than 0 (got 0)"));
+            QCOMPARE(lines[3], QByteArray("sd 0,100,0,20,70,,,,,,,,,,sd: must be greater than 0 (got 0)"));
         }
         QCOMPARE(fromStdin.out, fromFile.out);
 
@@ -396,6 +536,364 @@ private slots:
         const QByteArray terminal = p.readAllStandardOutput();
         QVERIFY2(terminal.contains("caseband: 8000 of 8000 rows"), terminal.right(200).constData());
         QVERIFY(terminal.contains("\rcaseband: "));
+    }
+
+    // ---- the analysis options ----
+
+    // The worked example (mean 100, SD 15, n 10, score 70) at each level and kind: the limit
+    // lines of the report, and the same limits in JSON against the published digits (t
+    // -1.9069, one-tailed p 0.04445, 4.4449% below; 95%: 0.1024% and 18.8375%, effect size
+    // limits -3.0833 and -0.8839; 90%: 0.1912% and 14.8126%, the 95% one-sided upper limit
+    // 14.81%; 99%: 0.0268% and 28.1328%) and against the 30-digit references.
+    void workedExampleAtEachLevelAndKind_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("interval");
+        QTest::addColumn<double>("level");
+        QTest::addColumn<QStringList>("lines");  // the report's limit lines, in order
+        QTest::addColumn<double>("pctLower");    // published; NAN where the kind omits it
+        QTest::addColumn<double>("pctUpper");
+        const double none = std::nan("");
+        QTest::newRow("95 two-sided (the defaults)")
+            << QStringList{} << "two-sided" << 95.0
+            << QStringList{" 95% lower confidence limit on the percentage = 0.10%",
+                           " 95% upper confidence limit on the percentage = 18.84%"}
+            << 0.1024 << 18.8375;
+        QTest::newRow("90 two-sided")
+            << QStringList{"--level", "90"} << "two-sided" << 90.0
+            << QStringList{" 90% lower confidence limit on the percentage = 0.19%",
+                           " 90% upper confidence limit on the percentage = 14.81%"}
+            << 0.1912 << 14.8126;
+        QTest::newRow("99 two-sided")
+            << QStringList{"--level=99", "--interval", "two-sided"} << "two-sided" << 99.0
+            << QStringList{" 99% lower confidence limit on the percentage = 0.03%",
+                           " 99% upper confidence limit on the percentage = 28.13%"}
+            << 0.0268 << 28.1328;
+        // One-sided at 95% is the matching side of the two-sided 90% interval.
+        QTest::newRow("95 upper") << QStringList{"--interval", "upper"} << "upper" << 95.0
+                                  << QStringList{" 95% one-sided upper confidence limit on the percentage = 14.81%"}
+                                  << none << 14.8126;
+        QTest::newRow("95 lower") << QStringList{"--interval", "lower", "--level", "95"} << "lower" << 95.0
+                                  << QStringList{" 95% one-sided lower confidence limit on the percentage = 0.19%"}
+                                  << 0.1912 << none;
+    }
+    void workedExampleAtEachLevelAndKind()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, interval);
+        QFETCH(double, level);
+        QFETCH(QStringList, lines);
+        QFETCH(double, pctLower);
+        QFETCH(double, pctUpper);
+        const QStringList worked = CaseArgs({"100", "15", "10", "70"});
+
+        const Run text = Start(worked + options);
+        QCOMPARE(text.err, QByteArray());
+        QCOMPARE(text.status, 0);
+        const QByteArray percentLine =
+            " Estimated percentage of normal population falling below individual's score = 4.44%\n";
+        QVERIFY(text.out.contains(" sample: t = -1.907\n"));
+        QByteArray expectedTail = percentLine;
+        for (const QString& line : lines)
+            expectedTail += line.toUtf8() + "\n";
+        expectedTail += "\n";
+        QVERIFY2(text.out.endsWith(expectedTail), text.out.right(400).constData());
+        if (options.isEmpty())  // the defaults: today's report, byte for byte
+            QCOMPARE(Start(worked + QStringList{"--level", "95", "--interval", "two-sided", "--method", "classical"}).out,
+                     text.out);
+
+        const Run json = Start(worked + options + QStringList{"--format", "json"});
+        QCOMPARE(json.err, QByteArray());
+        QCOMPARE(json.status, 0);
+        QVERIFY(json.out.endsWith("}\n") && json.out.count('\n') == 1);
+        QVERIFY(HasExactKeys(json.out, CaseKeys));
+        const QJsonObject o = ParseJson(json.out).object();
+        QVERIFY(std::fabs(o["t"].toDouble() - -1.9069) < 5e-5);
+        QCOMPARE(o["df"].toDouble(), 9.0);
+        QVERIFY(std::fabs(o["one_tailed"].toDouble() - 0.04445) < 5e-6);
+        QVERIFY(std::fabs(o["percent_below"].toDouble() - 4.4449) < 5e-5);
+        QCOMPARE(o["effect_size"].toDouble(), -2.0);
+        QCOMPARE(o["level"].toDouble(), level);
+        QCOMPARE(o["interval"].toString(), interval);
+        QCOMPARE(o["method"].toString(), QStringLiteral("classical"));
+        QVERIFY(o["draws"].isNull() && o["seed"].isNull());
+        QVERIFY(o["summary"].toString().startsWith(
+            QStringLiteral("The individual's score (70) is below the control sample (M = 100, SD = 15, n = 10); "
+                           "t(9) = -1.91, p = .044, one-tailed; effect size z = -2.00, ")));
+
+        // Each limit to the published digits, and to its 30-digit reference within the
+        // search's bracket.
+        const std::vector<Reference> references = References();
+        const Reference* ref = nullptr;
+        for (const Reference& r : references)
+            if (r.name == QLatin1String("worked example") && r.level == level && r.interval == interval)
+                ref = &r;
+        QVERIFY2(ref != nullptr, "no reference row");
+        const bool published95 = level == 95 && interval == QLatin1String("two-sided");
+        const struct {
+            const char* key;
+            double published;  // to 4 decimals; NAN where not published
+            std::optional<double> reference;
+            std::optional<double> effectReference;
+            bool percent;
+        } limits[] = {
+            {"lower_pct", pctLower, ref->pctLower, ref->effectLower, true},
+            {"upper_pct", pctUpper, ref->pctUpper, ref->effectUpper, true},
+            // Published at 95% only: -3.0833 and -0.8839.
+            {"effect_lower", published95 ? -3.0833 : std::nan(""), ref->effectLower, ref->effectLower, false},
+            {"effect_upper", published95 ? -0.8839 : std::nan(""), ref->effectUpper, ref->effectUpper, false},
+        };
+        for (const auto& limit : limits) {
+            const QJsonValue v = o[QLatin1String(limit.key)];
+            QCOMPARE(v.isNull(), !limit.reference.has_value());
+            if (!limit.reference)
+                continue;
+            QVERIFY2(WithinSearchBracket(v.toDouble(), *limit.reference, 10, *limit.effectReference, limit.percent),
+                     limit.key);
+            if (!std::isnan(limit.published))
+                QVERIFY2(std::fabs(v.toDouble() - limit.published) < 5e-5, limit.key);
+        }
+    }
+
+    // The effect-size lines and the sentence on request; the report otherwise as before.
+    void effectSizeAndSentenceInTheReport()
+    {
+        const Run r = Start(CaseArgs({"100", "15", "10", "70"}) + QStringList{"--effect-size", "--sentence"});
+        QCOMPARE(r.status, 0);
+        // Published: the effect size -2.000 with 95% limits -3.083 and -0.884, and the sentence.
+        QVERIFY2(r.out.endsWith(
+                     " 95% lower confidence limit on the percentage = 0.10%\n"
+                     " 95% upper confidence limit on the percentage = 18.84%\n"
+                     "\n"
+                     " Effect size of the individual's score (z) = -2.000\n"
+                     " 95% confidence limits on the effect size = -3.083 to -0.884\n"
+                     "\n"
+                     " The individual's score (70) is below the control sample (M = 100, SD = 15, n = 10); t(9) = "
+                     "-1.91, p = .044, one-tailed; effect size z = -2.00, 95% CI [-3.08, -0.88]; an estimated 4.44% of "
+                     "the control population would score lower (95% CI 0.10% to 18.84%).\n"
+                     "\n"),
+                 r.out.right(600).constData());
+        const Run plain = Start(CaseArgs({"100", "15", "10", "70"}));
+        QVERIFY(r.out.startsWith(plain.out));
+    }
+
+    // A sample of two and a one-sided interval: null where there is no value.
+    void jsonNullsWhereThereIsNoValue()
+    {
+        const Run two = Start(CaseArgs({"100", "15", "2", "70"}) + QStringList{"--format", "json"});
+        QCOMPARE(two.status, 0);
+        QVERIFY(HasExactKeys(two.out, CaseKeys));
+        const QJsonObject o = ParseJson(two.out).object();
+        for (const char* key : {"lower_pct", "upper_pct", "effect_lower", "effect_upper", "draws", "seed"})
+            QVERIFY2(o[QLatin1String(key)].isNull(), key);
+        QCOMPARE(o["df"].toDouble(), 1.0);
+        QVERIFY(o["t"].isDouble() && o["percent_below"].isDouble() && o["summary"].isString());
+    }
+
+    // Tables at each level and kind: every limit at its 30-digit reference (within the
+    // search's bracket here; the worst relative error is kept for the next test), the
+    // omitted side's two cells empty; the same table in JSON holds the same numbers.
+    void tablesAgainstTheReferences()
+    {
+        worstRelative = -1;
+        const std::vector<Reference> references = References();
+        QVERIFY(references.size() >= 35);
+        std::map<std::pair<double, QString>, std::vector<const Reference*>> byOptions;
+        for (const Reference& r : references)
+            byOptions[{r.level, r.interval}].push_back(&r);
+        for (const auto& [options, rows] : byOptions) {
+            const auto& [level, interval] = options;
+            QByteArray table = "label,mean,sd,n,score\n";
+            for (const Reference* r : rows)
+                table += r->name.toUtf8() + "," + r->mean + "," + r->sd + "," + r->n + "," + r->score + "\n";
+            const QStringList args{"--table", "-", "--level", QString::number(level), "--interval", interval};
+            const Run csv = Start(args, table);
+            QCOMPARE(csv.status, 0);
+            QVERIFY(csv.out.startsWith(QByteArray(Header) + "\n"));
+            const auto cells = CsvRows(csv.out);
+            QCOMPARE(cells.size(), rows.size());
+            const Run json = Start(args + QStringList{"--format", "json"}, table);
+            QCOMPARE(json.status, 0);
+            const QJsonArray array = ParseJson(json.out).array();
+            QCOMPARE(static_cast<std::size_t>(array.size()), rows.size());
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const Reference& r = *rows[i];
+                const QByteArray where = r.name.toUtf8() + " at " + QByteArray::number(level) + " " + interval.toUtf8();
+                const std::pair<const char*, std::optional<double>> wanted[] = {
+                    {"lower_pct", r.pctLower},
+                    {"upper_pct", r.pctUpper},
+                    {"effect_lower", r.effectLower},
+                    {"effect_upper", r.effectUpper}};
+                const QJsonObject object = array[static_cast<qsizetype>(i)].toObject();
+                for (const auto& [column, reference] : wanted) {
+                    const QByteArray cell = cells[i].at(column);
+                    const QByteArray what = where + " " + column + " = " + cell;
+                    if (!reference) {
+                        QVERIFY2(cell.isEmpty(), what.constData());
+                        QVERIFY2(object[QLatin1String(column)].isNull(), what.constData());
+                        continue;
+                    }
+                    const double effectReference = column[0] == 'e' ? *reference
+                                                   : column == QByteArrayView("lower_pct") ? *r.effectLower
+                                                                                            : *r.effectUpper;
+                    QVERIFY2(WithinSearchBracket(cell.toDouble(), *reference, r.n.toDouble(), effectReference,
+                                                 column[0] != 'e'),
+                             what.constData());
+                    if (Relative(cell.toDouble(), *reference) > worstRelative) {
+                        worstRelative = Relative(cell.toDouble(), *reference);
+                        worstWhere = what;
+                    }
+                    // JSON: the same double, to the last digit.
+                    QVERIFY2(object[QLatin1String(column)].toDouble() == cell.toDouble(), what.constData());
+                }
+                QCOMPARE(object["label"].toString(), r.name);
+                QCOMPARE(object["n"].toDouble(), r.n.toDouble());
+                QCOMPARE(object["t"].toDouble(), cells[i].at("t").toDouble());
+                QCOMPARE(object["percent_below"].toDouble(), cells[i].at("percent_below").toDouble());
+                QCOMPARE(object["effect_size"].toDouble(), cells[i].at("effect_size").toDouble());
+                QVERIFY(object["error"].isNull());
+            }
+        }
+    }
+
+    // The accuracy asked of every limit a table gives: 1e-9 relative to the 30-digit
+    // reference, at levels 80 to 99.9 two-sided and 95 one-sided.
+    void limitsWithin1e9OfTheReferences()
+    {
+        QVERIFY2(worstRelative >= 0, "the tables were not computed");
+        QVERIFY2(worstRelative < 1e-9, (QByteArray("worst relative error ") + QByteArray::number(worstRelative, 'g', 3) +
+                                        " at " + worstWhere)
+                                           .constData());
+    }
+
+    // A table in JSON: one array, one object a line, the exact keys; a refused row keeps its
+    // cells as read, its results null and the reason; the default CSV stays as it was.
+    void tableInJson()
+    {
+        const QByteArray table = "label,mean,sd,n,score\nA,100,15,20,70\ntwo,100,15,2,70\nsd 0,100,0,20,70\n";
+        const Run r = Start({"--table", "-", "--format", "json"}, table);
+        QCOMPARE(r.status, 1);
+        QVERIFY(r.out.startsWith("[\n{") && r.out.endsWith("}\n]\n"));
+        const QList<QByteArray> lines = r.out.split('\n');
+        QCOMPARE(lines.size(), 6);  // "[", three rows, "]", nothing after the last LF
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(HasExactKeys(lines[i].endsWith(',') ? lines[i].chopped(1) : lines[i], RowKeys()));
+        const QJsonArray rows = ParseJson(r.out).array();
+        QCOMPARE(rows.size(), 3);
+        const QJsonObject a = rows[0].toObject();
+        // 100 / 15 / 20 / 70, published: t -1.952, 3.29% below, limits 0.29% and 11.07%.
+        QCOMPARE(a["label"].toString(), QStringLiteral("A"));
+        QCOMPARE(a["mean"].toDouble(), 100.0);
+        QVERIFY(std::fabs(a["t"].toDouble() - -1.9518) < 5e-5);
+        QVERIFY(std::fabs(a["lower_pct"].toDouble() - 0.29) < 5e-3);
+        QVERIFY(std::fabs(a["upper_pct"].toDouble() - 11.07) < 5e-3);
+        const QJsonObject refused = rows[2].toObject();
+        QCOMPARE(refused["sd"].toString(), QStringLiteral("0"));
+        QVERIFY(refused["t"].isNull() && refused["summary"].isNull());
+        QCOMPARE(refused["level"].toDouble(), 95.0);
+        QCOMPARE(refused["error"].toString(), QStringLiteral("sd: must be greater than 0 (got 0)"));
+
+        // The CSV from the same rows, with the default options named or not, is the same.
+        const Run csv = Start({"--table", "-"}, table);
+        QCOMPARE(Start({"--table", "-", "--level", "95", "--method", "classical", "--format", "csv"}, table).out,
+                 csv.out);
+        const auto cells = CsvRows(csv.out);
+        QCOMPARE(a["upper_pct"].toDouble(), cells[0].at("upper_pct").toDouble());
+        QCOMPARE(a["effect_upper"].toDouble(), cells[0].at("effect_upper").toDouble());
+    }
+
+    // The Bayesian estimate with the default draws: effect-size limits within 0.01 of the
+    // classical ones, the percentage below within 0.05 points; the same seed the same
+    // output, another seed another.
+    void bayesAgainstClassical()
+    {
+        const QStringList worked = CaseArgs({"100", "15", "10", "70"}) + QStringList{"--format", "json"};
+        const Run classical = Start(worked);
+        const Run bayes = Start(worked + QStringList{"--method", "bayes"});
+        QCOMPARE(bayes.status, 0);
+        QVERIFY(HasExactKeys(bayes.out, CaseKeys));
+        const QJsonObject c = ParseJson(classical.out).object();
+        const QJsonObject b = ParseJson(bayes.out).object();
+        QCOMPARE(b["method"].toString(), QStringLiteral("bayes"));
+        QCOMPARE(b["draws"].toDouble(), 1000000.0);
+        QVERIFY(b["seed"].isDouble());
+        for (const char* key : {"t", "df", "one_tailed", "two_tailed", "effect_size"})
+            QVERIFY2(b[QLatin1String(key)].toDouble() == c[QLatin1String(key)].toDouble(), key);
+        for (const char* key : {"effect_lower", "effect_upper"})
+            QVERIFY2(std::fabs(b[QLatin1String(key)].toDouble() - c[QLatin1String(key)].toDouble()) < 0.01, key);
+        QVERIFY(std::fabs(b["percent_below"].toDouble() - c["percent_below"].toDouble()) < 0.05);
+        QVERIFY(b["percent_below"].toDouble() != c["percent_below"].toDouble());  // a posterior mean, not the same number
+
+        QCOMPARE(Start(worked + QStringList{"--method", "bayes"}).out, bayes.out);
+        const Run seeded = Start(worked + QStringList{"--method", "bayes", "--seed", "271828"});
+        QCOMPARE(seeded.status, 0);
+        QVERIFY(seeded.out != bayes.out);
+        const QJsonObject s = ParseJson(seeded.out).object();
+        QCOMPARE(s["seed"].toDouble(), 271828.0);
+        QVERIFY(s["upper_pct"].toDouble() != b["upper_pct"].toDouble());
+
+        // The report names the credible limits, the draws and the seed.
+        const Run text = Start(CaseArgs({"100", "15", "10", "70"}) +
+                               QStringList{"--method", "bayes", "--draws", "20000", "--seed", "5", "--level", "90"});
+        QCOMPARE(text.status, 0);
+        QVERIFY2(text.out.contains(" 90% lower credible limit on the percentage = "), text.out.constData());
+        QVERIFY(text.out.contains("20000 draws, seed 5"));
+    }
+
+    void refusedOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("err");
+        const QStringList one = CaseArgs({"100", "15", "20", "70"});
+        const QStringList table{"--table", "-"};
+        const QByteArray tryHelp = "Try 'caseband --help' for more information.\n";
+        // A refused value: its option and rule, as an entry's refusal reads; for one case and
+        // for a table alike.
+        QTest::newRow("level 120") << one + QStringList{"--level", "120"}
+                                   << QByteArray("caseband: level: must be from 50 to 99.9 (got 120)\n");
+        QTest::newRow("level 95% in a table") << table + QStringList{"--level=95%"}
+                                              << QByteArray("caseband: level: must be from 50 to 99.9 (got 95%)\n");
+        QTest::newRow("level empty") << one + QStringList{"--level="}
+                                     << QByteArray("caseband: level: must be from 50 to 99.9 (got nothing)\n");
+        QTest::newRow("interval") << table + QStringList{"--interval", "both"}
+                                  << QByteArray("caseband: interval: must be two-sided, lower or upper (got both)\n");
+        QTest::newRow("method") << one + QStringList{"--method", "Bayes"}
+                                << QByteArray("caseband: method: must be classical or bayes (got Bayes)\n");
+        QTest::newRow("draws 0") << one + QStringList{"--method", "bayes", "--draws", "0"}
+                                 << QByteArray("caseband: draws: must be a whole number from 1 to 100000000 (got 0)\n");
+        QTest::newRow("draws 2.5") << table + QStringList{"--draws", "2.5"}
+                                   << QByteArray("caseband: draws: must be a whole number from 1 to 100000000 (got "
+                                                 "2.5)\n");
+        QTest::newRow("seed -1") << one + QStringList{"--seed=-1"}
+                                 << QByteArray("caseband: seed: must be a whole number from 0 to 4294967295 (got "
+                                               "-1)\n");
+        QTest::newRow("format csv for one case") << one + QStringList{"--format", "csv"}
+                                                 << QByteArray("caseband: format: must be text or json (got csv)\n");
+        QTest::newRow("format text for a table") << table + QStringList{"--format", "text"}
+                                                 << QByteArray("caseband: format: must be csv or json (got text)\n");
+        // Options that have no place where they are given: wrong arguments.
+        QTest::newRow("sentence with a table")
+            << table + QStringList{"--sentence"}
+            << QByteArray("caseband: --sentence adds to the text report of one case (not to --table or --format "
+                          "json)\n") + tryHelp;
+        QTest::newRow("effect size with JSON")
+            << one + QStringList{"--format", "json", "--effect-size"}
+            << QByteArray("caseband: --effect-size adds to the text report of one case (not to --table or --format "
+                          "json)\n") + tryHelp;
+        QTest::newRow("notes with JSON")
+            << one + QStringList{"--format", "json", "--notes", "x"}
+            << QByteArray("caseband: --notes goes into the text report; JSON has no place for it\n") + tryHelp;
+        QTest::newRow("level twice") << one + QStringList{"--level", "90", "--level", "99"}
+                                     << QByteArray("caseband: --level is given more than once\n") + tryHelp;
+    }
+    void refusedOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, err);
+        const Run r = Start(args, "mean,sd,n,score\n100,15,20,70\n");
+        QCOMPARE(r.err, err);
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.out, QByteArray());
     }
 };
 
