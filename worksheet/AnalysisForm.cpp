@@ -104,20 +104,16 @@ void TfrmAnalysis::FinishForm(QLayout* content)
         setTabOrder(entries_.back(), cmdCompute);
     setTabOrder(cmdCompute, cmdClose);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdCompute);
-    buttons->addWidget(cmdClose);
-    // The controls on a body laid out by their layouts, in a sheet that gives the body
+    // The entries on a body laid out by their layouts, in a sheet that gives the body
     // whatever size the window has: the size they ask for where the screen has room, else
-    // scrolled by the fit at the least size that holds them.
+    // scrolled by the fit at the least size that holds them. The buttons stay below the
+    // sheet, in view however the entries are scrolled.
     // Every widget stays in this window while it moves to the body, so the tab order holds.
     body_ = new QWidget(this);
     body_->setObjectName("body");
     auto* whole = new QVBoxLayout(body_);
     whole->addLayout(content);
     whole->addStretch();
-    whole->addLayout(buttons);
     whole->activate();
     sheet_ = new ControlSheet(body_->sizeHint(), body_->minimumSizeHint(),
                               [this](QSize size) { body_->setGeometry(QRect(QPoint(0, 0), size)); }, this);
@@ -127,11 +123,17 @@ void TfrmAnalysis::FinishForm(QLayout* content)
     body_->setParent(sheet_);
     body_->setGeometry(QRect(QPoint(0, 0), sheet_->DesignedSize()));
     body_->show();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdCompute);
+    buttons->addWidget(cmdClose);
     auto* window = new QVBoxLayout(this);
-    window->setContentsMargins(0, 0, 0, 0);
     window->setSpacing(0);
+    window->setContentsMargins(0, 0, 0, 0);
     window->setSizeConstraint(QLayout::SetNoConstraint);
     window->addWidget(sheet_);
+    buttons->setContentsMargins(whole->contentsMargins());
+    window->addLayout(buttons);
 
     connect(cmdCompute, &QPushButton::clicked, this, [this] { Guarded([this] { cmdComputeClick(); }); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });

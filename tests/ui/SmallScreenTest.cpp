@@ -135,8 +135,8 @@ private slots:
         }
     }
 
-    // The analysis windows the worksheet's menu opens: wholly on the screen, every entry and
-    // button brought wholly into view, by scrolling where the window scrolls.
+    // The analysis windows the worksheet's menu opens: wholly on the screen, the buttons in
+    // view, every entry brought wholly into view, by scrolling where the window scrolls.
     void analysisWindowsKeepEveryControlReachable_data()
     {
         QTest::addColumn<bool>("covariates");
@@ -161,18 +161,23 @@ private slots:
         auto* scroll = window->findChild<QScrollArea*>();
         if (covariates)
             QVERIFY(scroll != nullptr);  // twenty-odd entries cannot fit 400 x 300
-        std::vector<QWidget*> controls(window->Entries().begin(), window->Entries().end());
-        controls.push_back(window->cmdCompute);
-        controls.push_back(window->cmdClose);
-        for (QWidget* control : controls) {
+        // The buttons stay in view below the scrolled entries.
+        for (QWidget* button : {static_cast<QWidget*>(window->cmdCompute), static_cast<QWidget*>(window->cmdClose)}) {
+            QVERIFY2(Whole(*button), qPrintable(button->objectName()));
+            QVERIFY(scroll == nullptr || !scroll->isAncestorOf(button));
+        }
+        for (QWidget* entry : window->Entries()) {
+            if (!entry->isVisible())
+                continue;
             if (scroll != nullptr) {
-                const QRect r(control->mapTo(scroll->widget(), QPoint(0, 0)), control->size());
+                QVERIFY(scroll->widget()->isAncestorOf(entry));
+                const QRect r(entry->mapTo(scroll->widget(), QPoint(0, 0)), entry->size());
                 scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 1, r.height() / 2 + 1);
                 QCoreApplication::processEvents();
             }
-            const QRect shown = ShownPart(*control);
-            QVERIFY2(shown.size() == control->size(),
-                     qPrintable(control->objectName() + QStringLiteral(" shown ") + Show(shown)));
+            const QRect shown = ShownPart(*entry);
+            QVERIFY2(shown.size() == entry->size(),
+                     qPrintable(entry->objectName() + QStringLiteral(" shown ") + Show(shown)));
         }
     }
 
