@@ -324,7 +324,7 @@ private slots:
     void optionsDialogDrivesTheReport()
     {
         Start();
-        // Level 90 chosen from the keyboard: the 90% lines.
+        // Level 90 chosen from the keyboard: the published 90% lines.
         ChooseLevel(OpenOptions(), "90");
         QCOMPARE(form->Options().analysis.levelPercent, 90.0);
         Type("100", "15", "10", "70");
