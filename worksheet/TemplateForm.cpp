@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDoubleSpinBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -574,6 +575,9 @@ void TfrmTemplate::mnuReportOptionsClick()
     });
     connect(optionsDialog_, &QObject::destroyed, this, [this] { optionsDialog_ = nullptr; });
     optionsDialog_->open();
+    // The level is selected, so that a level typed at once replaces it.
+    optionsDialog_->spnLevel->setFocus();
+    optionsDialog_->spnLevel->selectAll();
 }
 
 void TfrmTemplate::SetOptions(const ReportOptions& options)

@@ -28,6 +28,7 @@
 #include <QCursor>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -324,8 +325,14 @@ private slots:
     void optionsDialogDrivesTheReport()
     {
         Start();
+        // The dialog opens with the level selected, ready to be typed over.
+        TfrmOptions* first = OpenOptions();
+        QVERIFY(first != nullptr);
+        const QLineEdit* levelText = first->spnLevel->findChild<QLineEdit*>();
+        QVERIFY(levelText != nullptr);
+        QCOMPARE(levelText->selectedText(), QStringLiteral("95.0"));
         // Level 90 chosen from the keyboard: the published 90% lines.
-        ChooseLevel(OpenOptions(), "90");
+        ChooseLevel(first, "90");
         QCOMPARE(form->Options().analysis.levelPercent, 90.0);
         Type("100", "15", "10", "70");
         Compute();
