@@ -21,8 +21,11 @@ int main(int argc, char* argv[])
     //    are constants fixed at build time (Settings.h).
     stats::InitialiseRandomSeeds();
 
-    // 2. The application object (it also adopts the user's locale for number texts).
+    // 2. The application object (it also adopts the user's locale for number texts). Its
+    //    names place the user's settings (the report's options, the analysis windows'
+    //    entries): ~/.config/caseband/caseband.conf on Linux.
     QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName("caseband");
     QCoreApplication::setApplicationName("caseband");
 
     // 3. The worksheet, first window and main window. Errors while it loads the data file

@@ -143,6 +143,7 @@ void ScreenFit::Fit()
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setWidgetResizable(true);
         scroll_->setAccessibleName(window_.windowTitle());
+        scroll_->setFocusPolicy(Qt::NoFocus);  // Tab goes from control to control, never to the frame
         sheet_.setMinimumSize(least);
         SetBody(&sheet_, scroll_);
         scroll_->setWidget(&sheet_);

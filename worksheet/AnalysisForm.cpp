@@ -18,6 +18,7 @@
 
 #include "Metrics_Papers.h"
 #include "Settings.h"
+#include "ui/QtWindows.h"
 #include "ui/ResultsView.h"
 #include "ui/WaitCursor.h"
 
@@ -103,18 +104,42 @@ void TfrmAnalysis::FinishForm(QLayout* content)
         setTabOrder(entries_.back(), cmdCompute);
     setTabOrder(cmdCompute, cmdClose);
 
+    // The entries on a body laid out by their layouts, in a sheet that gives the body
+    // whatever size the window has: the size they ask for where the screen has room, else
+    // scrolled by the fit at the least size that holds them. The buttons stay below the
+    // sheet, in view however the entries are scrolled.
+    // Every widget stays in this window while it moves to the body, so the tab order holds.
+    body_ = new QWidget(this);
+    body_->setObjectName("body");
+    auto* whole = new QVBoxLayout(body_);
+    whole->addLayout(content);
+    whole->addStretch();
+    whole->activate();
+    sheet_ = new ControlSheet(body_->sizeHint(), body_->minimumSizeHint(),
+                              [this](QSize size) { body_->setGeometry(QRect(QPoint(0, 0), size)); }, this);
+    sheet_->setObjectName("controls");
+    ExposeAs(*sheet_, QAccessible::Grouping);
+    sheet_->setAccessibleName(windowTitle());
+    body_->setParent(sheet_);
+    body_->setGeometry(QRect(QPoint(0, 0), sheet_->DesignedSize()));
+    body_->show();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdCompute);
     buttons->addWidget(cmdClose);
-    auto* whole = new QVBoxLayout(this);
-    whole->addLayout(content);
-    whole->addStretch();
-    whole->addLayout(buttons);
+    auto* window = new QVBoxLayout(this);
+    window->setSpacing(0);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->setSizeConstraint(QLayout::SetNoConstraint);
+    window->addWidget(sheet_);
+    buttons->setContentsMargins(whole->contentsMargins());
+    window->addLayout(buttons);
 
     connect(cmdCompute, &QPushButton::clicked, this, [this] { Guarded([this] { cmdComputeClick(); }); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     Guarded([this] { LoadEntries(); });
+    // Sized and centred on its screen now, and again whenever it is shown.
+    screenFit_ = new ScreenFit(*this, *sheet_);
 }
 
 TNumericEntry* TfrmAnalysis::Entry(const QString& name) const
@@ -199,6 +224,7 @@ void TfrmAnalysis::cmdComputeClick()
     resultsViewer_->ShowResults();
     resultsViewer_->SetCaption("Results viewer: " + std::string(ProgramTitle));
     resultsViewer_->AppendLines(std::get<std::vector<std::string>>(report));
+    emit reportAppended();
 }
 
 // ---- entries ---------------------------------------------------------------------------

@@ -3,7 +3,8 @@
 // number of controls): labelled numeric entries with the worksheet's key and length checks,
 // a Compute that checks the shown entries in order, runs the analysis and appends its report
 // to the results viewer, a Close button, and the entries kept per user (QSettings) for the
-// next start. The checks, the analysis and the report are Qt-free (AnalysisFormSteps.h);
+// next start. The window fits the screen it opens on (ScreenFit), scrolling its controls
+// where even their least layout does not fit. The checks, the analysis and the report are Qt-free (AnalysisFormSteps.h);
 // a window names its entries and says which are shown.
 #include <string>
 #include <variant>
@@ -16,11 +17,13 @@
 #include "TemplateForm.h"
 #include "ui/Dialogs.h"
 
+class ControlSheet;
 class QGridLayout;
 class QLabel;
 class QPushButton;
 class QSettings;
 class ResultsView;
+class ScreenFit;
 
 class TfrmAnalysis : public QWidget {
     Q_OBJECT
@@ -44,6 +47,10 @@ public:
     void SaveEntries();
     // The Compute command.
     void cmdComputeClick();
+
+signals:
+    // A Compute appended its report to the viewer (and showed the viewer).
+    void reportAppended();
 
 protected:
     // A label and its entry in `grid` at (row, column) and (row, column + 1); the label
@@ -81,4 +88,7 @@ private:
     ResultsView* resultsViewer_ = nullptr;
     std::vector<TNumericEntry*> entries_;
     std::vector<QLabel*> labels_;
+    QWidget* body_ = nullptr;  // the controls, laid out by their layouts
+    ControlSheet* sheet_ = nullptr;
+    ScreenFit* screenFit_ = nullptr;
 };

@@ -96,6 +96,7 @@ void TfrmOptions::SetTexts()
     spnDraws->setAccessibleName(Plain(lblDraws->text()));
     chkEffectSize->setAccessibleName(Plain(chkEffectSize->text()));
     chkSentence->setAccessibleName(Plain(chkSentence->text()));
+    btnsDialog->setAccessibleName(tr("OK or Cancel"));
 }
 
 void TfrmOptions::Connect()

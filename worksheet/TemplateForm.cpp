@@ -1,5 +1,6 @@
 // The worksheet window. The constructor reads as the creation handler: build the
-// controls, set their texts, connect them, then load the saved normative data.
+// controls and the menus, set their texts, connect them, then load the saved normative
+// data and the report's options.
 #include "TemplateForm.h"
 
 #include <algorithm>
@@ -7,13 +8,18 @@
 #include <stdexcept>
 #include <utility>
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDoubleSpinBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,8 +27,12 @@
 #include <QVBoxLayout>
 
 #include "ComputeSteps.h"
+#include "CovariatesForm.h"
 #include "Metrics_Papers.h"
 #include "NormativeDataFile.h"
+#include "OptionsDialog.h"
+#include "OptionsSettings.h"
+#include "PowerForm.h"
 #include "Settings.h"
 #include "WorksheetTexts.h"
 #include "distrib.h"
@@ -55,6 +65,15 @@ bool IsEditingCommand(const QKeyEvent& event)
         if (event.matches(command))
             return true;
     return event.key() == Qt::Key_Delete;
+}
+
+// The covariates window takes the level and kind of the limits from the report's options;
+// its limits are always the classical ones.
+CaseOptions CovariateOptions(const ReportOptions& options)
+{
+    CaseOptions o = options.analysis;
+    o.method = EstimateMethod::Classical;
+    return o;
 }
 
 // Window geometry, in pixels.
@@ -128,16 +147,19 @@ void TNumericEntry::FocusSelectingAll()
 
 // ---- creation --------------------------------------------------------------------------
 
-TfrmTemplate::TfrmTemplate(Dialogs& dialogs, std::string dataFolder, QWidget* parent)
+TfrmTemplate::TfrmTemplate(Dialogs& dialogs, std::string dataFolder, QWidget* parent, QString settingsFile)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       dialogs_(dialogs),
-      dataFolder_(std::move(dataFolder))
+      dataFolder_(std::move(dataFolder)),
+      settingsFile_(std::move(settingsFile))
 {
     BuildControls();
+    BuildMenus();
     ConnectControls();
     Guarded([this] { FormCreate(); });
+    Guarded([this] { options_ = LoadReportOptions(*OpenSettings()); });
     // Sized and centred on its screen now, and again whenever it is shown.
     screenFit_ = new ScreenFit(*this, *sheet_);
 }
@@ -211,6 +233,38 @@ void TfrmTemplate::BuildControls()
     PlaceControls(DesignedSize);
 }
 
+void TfrmTemplate::BuildMenus()
+{
+    // Above the sheet, counted by the fit to the screen; drawn in the window on every
+    // platform, so that the window's size is the same everywhere.
+    mnuMain = new QMenuBar(this);
+    mnuMain->setObjectName("mnuMain");
+    mnuMain->setNativeMenuBar(false);
+    mnuMain->setAccessibleName(tr("Menu bar"));
+    layout()->setMenuBar(mnuMain);
+
+    mnuAnalysis = mnuMain->addMenu(tr("&Analysis"));
+    mnuAnalysis->setObjectName("mnuAnalysis");
+    mnuSingleCase = mnuAnalysis->addAction(tr("&Single case against a control sample"));
+    mnuSingleCase->setObjectName("mnuSingleCase");
+    mnuSingleCase->setCheckable(true);
+    mnuSingleCase->setChecked(true);  // this worksheet
+    mnuCovariates = mnuAnalysis->addAction(tr("Score allowing for &covariates..."));
+    mnuCovariates->setObjectName("mnuCovariates");
+    mnuPower = mnuAnalysis->addAction(tr("&Power and number of controls..."));
+    mnuPower->setObjectName("mnuPower");
+
+    mnuOptions = mnuMain->addMenu(tr("&Options"));
+    mnuOptions->setObjectName("mnuOptions");
+    mnuReportOptions = mnuOptions->addAction(tr("&Options..."));
+    mnuReportOptions->setObjectName("mnuReportOptions");
+
+    connect(mnuSingleCase, &QAction::triggered, this, [this] { Guarded([this] { mnuSingleCaseClick(); }); });
+    connect(mnuCovariates, &QAction::triggered, this, [this] { Guarded([this] { mnuCovariatesClick(); }); });
+    connect(mnuPower, &QAction::triggered, this, [this] { Guarded([this] { mnuPowerClick(); }); });
+    connect(mnuReportOptions, &QAction::triggered, this, [this] { Guarded([this] { mnuReportOptionsClick(); }); });
+}
+
 void TfrmTemplate::PlaceControls(QSize size)
 {
     // What the window lacks of its designed height comes off the description first.
@@ -258,6 +312,16 @@ void TfrmTemplate::ConnectControls()
             [this] { Guarded([this] { btnclearDataClick(); }); });
     connect(ExitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { ExitBtnClick(); }); });
     connect(cmdCompute, &QPushButton::clicked, this, [this] { Guarded([this] { cmdComputeClick(); }); });
+}
+
+TfrmTemplate::~TfrmTemplate() = default;
+
+void TfrmTemplate::SetResultsViewer(ResultsView* viewer)
+{
+    resultsViewer_ = viewer;
+    for (TfrmAnalysis* window : {static_cast<TfrmAnalysis*>(covariates_), static_cast<TfrmAnalysis*>(power_)})
+        if (window != nullptr)
+            window->SetResultsViewer(viewer);
 }
 
 void TfrmTemplate::FormCreate()
@@ -380,20 +444,34 @@ void TfrmTemplate::cmdComputeClick()
     // 3. The normative data file, rewritten at every Compute whose entries pass.
     SaveCurrentData();
 
-    // 4, 5. The analysis and, for three or more controls, the confidence limits.
-    const SingleCaseResult result = AnalyseComputeValues(check.values, normal);
-
     // The report, with "memo not empty" read from the viewer as it stands now (showing it
     // does not change its text).
     std::vector<std::string> notes;
     for (const QString& line : NoteLines())
         notes.push_back(ToUtf8(line));
-    const std::vector<std::string> lines = BuildReportLines(ComputeReportInput(
-        resultsViewer_->HoldsAnyLine(), ToUtf8(lblComments->text()), std::move(notes), shown, result));
+    std::vector<std::string> lines;
+    if (IsDefaultReport(options_)) {
+        // 4, 5. The analysis and, for three or more controls, the 95% confidence limits.
+        const SingleCaseResult result = AnalyseComputeValues(check.values, normal);
+        lines = BuildReportLines(ComputeReportInput(resultsViewer_->HoldsAnyLine(), ToUtf8(lblComments->text()),
+                                                    std::move(notes), shown, result));
+    } else {
+        // 4, 5. The analysis under the options: the limits at the chosen level and kind,
+        // classical or Bayesian (a long run, under the wait cursor), and the effect size.
+        const ComputeValues& v = check.values;
+        const Checked<CaseAnalysis> analysis =
+            AnalyseCase(v.mean, v.sd, v.sampleSizeValue, v.score, options_.analysis);
+        if (!analysis.ok())
+            throw std::runtime_error(analysis.refusal);
+        lines = BuildOptionsReportLines(ComputeReportInput(resultsViewer_->HoldsAnyLine(),
+                                                           ToUtf8(lblComments->text()), std::move(notes), shown,
+                                                           analysis.value->test),
+                                        *analysis.value, options_);
+    }
 
     // 6-8. The viewer in place of the worksheet, its caption, the report at its end.
     resultsViewer_->ShowResults();
-    hide();
+    HideForResults();
     resultsViewer_->SetCaption("Results viewer: " + std::string(ProgramTitle));
     resultsViewer_->AppendLines(lines);
 }
@@ -404,6 +482,14 @@ std::vector<SlotEntry> TfrmTemplate::ShownSlots() const
     for (int slot = 1; slot <= InputCount; ++slot)
         shown.push_back({ToUtf8(Label(slot)->text()), ToUtf8(txtInput(slot)->text())});
     return shown;
+}
+
+void TfrmTemplate::HideForResults()
+{
+    for (QWidget* window : {static_cast<QWidget*>(covariates_), static_cast<QWidget*>(power_)})
+        if (window != nullptr)
+            window->hide();
+    hide();
 }
 
 void TfrmTemplate::btnclearDataClick()
@@ -419,6 +505,89 @@ void TfrmTemplate::ExitBtnClick()
 {
     if (dialogs_.Confirm(std::string(ExitQuestion)))
         QCoreApplication::quit();
+}
+
+// ---- menus -------------------------------------------------------------------------
+
+std::unique_ptr<QSettings> TfrmTemplate::OpenSettings() const
+{
+    return settingsFile_.isEmpty() ? std::make_unique<QSettings>()
+                                   : std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
+}
+
+// This worksheet is the analysis it names: the item stays checked and brings it forward.
+void TfrmTemplate::mnuSingleCaseClick()
+{
+    mnuSingleCase->setChecked(true);
+    raise();
+    activateWindow();
+}
+
+void TfrmTemplate::mnuCovariatesClick()
+{
+    if (covariates_ == nullptr) {
+        covariates_ = new TfrmCovariates(dialogs_, settingsFile_, this);
+        covariates_->setObjectName("frmCovariates");
+        covariates_->SetCaseOptions(CovariateOptions(options_));
+        covariates_->SetResultsViewer(resultsViewer_);
+        connect(covariates_, &TfrmAnalysis::reportAppended, this, [this] { HideForResults(); });
+    }
+    OpenAnalysisWindow(*covariates_);
+}
+
+void TfrmTemplate::mnuPowerClick()
+{
+    if (power_ == nullptr) {
+        power_ = new TfrmPower(dialogs_, settingsFile_, this);
+        power_->setObjectName("frmPower");
+        power_->SetResultsViewer(resultsViewer_);
+        connect(power_, &TfrmAnalysis::reportAppended, this, [this] { HideForResults(); });
+    }
+    OpenAnalysisWindow(*power_);
+}
+
+void TfrmTemplate::OpenAnalysisWindow(TfrmAnalysis& window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+    if (!window.Entries().empty())
+        window.Entries().front()->FocusSelectingAll();
+}
+
+// The dialog runs over the worksheet, which it blocks while it is open; OK takes its
+// choices, Cancel leaves the options as they were.
+void TfrmTemplate::mnuReportOptionsClick()
+{
+    if (optionsDialog_ != nullptr) {
+        optionsDialog_->raise();
+        optionsDialog_->activateWindow();
+        return;
+    }
+    optionsDialog_ = new TfrmOptions(options_, this);
+    optionsDialog_->setObjectName("frmOptions");
+    optionsDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(optionsDialog_, &QDialog::accepted, this, [this] {
+        if (optionsDialog_ != nullptr) {
+            const ReportOptions chosen = optionsDialog_->Options();
+            Guarded([this, &chosen] { SetOptions(chosen); });
+        }
+    });
+    connect(optionsDialog_, &QObject::destroyed, this, [this] { optionsDialog_ = nullptr; });
+    optionsDialog_->open();
+    // The level is selected, so that a level typed at once replaces it.
+    optionsDialog_->spnLevel->setFocus();
+    optionsDialog_->spnLevel->selectAll();
+}
+
+void TfrmTemplate::SetOptions(const ReportOptions& options)
+{
+    options_ = options;
+    if (covariates_ != nullptr)
+        covariates_->SetCaseOptions(CovariateOptions(options_));
+    const auto settings = OpenSettings();
+    SaveReportOptions(*settings, options_);
+    settings->sync();
 }
 
 // ---- description and notes -------------------------------------------------------------

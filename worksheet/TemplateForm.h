@@ -1,21 +1,33 @@
 #pragma once
 // The worksheet window: eight labelled input slots (the first four shown), the notes
-// box, the description and the buttons Compute, Clear Data and Exit. The checks, the
-// data file, the analysis and all texts live in the Qt-free code (Metrics_Papers.h,
+// box, the description and the buttons Compute, Clear Data and Exit, under a menu bar:
+// Analysis (this worksheet, the score allowing for covariates, power and number of
+// controls) and Options (the report's options, kept per user). The checks, the data file,
+// the analysis and all texts live in the Qt-free code (Metrics_Papers.h,
 // NormativeDataFile.h, ComputeSteps.h); this class wires them to the controls and hands
 // the report to the results viewer.
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QLineEdit>
 #include <QWidget>
 
+#include "CaseOptions.h"
 #include "NormativeDataFile.h"
 #include "ui/Dialogs.h"
 
 class ControlSheet;
+class QAction;
+class QMenu;
+class QMenuBar;
+class QSettings;
+class TfrmAnalysis;
+class TfrmCovariates;
+class TfrmOptions;
+class TfrmPower;
 class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
@@ -72,7 +84,10 @@ public:
     static const QSize LeastSize;
 
     // `dataFolder` holds the normative data file (the program passes DataFileFolder's choice).
-    TfrmTemplate(Dialogs& dialogs, std::string dataFolder, QWidget* parent = nullptr);
+    // `settingsFile` empty: the report's options and the analysis windows' entries are kept
+    // in the user's settings of the program; otherwise in that INI file (tests).
+    TfrmTemplate(Dialogs& dialogs, std::string dataFolder, QWidget* parent = nullptr, QString settingsFile = {});
+    ~TfrmTemplate() override;
 
     // Slots are numbered 1 to 8.
     TNumericEntry* txtInput(int slot) const { return entries_.at(static_cast<std::size_t>(slot - 1)); }
@@ -85,6 +100,27 @@ public:
     QPushButton* btnclearData = nullptr;
     QPushButton* ExitBtn = nullptr;
 
+    // The menu bar. Analysis: this worksheet (checked), "Score allowing for covariates...",
+    // "Power and number of controls..."; Options: "Options...".
+    QMenuBar* mnuMain = nullptr;
+    QMenu* mnuAnalysis = nullptr;
+    QAction* mnuSingleCase = nullptr;
+    QAction* mnuCovariates = nullptr;
+    QAction* mnuPower = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QAction* mnuReportOptions = nullptr;
+
+    // The report's options Compute uses (loaded from the settings at creation).
+    const ReportOptions& Options() const { return options_; }
+    // Takes `options` for the next Compute and the covariates window, and keeps them in
+    // the settings.
+    void SetOptions(const ReportOptions& options);
+    // The Options dialog while it is open, else null.
+    TfrmOptions* OptionsDialog() const { return optionsDialog_; }
+    // The analysis windows, built the first time the menu opens them (null before).
+    TfrmCovariates* CovariatesWindow() const { return covariates_; }
+    TfrmPower* PowerWindow() const { return power_; }
+
     // Writes the eight entries to the data file; throws DataFileError on failure (the old
     // file then stays as it was).
     void SaveCurrentData();
@@ -95,7 +131,7 @@ public:
     int NoteLineCount() const;
 
     // The viewer that Compute shows and appends its report to (set by the start-up block).
-    void SetResultsViewer(ResultsView* viewer) { resultsViewer_ = viewer; }
+    void SetResultsViewer(ResultsView* viewer);
     ResultsView* ResultsViewer() const { return resultsViewer_; }
 
     Dialogs& dialogs() const { return dialogs_; }
@@ -111,6 +147,16 @@ protected:
 
 private:
     void FormCreate();
+    void BuildMenus();
+    void mnuSingleCaseClick();
+    void mnuCovariatesClick();
+    void mnuPowerClick();
+    void mnuReportOptionsClick();
+    // Shows an analysis window over the worksheet, with the focus in it.
+    void OpenAnalysisWindow(TfrmAnalysis& window);
+    // The viewer takes the place of every window of the worksheet.
+    void HideForResults();
+    std::unique_ptr<QSettings> OpenSettings() const;
     void FormShow();
     void LoadPreviousData();
     void cmdComputeClick();
@@ -138,6 +184,11 @@ private:
     Dialogs& dialogs_;
     std::string dataFolder_;
     ResultsView* resultsViewer_ = nullptr;
+    QString settingsFile_;
+    ReportOptions options_;
+    TfrmOptions* optionsDialog_ = nullptr;
+    TfrmCovariates* covariates_ = nullptr;
+    TfrmPower* power_ = nullptr;
     ControlSheet* sheet_ = nullptr;  // holds every control
     ScreenFit* screenFit_ = nullptr;
     std::array<QLabel*, SlotCount> labels_{};

@@ -4,8 +4,10 @@
 # (the X server's window rectangles and properties, clicks and keys through xdotool) and as a
 # screen reader hears it (the AT-SPI tree). tests/screens/check_windows.py holds the checks:
 # both windows wholly on screen with every button inside, the viewer's decorations, the
-# length rule's box clear of its field, the roles and names of windows and controls, and a
-# program that keeps a window when the viewer is minimized.
+# length rule's box clear of its field, the roles and names of windows and controls, the
+# worksheet's menu bar and each window it opens by the keyboard (the covariates and power
+# windows, the Options dialog) on screen, and a program that keeps a window when the viewer
+# is minimized.
 #
 # Screens: 1920x1080 and 1280x1024 at scale 2, 1024x768 at scale 1 and at scale 2. The
 # program runs from a copy in a temporary folder, so its data file is written there; Xvfb,

@@ -259,6 +259,43 @@ def check_length_box(label, field, screen):
              lambda: text_of(field) == "123456")
 
 
+def worksheet_back(what):
+    wait_for(f"{what}: the worksheet is not the window in front again",
+             lambda: find_window("^" + re.escape(TITLE) + "$", wait=0) is not None)
+
+
+def check_menus(app, sheet, screen):
+    """The worksheet's menu bar as a screen reader reads it, and each window it opens from
+    the keyboard alone: on screen with its buttons inside, closed again by the keyboard."""
+    bars = [n for n in descendants(sheet) if n.getRoleName() == "menu bar"]
+    if not bars:
+        fail("the worksheet has no menu bar in the accessibility tree")
+    menus = [bars[0].getChildAtIndex(i).name for i in range(bars[0].childCount)]
+    say(f"worksheet: menu bar with {menus}")
+    if menus[:2] != ["Analysis", "Options"]:
+        fail(f"the worksheet's menu bar holds {menus}, not the menus Analysis and Options")
+    opened = [("alt+a", "c", "Score allowing for covariates", "alt+l"),
+              ("alt+a", "p", "Power and number of controls", "alt+l"),
+              ("alt+o", "o", "Options", "Escape")]
+    for menu_key, item_key, title, close_key in opened:
+        run("xdotool", "key", "--delay", "100", menu_key)
+        time.sleep(0.3)
+        run("xdotool", "key", item_key)
+        x_window = find_window("^" + re.escape(title) + "$")
+        if x_window is None:
+            fail(f"{menu_key} then {item_key} opened no window \"{title}\"")
+        node = top_level(app, title)
+        label = title.lower()
+        client = check_window_on_screen(label, x_window, screen)
+        check_buttons(label, node, client, screen)
+        check_groupings_named(label, node)
+        run("xdotool", "key", close_key)
+        wait_for(f"{close_key} did not close \"{title}\"",
+                 lambda: find_window("^" + re.escape(title) + "$", wait=0) is None)
+        worksheet_back(title)
+        say(f"{label}: opened by {menu_key}, {item_key} and closed by {close_key}")
+
+
 def enter(field, value):
     click(field)
     run("xdotool", "key", "ctrl+a", "BackSpace")
@@ -285,6 +322,9 @@ def main():
     say(f"worksheet: _MOTIF_WM_HINTS {hints}")
     if hints is None or not hints[0] & HINTS_DECORATIONS or hints[2] & (DECOR_ALL | DECOR_MAXIMIZE):
         fail(f"the worksheet's _MOTIF_WM_HINTS {hints} do not take the maximize button away")
+
+    # The menu bar and the windows it opens.
+    check_menus(app, sheet, screen)
 
     # The length rule's box, for the first and the last field.
     names = ["Mean of the control or normative sample:", "Standard deviation for the normative sample:",

@@ -15,6 +15,8 @@
 #include <QtTest>
 #include <memory>
 
+#include "CovariatesForm.h"
+#include "PowerForm.h"
 #include "TemplateForm.h"
 #include "results/TemplateResults.h"
 #include "tests/results/Recorders.h"
@@ -131,6 +133,70 @@ private slots:
                          shown.width() == std::min(control->width(), viewWidth),
                      qPrintable(control->objectName() + QStringLiteral(" shown ") + Show(shown)));
         }
+    }
+
+    // The analysis windows the worksheet's menu opens: wholly on the screen, the buttons in
+    // view, every entry brought wholly into view, by scrolling where the window scrolls.
+    void analysisWindowsKeepEveryControlReachable_data()
+    {
+        QTest::addColumn<bool>("covariates");
+        QTest::newRow("score allowing for covariates") << true;
+        QTest::newRow("power and number of controls") << false;
+    }
+    void analysisWindowsKeepEveryControlReachable()
+    {
+        QFETCH(bool, covariates);
+        QTemporaryDir folder;
+        RecordingDialogs dialogs;
+        const QString settings = folder.filePath(QStringLiteral("settings.ini"));
+        std::unique_ptr<TfrmAnalysis> window;
+        if (covariates)
+            window = std::make_unique<TfrmCovariates>(dialogs, settings);
+        else
+            window = std::make_unique<TfrmPower>(dialogs, settings);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY2(window->screen()->availableGeometry().contains(window->frameGeometry()),
+                     qPrintable(Show(window->frameGeometry())));
+        auto* scroll = window->findChild<QScrollArea*>();
+        if (covariates)
+            QVERIFY(scroll != nullptr);  // twenty-odd entries cannot fit 400 x 300
+        // The buttons stay in view below the scrolled entries.
+        for (QWidget* button : {static_cast<QWidget*>(window->cmdCompute), static_cast<QWidget*>(window->cmdClose)}) {
+            QVERIFY2(Whole(*button), qPrintable(button->objectName()));
+            QVERIFY(scroll == nullptr || !scroll->isAncestorOf(button));
+        }
+        for (QWidget* entry : window->Entries()) {
+            if (!entry->isVisible())
+                continue;
+            if (scroll != nullptr) {
+                QVERIFY(scroll->widget()->isAncestorOf(entry));
+                const QRect r(entry->mapTo(scroll->widget(), QPoint(0, 0)), entry->size());
+                scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 1, r.height() / 2 + 1);
+                QCoreApplication::processEvents();
+            }
+            const QRect shown = ShownPart(*entry);
+            QVERIFY2(shown.size() == entry->size(),
+                     qPrintable(entry->objectName() + QStringLiteral(" shown ") + Show(shown)));
+        }
+    }
+
+    // The worksheet's own menu bar is counted: the bar above the controls, the window on the
+    // screen.
+    void worksheetMenuBarOnTheSmallScreen()
+    {
+        QTemporaryDir folder;
+        RecordingDialogs dialogs;
+        TfrmTemplate form(dialogs, folder.path().toStdString(), nullptr, folder.filePath(QStringLiteral("s.ini")));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY2(form.screen()->availableGeometry().contains(form.frameGeometry()),
+                     qPrintable(Show(form.frameGeometry())));
+        QVERIFY(Whole(*form.mnuMain));
+        auto* scroll = form.findChild<QScrollArea*>();
+        QVERIFY(scroll != nullptr);
+        QCOMPARE(scroll->geometry().top(), form.mnuMain->geometry().bottom() + 1);
+        QCOMPARE(scroll->height(), form.height() - form.mnuMain->height());
     }
 
     // The fit counts whatever else a window holds, such as a menu bar: a QMainWindow's, or

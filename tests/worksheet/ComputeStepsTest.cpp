@@ -13,6 +13,7 @@
 
 #include "ComputeSteps.h"
 #include "Metrics_Papers.h"
+#include "OutcomeLines.h"
 #include "SingleCaseAnalysis.h"
 #include "ui/RecordingDialogs.h"
 #include "distrib.h"
@@ -183,6 +184,51 @@ TEST(Analysis, SampleSizeBeyondTheIntegerRangeIsRefused)
     // Only a pasted entry can hold it; the analysis refuses it before n is formed.
     stats::tNormal_distribution normal(0, 1);
     EXPECT_THROW(AnalyseComputeValues({100, 15, 3e9, 70}, normal), std::domain_error);
+}
+
+// ---- the report under the options ----
+
+// The report's input for 100, 15, n, 70 after an earlier report, with two lines of notes.
+ReportInput OptionsInput(const char* n, const SingleCaseResult& result)
+{
+    const std::vector<SlotEntry> shown = Slots("100", "15", n, "70");
+    return ComputeReportInput(true, "User's Notes:", {"first line", "second line"}, shown, result);
+}
+
+TEST(OptionsReport, DefaultOptionsGiveTheReportsOwnLines)
+{
+    // Under the defaults the options' report and the report itself are one and the same.
+    for (const char* n : {"2", "3", "10"}) {
+        SCOPED_TRACE(n);
+        const Checked<CaseAnalysis> a = AnalyseCase(100, 15, std::stod(n), 70, CaseOptions{}, 1);
+        ASSERT_TRUE(a.ok()) << a.refusal;
+        const ReportInput in = OptionsInput(n, a.value->test);
+        EXPECT_EQ(BuildOptionsReportLines(in, *a.value, ReportOptions{}), BuildReportLines(in));
+    }
+}
+
+TEST(OptionsReport, TheOutcomeReplacesTheReportsEndOnly)
+{
+    ReportOptions options;
+    options.analysis.levelPercent = 90;
+    options.showEffectSize = true;
+    const Checked<CaseAnalysis> a = AnalyseCase(100, 15, 10, 70, options.analysis, 1);
+    ASSERT_TRUE(a.ok()) << a.refusal;
+    ReportInput in = OptionsInput("10", a.value->test);
+    // A note that reads like the percentage's line does not cut the report short.
+    in.notesLines.push_back("Estimated percentage of normal population falling below individual's score");
+    const std::vector<std::string> today = BuildReportLines(in);
+    const std::vector<std::string> got = BuildOptionsReportLines(in, *a.value, options);
+    const std::vector<std::string> outcome = OutcomeReportLines(*a.value, options);
+    // Today's report ends with four lines from the percentage on (percentage, two limits,
+    // a blank); everything before them is kept, the outcome follows.
+    ASSERT_GT(today.size(), 4u);
+    std::vector<std::string> expected(today.begin(), today.end() - 4);
+    expected.insert(expected.end(), outcome.begin(), outcome.end());
+    EXPECT_EQ(got, expected);
+    // Published for 100, 15, 10, 70: 90% limits 0.1912% and 14.8126%.
+    EXPECT_EQ(got.at(got.size() - 6), " 90% lower confidence limit on the percentage = 0.19%");
+    EXPECT_EQ(got.at(got.size() - 5), " 90% upper confidence limit on the percentage = 14.81%");
 }
 
 }  // namespace
