@@ -181,6 +181,76 @@ real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, i
     return sum;
 }
 
+// Nodes and weights of the 20-point Gauss-Legendre rule on [-1, 1], found once by Newton's
+// method on the Legendre polynomial from the usual cosine guesses.
+struct tGaussLegendre20 {
+    static constexpr int Order = 20;
+    real Node[Order];
+    real Weight[Order];
+    tGaussLegendre20()
+    {
+        for (int i = 0; i < Order; ++i) {
+            real x = std::cos(std::numbers::pi_v<real> * (i + 0.75L) / (Order + 0.5L));
+            real derivative = 1;
+            for (int iteration = 0; iteration < 100; ++iteration) {
+                real p0 = 1, p1 = x;
+                for (int k = 2; k <= Order; ++k) {
+                    const real p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+                    p0 = p1;
+                    p1 = p2;
+                }
+                derivative = Order * (x * p1 - p0) / (x * x - 1);
+                const real step = p1 / derivative;
+                x -= step;
+                if (std::fabs(step) < 1e-19L)
+                    break;
+            }
+            Node[i] = x;
+            Weight[i] = 2 / ((1 - x * x) * derivative * derivative);
+        }
+    }
+};
+
+// P(T <= u) for u < 0 and noncentrality d > 0, the far lower tail, where the series'
+// terms cancel: E[Phi(u V - d)] over V = sqrt(chi-square(nu) / nu), integrated directly.
+// The integrand's logarithm, -(u v - d)^2 / 2 + (nu - 1) ln v - nu v^2 / 2 up to slowly
+// varying factors, peaks at the positive root v* of (u^2 + nu) v^2 - d u v - (nu - 1) = 0
+// with curvature width w = (u^2 + nu + (nu - 1) / v*^2)^(-1/2); panels of width w cover
+// v* +- QuadratureHalfWidth w (cut at 0), each with the 20-point rule. Needs nu >= 1.
+constexpr int QuadratureHalfWidth = 24;
+
+real FarLowerTailByQuadrature(real u, real d, real nu)
+{
+    static const tGaussLegendre20 rule;
+    const real uu = u * u;
+    const real peak = (d * u + std::sqrt(d * d * uu + 4 * (uu + nu) * (nu - 1))) / (2 * (uu + nu));
+    const real atPeak = peak > 0 ? peak : 1 / std::sqrt(uu + nu);
+    const real width = 1 / std::sqrt(uu + nu + (nu - 1) / (atPeak * atPeak));
+    const real lnNormaliser = std::numbers::ln2_v<real> + nu / 2 * std::log(nu / 2) - LnGamma(nu / 2);
+    const real lowest = std::fmax(real{0}, atPeak - QuadratureHalfWidth * width);
+    const real highest = atPeak + QuadratureHalfWidth * width;
+    const int panels = static_cast<int>(std::ceil((highest - lowest) / width));
+    const real panel = (highest - lowest) / panels;
+    real sum = 0;
+    for (int k = 0; k < panels; ++k) {
+        const real centre = lowest + (k + 0.5L) * panel;
+        real part = 0;
+        for (int i = 0; i < tGaussLegendre20::Order; ++i) {
+            const real v = centre + rule.Node[i] * panel / 2;
+            const real lnDensity = lnNormaliser + (nu - 1) * std::log(v) - nu * v * v / 2;
+            // Phi(w) = erfc(-w / sqrt 2) / 2, w = u v - d < 0: a direct tail.
+            const real phi = std::erfc(-(u * v - d) / std::numbers::sqrt2_v<real>) / 2;
+            part += rule.Weight[i] * phi * std::exp(lnDensity);
+        }
+        sum += part * panel / 2;
+    }
+    return sum;
+}
+
+// The series' far lower tail is replaced by the quadrature once its terms cancel to less
+// than this fraction of their size (about five digits lost of the extended nineteen).
+constexpr real CancellationLimit = 1e-5L;
+
 }  // namespace
 
 thread_local tNon_central_t_distribution::tEvaluationCounts tNon_central_t_distribution::EvaluationCounts;
@@ -193,11 +263,6 @@ tNon_central_t_distribution::tNon_central_t_distribution(real df, real delta)
     // Refuses an out-of-range df already (ids 1301 and 1303).
     CentralT = std::make_unique<tT_distribution>(df);
     tNon_central_t_distribution::SetParameters(df, delta, 0);
-}
-
-tNon_central_t_distribution::~tNon_central_t_distribution()
-{
-    CentralT.reset();
 }
 
 void tNon_central_t_distribution::SetParameters(real p1, real p2, real p3)
@@ -387,7 +452,11 @@ real tNon_central_t_distribution::SumTail(real u, bool upper) const
     const real evenSum = SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base);
     if (upper)
         return positive ? oddSum + evenSum : 0.5L + oddSum + evenSum;
-    const real lower = positive ? c.NormalTail + oddSum + evenSum : c.NormalTail - oddSum + evenSum;
+    if (positive)
+        return c.NormalTail + oddSum + evenSum;
+    const real lower = c.NormalTail - oddSum + evenSum;
+    if (lower < CancellationLimit * (c.NormalTail + oddSum + evenSum) && Df >= 1)
+        return FarLowerTailByQuadrature(u, c.D, Df);
     return lower > 0 ? lower : 0;
 }
 

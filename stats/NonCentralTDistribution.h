@@ -20,7 +20,6 @@ public:
     // df in (0, HugeValue): ids 1301 / 1303; delta in (-HugeValue, HugeValue):
     // ids 1305 / 1307.
     tNon_central_t_distribution(real df, real delta);
-    ~tNon_central_t_distribution() override;
 
     void SetParameters(real p1, real p2, real p3) override;
     real Density(real x) const override;

@@ -449,9 +449,11 @@ real BetaContinuedFraction(real x, real a, real b)
 real IncompleteBetaTail(real x, real y, real a, real b, bool upper)
 {
     tFloatGuard guard;
-    if (x <= 0 || y >= 1)
+    // Only an exact 0 ends a side: y may round to 1 while a tiny x still matters (a t with
+    // 0.1 degrees of freedom at 2147483647 keeps 5% beyond it).
+    if (x <= 0)
         return guard.Check(upper ? real{1} : real{0});
-    if (y <= 0 || x >= 1)
+    if (y <= 0)
         return guard.Check(upper ? real{0} : real{1});
     // x^a y^b / B(a, b), the common front of both continued fractions.
     const real front = std::exp(a * std::log(x) + b * std::log(y) - LnBeta(a, b));
