@@ -111,7 +111,7 @@ def nct_slope(c, nu, d):
 def solve_delta(c, nu, p):
     # G(c; nu, d) = p; for p > 1/2 the upper side 1 - G = 1 - p is solved instead.
     # 1. start: the normal approximation of c v - Z (mean c E v, variance 1 + c^2 var v);
-    # 2. a bracket widened from it, Anderson-Bjorck steps at 18 digits; 3. two Newton steps at full precision.
+    # 2. a bracket widened from it, Anderson-Bjorck steps at 18 digits; 3. a Newton step at full precision.
     upper = p > mpf(1) / 2
     target = 1 - p if upper else p
     with mp.workdps(18):
@@ -127,10 +127,10 @@ def solve_delta(c, nu, p):
             hi += 2 * (hi - lo)
         d = findroot(g, (lo, hi), solver='anderson', verify=False)
     d = mpf(d)
-    for _ in range(2):
-        slope = nct_slope(c, nu, d)
-        value = nct_by_chi(c, nu, d, upper) - target
-        d = d - value / (slope if upper else -slope)
+    # one Newton step from 18 correct digits gives about 36; the second route checks it
+    slope = nct_slope(c, nu, d)
+    value = nct_by_chi(c, nu, d, upper) - target
+    d = d - value / (slope if upper else -slope)
     return d, upper, target
 
 
@@ -188,14 +188,20 @@ def compute_row(case):
 
 def main():
     out = os.path.join(HERE, "case_reference.csv")
-    rows = cases()
+    # A run that was stopped is resumed: rows already in the file are kept.
+    done = set()
+    if os.path.exists(out):
+        with open(out) as fh:
+            done = {r[0] for r in csv.reader(line for line in fh if not line.startswith("#"))}
+    rows = [r for r in cases() if r[0] not in done]
     worst_g = worst_p = mpf(0)
-    with open(out, "w", newline="") as fh, multiprocessing.Pool(2) as pool:
-        fh.write("# Made by make_case_reference.py (mpmath %s, mp.dps = %d); see its header for the method.\n"
-                 % (__import__("mpmath").__version__, mp.dps))
+    with open(out, "a", newline="") as fh, multiprocessing.Pool(2) as pool:
         w = csv.writer(fh, lineterminator="\n")
-        w.writerow(["label", "mean", "sd", "n", "score", "t", "one_tailed", "two_tailed", "percent_below",
-                    "lower_pct", "upper_pct"])
+        if not done:
+            fh.write("# Made by make_case_reference.py (mpmath %s, mp.dps = %d); see its header for the method.\n"
+                     % (__import__("mpmath").__version__, mp.dps))
+            w.writerow(["label", "mean", "sd", "n", "score", "t", "one_tailed", "two_tailed", "percent_below",
+                        "lower_pct", "upper_pct"])
         for i, (row, rg, rp) in enumerate(pool.imap(compute_row, rows)):
             w.writerow(row)
             fh.flush()
