@@ -127,8 +127,13 @@ struct tFamily {
     bool Complement;   // f_j = 1 - I_x(a_j, m)
 };
 
-real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
-               real base)
+// The stopping test runs on every StopCheckInterval-th term only (the bound holds for any
+// term, so a later stop only adds terms that are already negligible).
+constexpr int64_t StopCheckInterval = 4;
+
+template <bool Complement>
+real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
+                 real base)
 {
     const real a0 = static_cast<real>(k0) + family.Shift;
     real sum = family.W0 * family.F0;
@@ -137,18 +142,26 @@ real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, i
         real w = family.W0, f = family.F0, g = family.G0, a = a0;
         real j = static_cast<real>(k0);
         for (int64_t i = k0 + 1; i <= jHigh; ++i) {
-            f = family.Complement ? f + g : f - g;
+            f = Complement ? f + g : f - g;
             if (f < 0)
                 f = 0;
             g = g * x * (a + m) / (a + 1);
             a += 1;
-            w = w * lambda / (j + 1 + family.WeightShift);
+            // The ratio of this step bounds every later one (they fall with j).
+            const real ratio = lambda / (j + 1 + family.WeightShift);
+            w *= ratio;
             j += 1;
             sum += w * f;
-            const real ratio = lambda / (j + 1 + family.WeightShift);
-            if (ratio < 1) {
-                const real bound = w * ratio / (1 - ratio) * (family.Complement ? real{1} : f);
-                if (bound <= SeriesTolerance * (std::fabs(sum) + base))
+            if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0) {
+                // Later f's: I falls, so f bounds them; the complement rises, by at most
+                // G / (1 - rho) with rho = x (a + m) / (a + 1) the ratio of the G's, which
+                // falls with a when m >= 1; otherwise by at most up to 1.
+                real bound = f;
+                if (Complement) {
+                    const real rho = x * (a + m) / (a + 1);
+                    bound = m >= 1 && rho < 1 ? std::fmin(real{1}, f + g / (1 - rho)) : real{1};
+                }
+                if (w * ratio * bound <= SeriesTolerance * (sum + base) * (1 - ratio))
                     break;
             }
             if ((i & (FaultCheckInterval - 1)) == 0)
@@ -159,26 +172,35 @@ real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, i
     {
         real w = family.W0, f = family.F0, g = family.G0, a = a0;
         real j = static_cast<real>(k0);
+        const real inverseLambda = 1 / lambda;
+        const real inverseX = 1 / x;
         for (int64_t i = k0 - 1; i >= jLow; --i) {
-            w = w * (j + family.WeightShift) / lambda;
+            // The ratio of this step bounds every earlier one (they fall as j falls).
+            const real ratio = (j + family.WeightShift) * inverseLambda;
+            w *= ratio;
             j -= 1;
-            g = g * a / (x * (a - 1 + m));  // G_(j) from G_(j+1)
+            g = g * a * inverseX / (a - 1 + m);  // G_(j) from G_(j+1)
             a -= 1;
-            f = family.Complement ? f - g : f + g;
+            f = Complement ? f - g : f + g;
             if (f < 0)
                 f = 0;
             sum += w * f;
-            const real ratio = (j + family.WeightShift) / lambda;
-            if (ratio < 1) {
-                const real bound = w * ratio / (1 - ratio) * (family.Complement ? f : real{1});
-                if (bound <= SeriesTolerance * (std::fabs(sum) + base))
-                    break;
-            }
+            if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0 &&
+                w * ratio * (Complement ? f : real{1}) <= SeriesTolerance * (sum + base) * (1 - ratio))
+                break;
             if ((i & (FaultCheckInterval - 1)) == 0)
                 CheckFaults();
         }
     }
     return sum;
+}
+
+real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
+               real base)
+{
+    if (family.Complement)
+        return SumFamilyOf<true>(family, x, m, lambda, k0, jLow, jHigh, base);
+    return SumFamilyOf<false>(family, x, m, lambda, k0, jLow, jHigh, base);
 }
 
 // Nodes and weights of the 20-point Gauss-Legendre rule on [-1, 1], found once by Newton's
@@ -273,18 +295,29 @@ void tNon_central_t_distribution::SetParameters(real p1, real p2, real p3)
     const real delta = p2;
     // Everything is formed before anything is stored, so that a fault leaves
     // the previous state.
-    const tSeriesConstants series = ApproxEqual(0, delta) ? tSeriesConstants{} : PrepareSeries(nu, delta);
-    const real meanFactor =
-        nu > 1 ? std::sqrt(nu / 2) * std::exp(LnGamma((nu - 1) / 2) - LnGamma(nu / 2)) : real{0};
-    CheckFinite(meanFactor);
-    CentralT->SetParameters(nu, 0, 0);
+    // A search over delta keeps nu: what depends on nu alone is then kept as it is.
+    const bool sameDf = nu == Df && Prepared;
+    const real meanFactor = sameDf ? MeanFactor
+                            : nu > 1 ? std::sqrt(nu / 2) * std::exp(LnGamma((nu - 1) / 2) - LnGamma(nu / 2))
+                                     : real{0};
+    const real lnCentralDensityAtZero =
+        sameDf ? LnCentralDensityAtZero
+               : LnGamma(nu / 2 + 0.5L) - LnGamma(0.5L) - LnGamma(nu / 2) - std::log(nu) / 2;
+    const tSeriesConstants series =
+        ApproxEqual(0, delta) ? tSeriesConstants{} : PrepareSeries(nu, delta, lnCentralDensityAtZero);
+    CheckFinite(meanFactor + lnCentralDensityAtZero);
+    if (!sameDf)
+        CentralT->SetParameters(nu, 0, 0);
+    Prepared = true;
+    LnCentralDensityAtZero = lnCentralDensityAtZero;
     Df = nu;
     Delta = delta;
     Series = series;
     MeanFactor = meanFactor;
 }
 
-tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::PrepareSeries(real nu, real delta)
+tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::PrepareSeries(real nu, real delta,
+                                                                                 real lnCentralDensityAtZero)
 {
     tFloatGuard guard;
     tSeriesConstants c;
@@ -318,14 +351,12 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
     }
     c.NormalTail = IncompleteGammaQ(lambda, 0.5L) / 2;
 
-    const real lnGammaM = LnGamma(m);
     const real lnGammaHalf = LnGamma(k0 + 0.5L);
     const real lnGammaOne = LnGamma(k0 + 1);
     // ln Gamma(k0 + a + m) - ln Gamma(m) without cancellation for a large m.
     c.LnFrontOdd = LnGammaRatio(m, k0 + 0.5L) - lnGammaHalf;
     c.LnFrontEven = LnGammaRatio(m, k0 + 1) - lnGammaOne;
-    c.CentralDensityAtZero =
-        std::exp(LnGamma(m + 0.5L) - LnGamma(0.5L) - lnGammaM - std::log(nu) / 2 - LnGamma(1) - lambda);
+    c.CentralDensityAtZero = std::exp(lnCentralDensityAtZero - lambda);
     guard.Check(c.HalfWeight + c.HalfQ + c.NormalTail + c.LnFrontOdd + c.LnFrontEven +
                 c.CentralDensityAtZero);
     return c;
@@ -448,8 +479,11 @@ real tNon_central_t_distribution::SumTail(real u, bool upper) const
     const tFamily odd{c.HalfWeight, IncompleteBetaTail(x, y, k0 + 0.5L, m, oddComplement), gOdd, 0.5L, 0, oddComplement};
     const tFamily even{c.HalfQ, IncompleteBetaTail(x, y, k0 + 1, m, evenComplement), gEven, 1, 0.5L, evenComplement};
     const real base = upper ? (positive ? real{0} : real{0.5L}) : c.NormalTail;
-    const real oddSum = SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base);
-    const real evenSum = SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base);
+    // Each family is summed to SeriesTolerance of the whole result, not of itself: the even
+    // family with the odd one's k0 term standing in for it, then the odd family with the
+    // even family's sum.
+    const real evenSum = SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0);
+    const real oddSum = SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum);
     if (upper)
         return positive ? oddSum + evenSum : 0.5L + oddSum + evenSum;
     if (positive)

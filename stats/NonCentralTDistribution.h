@@ -71,7 +71,7 @@ private:
         real CentralDensityAtZero = 0;  // density of the central t at 0
     };
 
-    static tSeriesConstants PrepareSeries(real nu, real delta);
+    static tSeriesConstants PrepareSeries(real nu, real delta, real lnCentralDensityAtZero);
     // P(T <= u) (upper false) or P(T > u) for the noncentrality |delta|.
     real SumTail(real u, bool upper) const;
     // Cdf or UpperTail at x, reflecting a negative delta.
@@ -82,6 +82,8 @@ private:
 
     tSeriesConstants Series;
     real MeanFactor = 0;  // sqrt(nu/2) Gamma((nu-1)/2) / Gamma(nu/2), for nu > 1
+    real LnCentralDensityAtZero = 0;  // ln of the central t density at 0
+    bool Prepared = false;            // the two above belong to Df
 };
 
 }  // namespace stats

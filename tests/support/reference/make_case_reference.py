@@ -29,6 +29,7 @@ Precision: mp.dps = 40; values are written with 30 significant digits.
 Run: nice -n 10 python3 make_case_reference.py   (mpmath 1.3.0; two processes, about 25 min here)
 """
 import csv
+import functools
 import multiprocessing
 import os
 import sys
@@ -39,9 +40,14 @@ mp.dps = 40
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+@functools.lru_cache(maxsize=64)
+def chi_lognormaliser(nu, dps):
+    return log(2) + (nu / 2) * log(nu / 2) - loggamma(nu / 2)
+
+
 def chi_logdensity(v, nu):
     # density of V = sqrt(chi2_nu / nu)
-    return log(2) + (nu / 2) * log(nu / 2) - loggamma(nu / 2) + (nu - 1) * log(v) - nu * v * v / 2
+    return chi_lognormaliser(nu, mp.dps) + (nu - 1) * log(v) - nu * v * v / 2
 
 
 def chi_points(nu):
@@ -86,7 +92,7 @@ def nct_by_chisquare(c, nu, d, upper):
     vp |= switch_points(c, d)
     pts = sorted({nu * v * v for v in vp})
     sign = -1 if upper else 1
-    lognorm = -(nu / 2) * log(2) - loggamma(nu / 2)
+    lognorm = -(nu / 2) * log(2) - loggamma(nu / 2)  # once per call
 
     def f(u):
         if u <= 0:
@@ -194,6 +200,19 @@ def main():
         with open(out) as fh:
             done = {r[0] for r in csv.reader(line for line in fh if not line.startswith("#"))}
     rows = [r for r in cases() if r[0] not in done]
+    # Cheap clinical and worked rows first, then the grid round-robin over n, so that a run
+    # stopped early still covers every sample size.
+    first = [r for r in rows if not r[0].startswith("grid")]
+    grid = [r for r in rows if r[0].startswith("grid")]
+    by_n = {}
+    for r in grid:
+        by_n.setdefault(r[3], []).append(r)
+    rounds = []
+    while any(by_n.values()):
+        for n in sorted(by_n):
+            if by_n[n]:
+                rounds.append(by_n[n].pop(0))
+    rows = first + rounds
     worst_g = worst_p = mpf(0)
     with open(out, "a", newline="") as fh, multiprocessing.Pool(2) as pool:
         w = csv.writer(fh, lineterminator="\n")
