@@ -1,38 +1,46 @@
-// Non-central t distribution: the series of AS 243.
+// Non-central t distribution: the series of AS 243, with both tails summed directly.
 //
-// For delta >= 0, with x = t^2 / (t^2 + nu), m = nu / 2, lambda = delta^2 / 2,
-//   P(T <= t) = Phi(-delta) + 1/2 sum_j [s p_j I_x(j + 1/2, m) + q_j I_x(j + 1, m)],
-//   p_j = e^-lambda lambda^j / j!,  q_j = delta e^-lambda lambda^j / (sqrt 2 Gamma(j + 3/2)),
-// s the sign of t; delta < 0 by the reflection P(T <= t; delta) = 1 - P(T <= -t; -delta).
-// The sum starts at k0, the index nearest lambda, and runs backward to
-// kmin = lambda - 8 sqrt(lambda) and forward until AS 243's error bound
-// 2 S (I_x(j + 1/2, m) - G_j) falls below Tolerance, S being the Poisson mass
-// not yet taken. Neighbouring terms follow from each other by recurrences:
-//   G_j = I_x(j + 1/2, m) - I_x(j + 3/2, m) = x^(j+1/2) (1-x)^m / ((j + 1/2) B(j + 1/2, m)),
-//   G_j = G_(j-1) x (j - 1/2 + m) / (j + 1/2), and the same for the even family,
-// so that only the two incomplete beta functions at k0 are evaluated per call.
-// The density is the same series differentiated in t: dI_x(a, m)/dt = 2 a G / t
-// for the odd family's G, hence it is summed in the same pass as Cdf and kept
-// for a following Density at the same point.
+// For delta >= 0, with x = t^2 / (t^2 + nu), y = nu / (t^2 + nu) = 1 - x, m = nu / 2,
+// lambda = delta^2 / 2, the halved weights P_j = e^-lambda lambda^j / (2 j!) and
+// Q_j = delta e^-lambda lambda^j / (2 sqrt 2 Gamma(j + 3/2)), and
+// I^o_j = I_x(j + 1/2, m), I^e_j = I_x(j + 1, m), C = 1 - I = I_y(m, .):
+//   t > 0:  P(T <= t) = Phi(-delta) + sum P_j I^o_j + sum Q_j I^e_j
+//           P(T > t)  = sum P_j C^o_j + sum Q_j C^e_j
+//   t < 0:  P(T > t)  = 1/2 + sum P_j I^o_j + sum Q_j C^e_j
+//           P(T <= t) = Phi(-delta) - sum P_j I^o_j + sum Q_j I^e_j
+// (sum P_j = 1/2 and Phi(-delta) + sum P_j + sum Q_j = 1 turn one form into the other).
+// Every sum but the last has positive terms, so each tail is relatively accurate however
+// small. The last, the far lower tail, cancels; where it has lost more than
+// CancellationLimit of its size it is integrated instead over the chi variable,
+// E[Phi(t V - delta)], with Gauss-Legendre panels around the integrand's peak.
+// delta < 0 by the reflection P(T <= t; delta) = P(T >= -t; -delta).
+//
+// Each family is summed from k0, the index nearest lambda, outward in both directions,
+// each term from its neighbour by recurrences:
+//   G_j = I_x(a_j, m) - I_x(a_j + 1, m) = x^a_j y^m / (a_j B(a_j, m)),
+//   G_(j+1) = G_j x (a_j + m) / (a_j + 1),
+// so that only the two incomplete beta functions at k0 are evaluated per call. A direction
+// stops when a geometric bound on all its remaining terms falls below SeriesTolerance of
+// the result (see SumFamily). The density is the same series differentiated in t:
+// dI_x(a, m)/dt = 2 a G / t.
 //
 // Range of the series (the published recurrences leave these to us):
 //   - The reciprocal beta functions Gamma(k0 + 1/2 + m) / (Gamma(k0 + 3/2) Gamma(m))
 //     overflow the extended range for k0 = m near 8200 (nu = 20000, delta = 141)
 //     when formed before the powers x^(k0+1/2) (1-x)^m they multiply: each
-//     factor is formed as one exp of the sum of the logarithms.
+//     factor is formed as one exp of the sum of the logarithms, and
+//     ln Gamma(m + k0 + 1/2) - ln Gamma(m) by Stirling's series without cancellation.
 //   - Poisson indices are 64-bit; lambda above HugeValue (|delta| above 65536)
 //     is refused with id 1361, as the incomplete gamma function of Phi(-delta)
 //     refuses it.
-//   - S = 1/2 - sum p_j / 2 inherits the relative rounding of the starting
-//     weight exp(k0 ln lambda - lambda - ln Gamma(k0 + 1)), about
-//     lambda ln(lambda) 5e-20 as the three terms cancel; above lambda near 3e6
-//     (n = 3 with a score 1000 SD away) that floor exceeds the stop level and
-//     the forward pass would run for 10^8 terms. From LargeLambda on the weight
-//     is formed by the saddle-point (deviance) form of the Poisson probability,
-//     p(k; lambda) = exp(-stirlerr(k) - bd0(k, lambda)) / sqrt(2 pi k).
-//   - No pass runs past KMax = k0 + 12 sqrt(lambda) + 64: the Poisson mass
-//     beyond it is below exp(-70) (Chernoff), far below every tolerance, so the
-//     end can only be reached when rounding holds a stop test up.
+//   - The starting weight exp(k0 ln lambda - lambda - ln Gamma(k0 + 1)) carries a relative
+//     rounding of about lambda ln(lambda) 1e-19 as its three terms cancel; from
+//     LargeLambda on it is formed by the saddle-point (deviance) form of the Poisson
+//     probability, p(k; lambda) = exp(-stirlerr(k) - bd0(k, lambda)) / sqrt(2 pi k),
+//     which keeps the extended rounding.
+//   - No pass runs past KMax = k0 + 12 sqrt(lambda) + 64 (or below k0 minus as much): the
+//     Poisson mass beyond it is below exp(-70) (Chernoff), far below every tolerance, so
+//     the end can only be reached when rounding holds a stop test up.
 #include "NonCentralTDistribution.h"
 
 #include "NormalDistribution.h"
@@ -45,17 +53,14 @@ namespace stats {
 
 namespace {
 
-// Half of AS 243's error bound on the omitted forward terms of Cdf.
-constexpr real CdfStopLevel = Tolerance / 2;
-// The backward pass ends this many Poisson standard deviations below lambda.
-constexpr real BackwardDeviations = 8;
-// The forward passes end at the latest this many deviations (plus
-// ForwardSlack terms) above k0; see the range notes above.
+// The passes end at the latest this many deviations (plus ForwardSlack terms) from k0;
+// see the range notes above.
 constexpr real ForwardDeviations = 12;
 constexpr real ForwardSlack = 64;
-// From this lambda on the starting Poisson weight takes the saddle-point form;
-// below it the direct form, whose rounding floor is under 1e-13 there.
-constexpr real LargeLambda = 1e5L;
+// From this lambda on the starting Poisson weight takes the saddle-point form (k0 >= 100,
+// where Stirling's series below is accurate to 1e-21); below it the direct form, whose
+// rounding is under 1e-16 there.
+constexpr real LargeLambda = 100;
 // Faults are read from the IEEE flags once per this many terms (and at the
 // end); the passes are bounded, so a not-a-number cannot keep one running.
 constexpr int64_t FaultCheckInterval = 1024;
@@ -71,7 +76,7 @@ real StirlingError(real k)
     return (1.0L / 12 - (1.0L / 360 - (1.0L / 1260 - (1.0L / 1680 - 1.0L / (1188 * k2)) / k2) / k2) / k2) / k;
 }
 
-// k ln(k / lambda) + lambda - k without cancellation (Loader's bd0): for k
+// k ln(k / lambda) + lambda - k without cancellation (the deviance bd0): for k
 // near lambda by the series in v = (k - lambda) / (k + lambda).
 real Deviance(real k, real lambda)
 {
@@ -330,12 +335,8 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
 
     const real lambda = c.Lambda;
     const real root = std::sqrt(lambda);
-    const real lowest = std::floor(lambda - BackwardDeviations * root);
-    const int64_t kMin = lowest > 0 ? static_cast<int64_t>(lowest) : 0;
     // Nearest integer, halves to even (the default rounding mode).
     c.K0 = static_cast<int64_t>(std::nearbyint(lambda));
-    if (c.K0 < kMin)
-        c.K0 = kMin;
     c.KMax = c.K0 + static_cast<int64_t>(std::ceil(ForwardDeviations * root + ForwardSlack));
 
     const real k0 = static_cast<real>(c.K0);
