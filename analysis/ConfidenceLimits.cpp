@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <utility>
 
 using stats::real;
@@ -45,6 +46,13 @@ constexpr real UlpFloor = 4 * std::numeric_limits<real>::epsilon();
 // Largest noncentrality the series accepts: delta^2 / 2 <= 2147483647.
 constexpr real LargestDelta = 65535;
 
+// Phi(z) by the C library's extended erfc (a direct tail for z <= 0); the search's own
+// helpers use it for speed (the limits themselves go through the normal distribution).
+real LowerNormalTail(real z)
+{
+    return std::erfc(-z / std::numbers::sqrt2_v<real>) / 2;
+}
+
 // The standard normal p-quantile to about 1e-8, by Newton steps on the directly computed
 // tail (only the starting bracket depends on it).
 real NormalQuantile(real p)
@@ -53,7 +61,7 @@ real NormalQuantile(real p)
     const real tail = lower ? p : 1 - p;
     real z = 0;
     for (int i = 0; i < 200; ++i) {
-        const real value = stats::tNormal_distribution::Tail(z, false) - tail;  // Phi(z) - tail, z <= 0
+        const real value = LowerNormalTail(z) - tail;  // Phi(z) - tail, z <= 0
         const real density = std::exp(-z * z / 2) * 0.398942280401432677939946L;
         const real step = value / density;
         z -= step;
@@ -183,8 +191,8 @@ real NoncentralityForQuantile(real df, real c, real p)
         }
         // 3. Stopping rule: the limit's relative change across half the bracket.
         const real x = b / rootN;
-        const real ratio = stats::tNormal_distribution::Tail(x, false) /
-                           (std::exp(-x * x / 2) * 0.398942280401432677939946L);  // Phi / phi
+        const real ratio = LowerNormalTail(x) /  // Phi / phi
+                           (std::exp(-x * x / 2) * 0.398942280401432677939946L);
         const real deltaScale = std::fmax(real{1}, std::fabs(b));
         const real percentScale = rootN * ratio;
         real tolerance = LimitTolerance * (percentScale < deltaScale ? percentScale : deltaScale);

@@ -13,9 +13,11 @@
 // then Brent's method (see the .cpp). Any p strictly between 0 and 1 is accepted (id 1302
 // below 0, 1315 above 1 or at an end). The answer is the root to about 1e-13 relative in
 // 100 Phi(delta / sqrt(df + 1)), wherever that lies in its tail, and to about 1e-13
-// relative in delta (absolute for |delta| < 1). Probabilities p down to
-// about 1e-15 (or 1 - p down to that) are solved to that accuracy: the side of the
-// distribution that is smaller is summed directly. Beyond |delta| = 65535 (the range of
+// relative in delta (absolute for |delta| < 1). The equation is set on the smaller side
+// of the distribution (G for p <= 1/2, the directly summed upper tail for p > 1/2), so the
+// accuracy holds for small p and for p near 1 alike; it is checked for p from 0.005 to
+// 0.995 (LimitSearchTest) and at 0.025 and 0.975 on the case reference. Beyond
+// |delta| = 65535 (the range of
 // the series) the end 65535 with its sign is returned when the percentage is already 0 or
 // 100 as a double there, otherwise the library's EArgumentError passes, as do its other
 // errors.
