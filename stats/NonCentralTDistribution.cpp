@@ -477,8 +477,11 @@ real tNon_central_t_distribution::SumTail(real u, bool upper) const
     const bool evenComplement = upper;
     const int64_t jHigh = c.KMax;
     const int64_t jLow = std::max<int64_t>(0, 2 * c.K0 - c.KMax);
-    const tFamily odd{c.HalfWeight, IncompleteBetaTail(x, y, k0 + 0.5L, m, oddComplement), gOdd, 0.5L, 0, oddComplement};
-    const tFamily even{c.HalfQ, IncompleteBetaTail(x, y, k0 + 1, m, evenComplement), gEven, 1, 0.5L, evenComplement};
+    // The fronts x^a y^m / B(a, m) are a G at k0.
+    const real fOdd = IncompleteBetaTailFromFront(x, y, k0 + 0.5L, m, (k0 + 0.5L) * gOdd, oddComplement);
+    const real fEven = IncompleteBetaTailFromFront(x, y, k0 + 1, m, (k0 + 1) * gEven, evenComplement);
+    const tFamily odd{c.HalfWeight, fOdd, gOdd, 0.5L, 0, oddComplement};
+    const tFamily even{c.HalfQ, fEven, gEven, 1, 0.5L, evenComplement};
     const real base = upper ? (positive ? real{0} : real{0.5L}) : c.NormalTail;
     // Each family is summed to SeriesTolerance of the whole result, not of itself: the even
     // family with the odd one's k0 term standing in for it, then the odd family with the

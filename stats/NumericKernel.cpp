@@ -457,6 +457,16 @@ real IncompleteBetaTail(real x, real y, real a, real b, bool upper)
         return guard.Check(upper ? real{0} : real{1});
     // x^a y^b / B(a, b), the common front of both continued fractions.
     const real front = std::exp(a * std::log(x) + b * std::log(y) - LnBeta(a, b));
+    return guard.Check(IncompleteBetaTailFromFront(x, y, a, b, front, upper));
+}
+
+real IncompleteBetaTailFromFront(real x, real y, real a, real b, real front, bool upper)
+{
+    tFloatGuard guard;
+    if (x <= 0)
+        return guard.Check(upper ? real{1} : real{0});
+    if (y <= 0)
+        return guard.Check(upper ? real{0} : real{1});
     const bool lowerConverges = x < (a + 1) / (a + b + 2);
     const real direct = lowerConverges ? front * BetaContinuedFraction(x, a, b) / a
                                        : front * BetaContinuedFraction(y, b, a) / b;

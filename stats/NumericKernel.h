@@ -207,6 +207,10 @@ real IncompleteBetaComplement(real x, real a, real b);
 // 0.1, so both tails are relatively accurate. Errors propagate.
 real IncompleteBetaTail(real x, real y, real a, real b, bool upper);
 
+// The same with the front x^a y^b / B(a, b) given by a caller who has formed it already
+// (the non-central t forms it from logarithms it keeps). Errors propagate.
+real IncompleteBetaTailFromFront(real x, real y, real a, real b, real front, bool upper);
+
 // ---------------------------------------------------------------------------
 // Uniform generator
 // ---------------------------------------------------------------------------
