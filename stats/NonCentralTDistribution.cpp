@@ -350,7 +350,9 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
         c.HalfWeight = weight / 2;
         c.HalfQ = weight * std::exp(LnGammaHalfStep(k0) - LnTwo / 2) * (c.D / 2);
     }
-    c.NormalTail = IncompleteGammaQ(lambda, 0.5L) / 2;
+    // Phi(-d) = erfc(d / sqrt 2) / 2 = Q(1/2, lambda) / 2, the far normal tail, directly
+    // (the C library's extended erfc, cheaper than the continued fraction of Q here).
+    c.NormalTail = std::erfc(c.D / std::numbers::sqrt2_v<real>) / 2;
 
     const real lnGammaHalf = LnGamma(k0 + 0.5L);
     const real lnGammaOne = LnGamma(k0 + 1);
