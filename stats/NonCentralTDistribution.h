@@ -1,10 +1,12 @@
 // tNon_central_t_distribution: the non-central t distribution with nu > 0
 // degrees of freedom and noncentrality delta, the law of (Z + delta) /
 // sqrt(V / nu) with Z standard normal and V chi-square(nu) independent.
-// Cdf by the series of AS 243 (Poisson-weighted incomplete beta functions)
-// summed outward from the largest Poisson weight; Density by the same series
-// differentiated in t. |delta| < Tolerance hands over to the owned CentralT.
-// Kernels: LnGamma, IncompleteGammaP, BetaContinuedFraction.
+// Cdf and UpperTail each summed directly by the series of AS 243
+// (Poisson-weighted incomplete beta functions) outward from the largest
+// Poisson weight, the far lower tail by quadrature where the series cancels;
+// Density by the same series differentiated in t. |delta| < Tolerance hands
+// over to the owned CentralT. Kernels: LnGamma, LnGammaRatio,
+// IncompleteBetaTailFromFront, erfc.
 #pragma once
 
 #include <cstdint>
