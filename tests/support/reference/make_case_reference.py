@@ -26,7 +26,12 @@ and the largest relative disagreement is printed at the end.
 The one-tailed p is checked against the same chi-mixture quadrature with d = 0.
 
 Precision: mp.dps = 40; values are written with 30 significant digits.
-Run: nice -n 10 python3 make_case_reference.py   (mpmath 1.3.0; two processes, about 25 min here)
+Run: nice -n 10 python3 make_case_reference.py   (mpmath 1.3.0; two processes). A stopped run
+is resumed by running it again: rows already in the CSV are kept. The committed CSV was made
+in three such runs on a loaded two-core machine (about 80 minutes); the first runs used two
+Newton steps at full precision instead of one (one step from 18 correct digits already gives
+more than 30). The summary of the two-route checks printed at the end covers the rows of the
+last run only.
 """
 import csv
 import functools
