@@ -354,11 +354,10 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
     // (the C library's extended erfc, cheaper than the continued fraction of Q here).
     c.NormalTail = std::erfc(c.D / std::numbers::sqrt2_v<real>) / 2;
 
-    const real lnGammaHalf = LnGamma(k0 + 0.5L);
-    const real lnGammaOne = LnGamma(k0 + 1);
-    // ln Gamma(k0 + a + m) - ln Gamma(m) without cancellation for a large m.
-    c.LnFrontOdd = LnGammaRatio(m, k0 + 0.5L) - lnGammaHalf;
-    c.LnFrontEven = LnGammaRatio(m, k0 + 1) - lnGammaOne;
+    // -ln B(k0 + a, m) without cancellation when m or k0 is large (ln Gamma(k0) alone
+    // would carry a rounding of k0 ln(k0) 1e-19: 1e-9 at k0 = 4.5e8, n = 999999, z = -30).
+    c.LnFrontOdd = -LnBeta(k0 + 0.5L, m);
+    c.LnFrontEven = -LnBeta(k0 + 1, m);
     c.CentralDensityAtZero = std::exp(lnCentralDensityAtZero - lambda);
     guard.Check(c.HalfWeight + c.HalfQ + c.NormalTail + c.LnFrontOdd + c.LnFrontEven +
                 c.CentralDensityAtZero);

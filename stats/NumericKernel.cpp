@@ -325,7 +325,16 @@ real LnBeta(real a, real b)
     const real small = a > b ? b : a;
     if (large < StirlingFrom)
         return guard.Check(LnGamma(a) + LnGamma(b) - LnGamma(a + b));
-    return guard.Check(LnGamma(small) - LnGammaRatio(large, small));
+    if (small < StirlingFrom)
+        return guard.Check(LnGamma(small) - LnGammaRatio(large, small));
+    // Both large: Stirling's series for all three log-gammas, combined before they are
+    // formed (each is of size a ln a; the result only of size b ln(a / b)):
+    //   ln(2 pi) / 2 - (a - 1/2) ln(1 + b / a) + (b - 1/2) ln(b / (a + b)) - ln(a + b) / 2
+    //   + S(a) + S(b) - S(a + b).
+    const real sum = a + b;
+    const real main = std::log(2 * std::numbers::pi_v<real>) / 2 - (a - 0.5L) * std::log1p(b / a) +
+                      (b - 0.5L) * std::log(b / sum) - std::log(sum) / 2;
+    return guard.Check(main + StirlingCorrection(a) + StirlingCorrection(b) - StirlingCorrection(sum));
 }
 
 // ln(x^a e^-x / Gamma(a)), the front of both forms of the incomplete gamma function. For a
