@@ -1,141 +1,245 @@
 // Confidence limits on abnormality by inverting the non-central t distribution in its
 // noncentrality.
 //
-// NoncentralityForQuantile, a search on delta that relies on the p-quantile growing with delta:
-//   1. bracket by doubling: delta = 1, 2, 4, ... while the quantile is below c, otherwise
-//      -1, -2, -4, ... while it is above c;
-//   2. bisect until the bracket is narrower than BracketWidth; ties (quantile equal to c)
-//      move the upper end.
-// One tNon_central_t_distribution serves the whole search.
-//
-// Each step asks on which side of the p-quantile q the statistic c lies. One Cdf at c
-// settles it whenever Cdf(c) differs from p by more than DecisionMargin: the quantile is
-// the point where the Cdf reaches p, so c lies on the side that Cdf(c) tells, at least
-// DecisionMargin / (largest density) from q. The density of a non-central t never exceeds
-// 1 / sqrt(2 pi) = 0.399 (given the chi-square, T is normal with standard deviation
-// sqrt(nu / V), whose mean reciprocal is at most 1), so c is then at least 2.5e-9 from q.
-// The errors that could turn the answer are far smaller: the Cdf's series stop at the
-// tolerance 5e-12, and the Quantile's steps stop below 5e-12, so the Quantile would give
-// the same answer. Only within the margin is the Quantile itself computed and compared, as
-// the plain search does at every step. The answer, and so every midpoint and the result,
-// is that of the plain search; a step costs one series pass instead of the Quantile's five
-// to ten.
+// NoncentralityForQuantile(nu, c, p) solves G(c; nu, delta) = p for delta, G being the
+// non-central t distribution function at the observed c. G falls as delta grows (the
+// p-quantile grows with delta), so the root is unique. Steps:
+//   1. Start. With X chi with nu degrees of freedom and Z standard normal, T <= c exactly
+//      when W = c X / sqrt(nu) - Z >= delta, so G(c; nu, delta) = P(W >= delta). W is
+//      nearly normal, with mean c m1 (m1 = E X / sqrt(nu)) and variance
+//      s^2 = 1 + c^2 (1 - m1^2); hence delta0 = c m1 - s z_p, z_p the standard normal
+//      p-quantile. The bracket [delta0 - s, delta0 + s] is doubled outward until the
+//      equation changes sign across it.
+//   2. Solve. Brent's method (inverse quadratic interpolation and secant steps, falling
+//      back to bisection when they would leave the bracket): superlinear convergence, a
+//      handful of evaluations from the bracket of step 1. For p <= 1/2 the equation is
+//      G - p = 0; for p > 1/2 it is (1 - p) - U = 0 with U = P(T > c) the upper tail
+//      summed in its own right, so that each side keeps its relative accuracy.
+//   3. Stop. The limit is the percentage 100 Phi(delta / sqrt(nu + 1)); a change h in delta
+//      changes it by the relative amount h phi(x) / (Phi(x) sqrt(nu + 1)), x = delta /
+//      sqrt(nu + 1). The search stops when the bracket's half width makes that change less
+//      than LimitTolerance, wherever x lies in the tail, and is also below LimitTolerance
+//      relative to delta itself (absolute below |delta| = 1), since callers use delta as
+//      well; or when the bracket is down to a few units in the last place of delta.
+// Beyond |delta| = 65536 the series refuses the noncentrality; where the percentage there
+// is already 0 or 100 as a double (x below -38.5 or above 8.3), the bracket's end is
+// returned, since every delta beyond it gives the same printed limit.
 #include "ConfidenceLimits.h"
 
 #include <cmath>
-#include <memory>
+#include <limits>
+#include <numbers>
+#include <utility>
 
 using stats::real;
 
 namespace {
 
-// The search stops at a bracket narrower than this; it must exceed the quantile
-// tolerance 5e-12 by far, so that the bisection is not steered by the quantile's noise.
-constexpr real BracketWidth = 1e-6L;
-constexpr real UpperProbability = 0.975L;  // its quantile gives the lower limit
-constexpr real LowerProbability = 0.025L;  // its quantile gives the upper limit
+constexpr real UpperProbability = 0.975L;  // its root gives the lower limit
+constexpr real LowerProbability = 0.025L;  // its root gives the upper limit
 
-// Early end of the search, for statistics far out in a tail. Once the search has shown the
-// root above some lo >= EarlyStopDelta with 100 Phi(lo / sqrt(n)) >= 100 - EarlyStopPercent,
-// the exact limit lies between that percentage and 100: it prints as 100.00 like lo, and
-// differs from lo's percentage by at most EarlyStopPercent; the search returns lo. The mirror
-// rule returns hi <= -EarlyStopDelta with 100 Phi(hi / sqrt(n)) <= EarlyStopPercent. Without
-// it the doubling would run on towards |delta| = 65536, where the series refuses lambda, at
-// up to millions of terms per evaluation. Below EarlyStopDelta nothing changes.
-constexpr real EarlyStopDelta = 1024;
-constexpr real EarlyStopPercent = 5e-5L;
+// Relative accuracy of the limit in percent at which the search stops; the limits are
+// wanted to 1e-12, the distribution function is accurate to about 1e-18.
+constexpr real LimitTolerance = 1e-13L;
+// The bracket is never asked to be narrower than this many units in the last place.
+constexpr real UlpFloor = 4 * std::numeric_limits<real>::epsilon();
+// Largest noncentrality the series accepts: delta^2 / 2 <= 2147483647.
+constexpr real LargestDelta = 65535;
 
-// 100 Phi(z), formed exactly as the standard normal's Cdf forms it (through the incomplete
-// gamma function), so that the test agrees with the percentage printed for that delta.
-real Percent(real z)
+// Phi(z) by the C library's extended erfc (a direct tail for z <= 0); the search's own
+// helpers use it for speed (the limits themselves go through the normal distribution).
+real LowerNormalTail(real z)
 {
-    const real half = z * z / 2;
-    if (half > stats::HugeValue)
-        return z > 0 ? 100 : 0;
-    const real g = stats::IncompleteGammaP(half, 0.5L);
-    return (z >= 0 ? 0.5L + 0.5L * g : 0.5L - 0.5L * g) * 100;
+    return std::erfc(-z / std::numbers::sqrt2_v<real>) / 2;
 }
 
-// A step is decided by one Cdf when Cdf(c) is farther than this from p (see above).
-constexpr real DecisionMargin = 1e-9L;
-
-// Which side of the p-quantile of `distribution` c lies on: +1 above, -1 below, 0 equal.
-int SideOfQuantile(const stats::tNon_central_t_distribution& distribution, real c, real p, bool cdfShortcut)
+// The standard normal p-quantile to about 1e-8, by Newton steps on the directly computed
+// tail (only the starting bracket depends on it).
+real NormalQuantile(real p)
 {
-    if (cdfShortcut) {
-        const real below = distribution.Cdf(c);
-        if (below > p + DecisionMargin)
-            return 1;
-        if (below < p - DecisionMargin)
-            return -1;
+    const bool lower = p < 0.5L;
+    const real tail = lower ? p : 1 - p;
+    real z = 0;
+    for (int i = 0; i < 200; ++i) {
+        const real value = LowerNormalTail(z) - tail;  // Phi(z) - tail, z <= 0
+        const real density = std::exp(-z * z / 2) * 0.398942280401432677939946L;
+        const real step = value / density;
+        z -= step;
+        if (std::fabs(step) < 1e-8L)
+            break;
     }
-    const real q = distribution.Quantile(p);
-    return c > q ? 1 : (c < q ? -1 : 0);
+    return lower ? z : -z;
 }
 
-real SearchNoncentrality(real df, real c, real p, bool cdfShortcut)
+// True when 100 Phi(x) is 0 or 100 as a double.
+bool PercentSaturated(real x)
 {
-    // The Quantile checks p; the shortcut applies only well inside (0, 1).
-    cdfShortcut = cdfShortcut && p > 2 * DecisionMargin && p < 1 - 2 * DecisionMargin;
-    const real rootN = std::sqrt(df + 1);
-    const auto surelyTop = [&](real lo) {
-        return lo >= EarlyStopDelta && Percent(lo / rootN) >= 100 - EarlyStopPercent;
-    };
-    const auto surelyBottom = [&](real hi) {
-        return hi <= -EarlyStopDelta && Percent(hi / rootN) <= EarlyStopPercent;
-    };
-
-    real lo = -1;
-    real hi = 1;
-    auto distribution = std::make_unique<stats::tNon_central_t_distribution>(df, hi);
-
-    // 1. Bracket: upwards by doubling, or downwards when the first step did not move.
-    while (SideOfQuantile(*distribution, c, p, cdfShortcut) > 0) {
-        lo = hi;
-        if (surelyTop(lo))
-            return lo;
-        hi = 2 * hi;
-        distribution->SetParameters(df, hi, 0);
-    }
-    if (lo < 0) {
-        distribution->SetParameters(df, lo, 0);
-        while (SideOfQuantile(*distribution, c, p, cdfShortcut) < 0) {
-            hi = lo;
-            if (surelyBottom(hi))
-                return hi;
-            lo = 2 * lo;
-            distribution->SetParameters(df, lo, 0);
-        }
-    }
-
-    // 2. Bisect.
-    real mid;
-    do {
-        mid = (hi + lo) / 2;
-        distribution->SetParameters(df, mid, 0);
-        if (SideOfQuantile(*distribution, c, p, cdfShortcut) > 0) {
-            lo = mid;
-            if (surelyTop(lo))
-                return lo;
-        } else {
-            hi = mid;
-            if (surelyBottom(hi))
-                return hi;
-        }
-    } while (!(hi - lo < BracketWidth));
-    return mid;
+    if (x > 0)
+        return stats::tNormal_distribution::Tail(x, true) < 1e-18L;
+    // Below half the smallest subnormal double the percentage rounds to 0.
+    const real half = static_cast<real>(std::numeric_limits<double>::denorm_min()) / 2;
+    return 100 * stats::tNormal_distribution::Tail(x, false) < half;
 }
+
+class tLimitEquation {
+public:
+    tLimitEquation(real df, real c, real p)
+        : Df(df), C(c), Upper(p > 0.5L), Target(p > 0.5L ? 1 - p : p), Distribution(df, 0)
+    {
+    }
+    // Rises with delta: p - G or U - (1 - p).
+    real operator()(real delta)
+    {
+        Distribution.SetParameters(Df, delta, 0);
+        if (Upper)
+            return Distribution.UpperTail(C) - Target;
+        return Target - Distribution.Cdf(C);
+    }
+
+private:
+    real Df;
+    real C;
+    bool Upper;
+    real Target;
+    stats::tNon_central_t_distribution Distribution;
+};
 
 }  // namespace
 
 real NoncentralityForQuantile(real df, real c, real p)
 {
-    return SearchNoncentrality(df, c, p, true);
-}
+    stats::CheckBound(1302, p, 0);
+    stats::CheckBound(stats::IdAtMost, p, 1);
+    stats::RaiseArgumentErrorIf(!(p > 0 && p < 1), stats::IdAtMost);
+    tLimitEquation f(df, c, p);
+    const real rootN = std::sqrt(df + 1);
 
-real NoncentralityForQuantileByQuantiles(real df, real c, real p)
-{
-    return SearchNoncentrality(df, c, p, false);
+    // 1. Starting bracket from the normal approximation of c X / sqrt(nu) - Z.
+    const real m1 = std::sqrt(2 / df) * std::exp(stats::LnGammaRatio(df / 2, 0.5L));
+    const real spread = std::sqrt(1 + c * c * std::fabs(1 - m1 * m1));
+    const real z = NormalQuantile(p);
+    const real start = c * m1 - spread * z;
+    const auto clamp = [](real delta) { return std::fmax(-LargestDelta, std::fmin(LargestDelta, delta)); };
+    // A first point at the start and a second one step of the approximation's own slope,
+    // phi(z_p) / s, away: near the root both, and for most cases already on either side.
+    const real slope = std::exp(-z * z / 2) * 0.398942280401432677939946L / spread;
+    real a = clamp(start);
+    real fa = f(a);
+    real step = -fa / slope;
+    const real most = spread;  // the approximation is seldom off by more than its spread
+    if (!(std::fabs(step) <= most))
+        step = fa > 0 ? -most : most;
+    if (std::fabs(step) < UlpFloor * std::fabs(a))
+        step = fa > 0 ? -UlpFloor * std::fabs(a) : UlpFloor * std::fabs(a);
+    real b = clamp(a + step);
+    if (b == a)
+        b = clamp(a - step);
+    real fb = f(b);
+    if (b < a) {
+        std::swap(a, b);
+        std::swap(fa, fb);
+    }
+    real width = b - a;
+    // At the range's end the answer is that end when every delta beyond it gives the same
+    // double percentage; otherwise the noncentrality is out of the series' range.
+    const auto atRangeEnd = [&](real end) {
+        if (PercentSaturated(end / rootN))
+            return end;
+        stats::RaiseArgumentErrorIf(true, stats::IdArgumentTooLarge);
+        return end;
+    };
+    while (fa > 0) {  // the root lies below a
+        if (a <= -LargestDelta)
+            return atRangeEnd(-LargestDelta);
+        b = a;
+        fb = fa;
+        width *= 2;
+        a = clamp(b - width);
+        fa = f(a);
+    }
+    while (fb < 0) {  // the root lies above b
+        if (b >= LargestDelta)
+            return atRangeEnd(LargestDelta);
+        a = b;
+        fa = fb;
+        width *= 2;
+        b = clamp(a + width);
+        fb = f(b);
+    }
+    if (fa == 0)
+        return a;
+    if (fb == 0)
+        return b;
+
+    // 2. Brent's method on [a, b]; b is the best estimate, c the previous end of opposite
+    // sign, d and e the last two steps.
+    real cc = a, fc = fa;
+    real d = b - a, e = d;
+    for (;;) {
+        if ((fb > 0) == (fc > 0)) {
+            cc = a;
+            fc = fa;
+            d = e = b - a;
+        }
+        if (std::fabs(fc) < std::fabs(fb)) {
+            a = b;
+            b = cc;
+            cc = a;
+            fa = fb;
+            fb = fc;
+            fc = fa;
+        }
+        // 3. Stopping rule: the limit's relative change across half the bracket.
+        const real x = b / rootN;
+        const real ratio = LowerNormalTail(x) /  // Phi / phi
+                           (std::exp(-x * x / 2) * 0.398942280401432677939946L);
+        const real deltaScale = std::fmax(real{1}, std::fabs(b));
+        const real percentScale = rootN * ratio;
+        real tolerance = LimitTolerance * (percentScale < deltaScale ? percentScale : deltaScale);
+        const real floor = UlpFloor * std::fabs(b);
+        if (!(tolerance > floor))
+            tolerance = floor;
+        const real half = (cc - b) / 2;
+        if (std::fabs(half) <= tolerance || fb == 0)
+            return b;
+        if (std::fabs(e) >= tolerance && std::fabs(fa) > std::fabs(fb)) {
+            // Secant (two points) or inverse quadratic interpolation (three).
+            real s = fb / fa;
+            real pp, qq;
+            if (a == cc) {
+                pp = 2 * half * s;
+                qq = 1 - s;
+            } else {
+                const real q = fa / fc;
+                const real r = fb / fc;
+                pp = s * (2 * half * q * (q - r) - (b - a) * (r - 1));
+                qq = (q - 1) * (r - 1) * (s - 1);
+            }
+            if (pp > 0)
+                qq = -qq;
+            else
+                pp = -pp;
+            if (2 * pp < std::fmin(3 * half * qq - std::fabs(tolerance * qq), std::fabs(e * qq))) {
+                e = d;
+                d = pp / qq;
+                // An interpolated correction far below the tolerance ends the search without
+                // one more evaluation: its own error is of the order of the correction times
+                // the bracket's width over the spread s, so it needs a bracket within s.
+                if (std::fabs(d) <= tolerance / 4 && std::fabs(cc - b) <= spread)
+                    return b + d;
+            } else {
+                d = half;
+                e = d;
+            }
+        } else {
+            d = half;
+            e = d;
+        }
+        a = b;
+        fa = fb;
+        b += std::fabs(d) > tolerance ? d : (half > 0 ? tolerance : -tolerance);
+        fb = f(b);
+    }
 }
 
 void ComputeConfidenceLimits(double mean, double sd, int32_t n, double score, stats::tNormal_distribution& normal,
@@ -144,8 +248,8 @@ void ComputeConfidenceLimits(double mean, double sd, int32_t n, double score, st
     const real rootN = std::sqrt(static_cast<real>(n));
     const double c = static_cast<double>(rootN * ((static_cast<real>(score) - mean) / sd));
     const real df = static_cast<real>(n - 1);
-    const double deltaLower = static_cast<double>(NoncentralityForQuantile(df, c, UpperProbability));
-    const double deltaUpper = static_cast<double>(NoncentralityForQuantile(df, c, LowerProbability));
+    const real deltaLower = NoncentralityForQuantile(df, c, UpperProbability);
+    const real deltaUpper = NoncentralityForQuantile(df, c, LowerProbability);
     result.UpperLimitPercent = static_cast<double>(normal.Cdf(deltaUpper / rootN) * 100);
     result.LowerLimitPercent = static_cast<double>(normal.Cdf(deltaLower / rootN) * 100);
 }

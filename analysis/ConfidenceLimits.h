@@ -9,14 +9,19 @@
 #include "distrib.h"
 
 // The noncentrality delta at which the p-quantile of the non-central t with df degrees of
-// freedom equals c, to within 1e-6: doubling from [-1, 1], then bisection. Returns the last
-// midpoint, or an end of the bracket once that end already prints as a limit of 100.00%
-// (or 0.00%) for a sample of df + 1 (see the .cpp). Errors of the distribution library pass.
+// freedom equals c, that is G(c; df, delta) = p: a bracket from the normal approximation,
+// then Brent's method (see the .cpp). Any p strictly between 0 and 1 is accepted (id 1302
+// below 0, 1315 above 1 or at an end). The answer is the root to about 1e-13 relative in
+// 100 Phi(delta / sqrt(df + 1)), wherever that lies in its tail, and to about 1e-13
+// relative in delta (absolute for |delta| < 1). The equation is set on the smaller side
+// of the distribution (G for p <= 1/2, the directly summed upper tail for p > 1/2), so the
+// accuracy holds for small p and for p near 1 alike; it is checked for p from 0.005 to
+// 0.995 (LimitSearchTest) and at 0.025 and 0.975 on the case reference. Beyond
+// |delta| = 65535 (the range of
+// the series) the end 65535 with its sign is returned when the percentage is already 0 or
+// 100 as a double there, otherwise the library's EArgumentError passes, as do its other
+// errors.
 stats::real NoncentralityForQuantile(stats::real df, stats::real c, stats::real p);
-
-// The same search with every step decided by computing the Quantile, as a reference: it
-// returns exactly what NoncentralityForQuantile returns, several times slower.
-stats::real NoncentralityForQuantileByQuantiles(stats::real df, stats::real c, stats::real p);
 
 // Sets result.LowerLimitPercent and result.UpperLimitPercent for a sample of n > 2, using
 // normal (the standard normal) for Phi.

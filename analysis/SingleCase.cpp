@@ -1,5 +1,7 @@
 #include "SingleCase.h"
 
+#include "TDistribution.h"
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -52,10 +54,14 @@ SingleCaseResult AnalyseSingleCase(double mean, double sd, double sampleSizeValu
     if (!std::isfinite(r.TValue))
         throw std::domain_error("The numbers entered are too large to analyse.");
 
-    const double p = StudentTProbability(n - 1, std::fabs(r.TValue));
-    r.TwoTailedP = (1 - p) * 2;
-    r.OneTailedP = 1 - p;
-    r.PercentBelow = r.TValue >= 0 ? (1 - r.OneTailedP) * 100 : r.OneTailedP * 100;
+    // Both tails of the t distribution are computed directly: the one beyond |t| gives the
+    // p-values, the one below t the percentage (100 times the tail itself below the mean,
+    // 100 minus 100 times the upper tail above it, each exact to the rounding).
+    const stats::tT_distribution distribution(static_cast<stats::real>(n - 1));
+    const stats::real tail = distribution.UpperTail(std::fabs(static_cast<stats::real>(r.TValue)));
+    r.OneTailedP = static_cast<double>(tail);
+    r.TwoTailedP = static_cast<double>(2 * tail);
+    r.PercentBelow = static_cast<double>(r.TValue >= 0 ? 100 - 100 * tail : 100 * tail);
     r.LimitsAvailable = n > 2;
     return r;
 }

@@ -17,11 +17,15 @@ struct SingleCaseResult {
     double UpperLimitPercent = 0;
 };
 
+// One-tailed p, two-tailed p and the percentage come from the distribution library's t
+// distribution (both tails computed directly, relatively accurate for every df); a value
+// below the double's range comes out as 0 or a subnormal.
 // Inputs as the entry checks guarantee them: SD > 0, sample size a whole number > 1.
 // Throws std::domain_error for a sample size beyond the 32-bit range or numbers too large
 // to give a finite t (neither can be typed; both can be pasted).
 SingleCaseResult AnalyseSingleCase(double mean, double sd, double sampleSizeValue, double score);
 
 // P(T <= x) for Student's t with integer df >= 1, by the closed-form series in
-// theta = arctan(x / sqrt(df)). About df / 2 loop passes.
+// theta = arctan(x / sqrt(df)) (constant 2/pi to nine decimals). About df / 2 loop passes;
+// absolute accuracy only (about 1e-9): the analysis uses the distribution library instead.
 double StudentTProbability(int32_t df, double x);

@@ -6,15 +6,24 @@
 //     NonCentralTSetAndCdf adds the SetParameters that precedes each new delta.
 //   LimitsTypical: one pair of limits for mean 100, SD 15, n 20, score 70
 //     (median over the repetitions).
-// After the benchmarks, a sweep over n from 3 to 999999 and |score - mean| / SD
-// from 0 to 1e11 prints the slowest pair of limits found, and the Cdf and
-// Density calls and series passes per limit.
+// After the benchmarks:
+//   - Side by side on the grid n in [3, 1000], |score - mean| / SD in [0, 10]: the median
+//     time of a pair of limits for ours and for Boost.Math's non_central_t in double
+//     (policy promote_double<false>) solved by tools::toms748_solve from the same start
+//     and bracket rule, to a comparable tolerance (45 bits, 1.1e-13 relative in delta);
+//     the ratio ours / Boost (goal <= 1) and our worst pair on the grid in medians (goal
+//     <= 100). Each case is timed as the median of 7 runs; the cases are interleaved.
+//   - A sweep over n from 3 to 999999 and |score - mean| / SD from 0 to 1e11 prints the
+//     slowest pair of limits found, and the Cdf and Density calls and series passes per
+//     limit.
 #include <benchmark/benchmark.h>
 
 #include <boost/math/distributions/non_central_t.hpp>
+#include <boost/math/tools/toms748_solve.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -98,6 +107,120 @@ void LimitsTypical(benchmark::State& state)
 }
 BENCHMARK(LimitsTypical)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
+// ---- Side by side with Boost on the grid ----
+
+using BoostPolicy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+using BoostNonCentralT = boost::math::non_central_t_distribution<double, BoostPolicy>;
+
+uint64_t BoostEvaluations = 0;
+
+// The noncentrality with G(c; nu, delta) = p by Boost's cdf and TOMS 748: start and bracket
+// from the same normal approximation as ours (mean c m1, spread s), widened by doubling.
+double BoostNoncentrality(double nu, double c, double p)
+{
+    const double m1 = std::sqrt(2 / nu) * std::exp(std::lgamma((nu + 1) / 2) - std::lgamma(nu / 2));
+    const double spread = std::sqrt(1 + c * c * std::fabs(1 - m1 * m1));
+    const double z = -std::sqrt(2.0) * boost::math::erfc_inv(2 * p, BoostPolicy());
+    const double start = c * m1 - spread * z;
+    const bool upper = p > 0.5;
+    const auto f = [&](double delta) {
+        ++BoostEvaluations;
+        const BoostNonCentralT d(nu, delta);
+        return upper ? boost::math::cdf(boost::math::complement(d, c)) - (1 - p) : p - boost::math::cdf(d, c);
+    };
+    double a = start - spread, b = start + spread;
+    double fa = f(a), fb = f(b), width = spread;
+    while (fa > 0) {
+        b = a, fb = fa, width *= 2, a = b - width, fa = f(a);
+    }
+    while (fb < 0) {
+        a = b, fa = fb, width *= 2, b = a + width, fb = f(b);
+    }
+    boost::uintmax_t iterations = 100;
+    const auto root = boost::math::tools::toms748_solve(f, a, b, fa, fb, boost::math::tools::eps_tolerance<double>(45),
+                                                         iterations, BoostPolicy());
+    return (root.first + root.second) / 2;
+}
+
+struct tPair {
+    double lower, upper;
+};
+
+tPair BoostLimits(double mean, double sd, int32_t n, double score)
+{
+    const double rootN = std::sqrt(static_cast<double>(n));
+    const double c = rootN * ((score - mean) / sd);
+    const double nu = n - 1;
+    const double deltaLower = BoostNoncentrality(nu, c, 0.975);
+    const double deltaUpper = BoostNoncentrality(nu, c, 0.025);
+    return {50 * std::erfc(-deltaLower / rootN / std::sqrt(2.0)), 50 * std::erfc(-deltaUpper / rootN / std::sqrt(2.0))};
+}
+
+template <typename F>
+double MedianSeconds(F f, int runs)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+    return times[runs / 2];
+}
+
+void SideBySide()
+{
+    const int32_t sizes[] = {3, 4, 5, 7, 10, 15, 20, 30, 50, 100, 200, 500, 1000};
+    const double scores[] = {0, 0.25, 0.5, 1, 1.5, 2, 3, 4, 5, 6, 8, 10};
+    std::vector<double> ours, boost;
+    double worst = 0;
+    int32_t worstN = 0;
+    double worstScore = 0;
+    int boostFailures = 0;
+    auto& counts = tNon_central_t_distribution::EvaluationCounts;
+    counts = {};
+    BoostEvaluations = 0;
+    for (const int32_t n : sizes) {
+        for (const double score : scores) {
+            for (const double sign : {1.0, -1.0}) {
+                if (score == 0 && sign < 0)
+                    continue;
+                const double z = sign * score;
+                const double mine = MedianSeconds([&] { benchmark::DoNotOptimize(Limits(0, 1, n, z)); }, 7);
+                double theirs = 0;
+                try {
+                    theirs = MedianSeconds([&] { benchmark::DoNotOptimize(BoostLimits(0, 1, n, z)); }, 7);
+                    boost.push_back(theirs);
+                } catch (const std::exception&) {
+                    ++boostFailures;
+                }
+                ours.push_back(mine);
+                if (mine > worst) {
+                    worst = mine;
+                    worstN = n;
+                    worstScore = z;
+                }
+            }
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double ourMedian = median(ours);
+    const double boostMedian = median(boost);
+    std::printf("\nSide by side, n in [3, 1000], |score - mean| / SD in [0, 10], %zu cases:\n", ours.size());
+    std::printf("  median pair of limits: ours %.1f us, Boost double + TOMS 748 %.1f us (%d cases failed in Boost)\n",
+                ourMedian * 1e6, boostMedian * 1e6, boostFailures);
+    std::printf("  ratio ours / Boost: %.2f (goal <= 1)\n", ourMedian / boostMedian);
+    std::printf("  distribution function evaluations per limit: ours %.1f, Boost %.1f\n",
+                static_cast<double>(counts.CdfCalls) / (2 * 7 * ours.size()),
+                static_cast<double>(BoostEvaluations) / (2 * 7 * boost.size()));
+    std::printf("  our worst pair: %.1f us at n = %d, (score - mean) / SD = %g: %.1f medians (goal <= 100)\n",
+                worst * 1e6, worstN, worstScore, worst / ourMedian);
+}
+
 // The sweep: every n of the grid with every standardized score, each once.
 void Sweep()
 {
@@ -160,6 +283,7 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    SideBySide();
     Sweep();
     return 0;
 }

@@ -11,7 +11,7 @@ namespace stats {
 
 class tContinuous_distribution : public tDistribution {
 public:
-    // Slot 6: the x with Cdf(x) = p; SupportLower for p within Tolerance of 0
+    // the x with Cdf(x) = p; SupportLower for p within Tolerance of 0
     // and SupportUpper within Tolerance of 1. Ids 1302 (p < 0), 1315 (p > 1).
     real Quantile(real p) const override;
 

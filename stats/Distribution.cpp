@@ -7,7 +7,7 @@
 
 namespace stats {
 
-bool tDistribution::SetParameters(real p1, real p2, real p3)
+void tDistribution::SetParameters(real p1, real p2, real p3)
 {
     // The values are stored before they are checked: after a refusal the
     // records hold the refused values, the support and the subclass's
@@ -19,7 +19,6 @@ bool tDistribution::SetParameters(real p1, real p2, real p3)
         CheckParameter(i);
     SupportLower = -HugeValue;
     SupportUpper = HugeValue;
-    return true;
 }
 
 bool tDistribution::InSupport(real x) const
@@ -46,6 +45,16 @@ real tDistribution::Cdf(real x) const
     if (x >= SupportUpper)
         return 1;
     return IntervalProbability(SupportLower, x);
+}
+
+real tDistribution::UpperTail(real x) const
+{
+    if (x < SupportLower)
+        return 1;
+    if (x >= SupportUpper)
+        return 0;
+    tFloatGuard guard;
+    return guard.Check(1 - Cdf(x));
 }
 
 real tDistribution::IntervalProbability(real a, real b) const

@@ -1,10 +1,12 @@
 // tDistribution: abstract base of every distribution of the library.
 //
 // Holds up to three checked parameters and the support, and defines the
-// thirteen virtual operations in slot order (SetParameters, InSupport,
-// Density, PointMass, Cdf, IntervalProbability, Quantile, MeanExists,
-// VarianceExists, Mean, Variance, StdDev, RandomValue) with the general
-// versions of those that have one.
+// virtual operations (SetParameters, InSupport, Density, PointMass, Cdf,
+// UpperTail, IntervalProbability, Quantile, MeanExists, VarianceExists, Mean,
+// Variance, StdDev, RandomValue) with the general versions of those that have
+// one. Cdf and UpperTail are the two tails P(X <= x) and P(X > x); every
+// class of the library computes each of them directly, so that both are
+// relatively accurate far out in either tail.
 #pragma once
 
 #include <array>
@@ -28,32 +30,36 @@ public:
     tDistribution(const tDistribution&) = delete;
     tDistribution& operator=(const tDistribution&) = delete;
 
-    // Slot 0: stores p1..p3, checks parameters 1..ParameterCount, resets the
-    // support to [-HugeValue, HugeValue]. Returns true.
-    virtual bool SetParameters(real p1, real p2, real p3);
-    // Slot 1: SupportLower <= x <= SupportUpper.
+    // Stores p1..p3, checks parameters 1..ParameterCount, resets the
+    // support to [-HugeValue, HugeValue].
+    virtual void SetParameters(real p1, real p2, real p3);
+    // SupportLower <= x <= SupportUpper.
     virtual bool InSupport(real x) const;
-    // Slot 2: 0.
+    // 0.
     virtual real Density(real x) const;
-    // Slot 3: 0.
+    // 0.
     virtual real PointMass(real x) const;
-    // Slot 4: P(X <= x) from the support and IntervalProbability.
+    // P(X <= x) from the support and IntervalProbability.
     virtual real Cdf(real x) const;
-    // Slot 5: P(a <= X <= b), clamped to [0, 1].
+    // P(X > x). The general version serves points outside the support and
+    // classes without a direct form (1 - Cdf(x)); every distribution of the
+    // library overrides it with a direct computation.
+    virtual real UpperTail(real x) const;
+    // P(a <= X <= b), clamped to [0, 1].
     virtual real IntervalProbability(real a, real b) const;
-    // Slot 6: abstract; tContinuous_distribution defines it.
+    // abstract; tContinuous_distribution defines it.
     virtual real Quantile(real p) const = 0;
-    // Slot 7: true.
+    // true.
     virtual bool MeanExists() const;
-    // Slot 8: true.
+    // true.
     virtual bool VarianceExists() const;
-    // Slot 9: abstract.
+    // abstract.
     virtual real Mean() const = 0;
-    // Slot 10: abstract.
+    // abstract.
     virtual real Variance() const = 0;
-    // Slot 11: square root of Variance; id 1363 when it does not exist.
+    // square root of Variance; id 1363 when it does not exist.
     virtual real StdDev() const;
-    // Slot 12: Quantile of a uniform number.
+    // Quantile of a uniform number.
     virtual real RandomValue() const;
 
     uint8_t GetParameterCount() const { return ParameterCount; }

@@ -1,8 +1,8 @@
 // Gamma distribution with shape a and rate b.
 //
-// Cdf: P(a, b x) for a <= 500; above, the Wilson-Hilferty approximation
-// (b x / a)^(1/3) ~ N(1 - 1/(9a), 1/(9a)), evaluated as a standard normal
-// probability through P(1/2, z^2/2).
+// Cdf: P(a, b x); UpperTail: Q(a, b x), each computed directly for every
+// shape (the series and the continued fraction converge in about sqrt(a)
+// terms near the mean).
 // RandomValue for rate 1, divided by b:
 //   a = 1: inversion, -ln u.
 //   a > 1: ratio of uniforms about the mode a - 1. With
@@ -17,11 +17,6 @@
 
 namespace stats {
 
-namespace {
-// Above this shape Cdf uses the Wilson-Hilferty approximation.
-constexpr real WilsonHilfertyShape = 500;
-}  // namespace
-
 tGamma_distribution::tGamma_distribution(real shape, real rate)
 {
     ParameterCount = 2;
@@ -30,10 +25,10 @@ tGamma_distribution::tGamma_distribution(real shape, real rate)
     tGamma_distribution::SetParameters(shape, rate, 0);
 }
 
-bool tGamma_distribution::SetParameters(real p1, real p2, real p3)
+void tGamma_distribution::SetParameters(real p1, real p2, real p3)
 {
     tFloatGuard guard;
-    const bool result = tContinuous_distribution::SetParameters(p1, p2, p3);
+    tContinuous_distribution::SetParameters(p1, p2, p3);
     const real a = p1;
     const real logNormaliser = a * std::log(p2) - LnGamma(a);
     real const1 = RandomConst1;
@@ -55,7 +50,6 @@ bool tGamma_distribution::SetParameters(real p1, real p2, real p3)
     RandomConst2 = const2;
     SupportLower = 0;
     SupportUpper = HugeValue;
-    return result;
 }
 
 bool tGamma_distribution::InSupport(real x) const
@@ -82,12 +76,16 @@ real tGamma_distribution::Cdf(real x) const
     RejectNaN(x);
     if (!InSupport(x))
         return x <= 0 ? 0 : 1;
-    if (Shape <= WilsonHilfertyShape)
-        return guard.Check(IncompleteGammaP(Rate * x, Shape));
-    const real w = PowerReal(Rate * x / Shape, 1 / real{3});
-    const real v = w - 1 + 1 / (9 * Shape);
-    const real p = IncompleteGammaP(4.5L * Shape * v * v, 0.5L);
-    return guard.Check(v >= 0 ? (1 + p) / 2 : (1 - p) / 2);
+    return guard.Check(IncompleteGammaP(Rate * x, Shape));
+}
+
+real tGamma_distribution::UpperTail(real x) const
+{
+    tFloatGuard guard;
+    RejectNaN(x);
+    if (!InSupport(x))
+        return x <= 0 ? 1 : 0;
+    return guard.Check(IncompleteGammaQ(Rate * x, Shape));
 }
 
 real tGamma_distribution::Mean() const

@@ -1,7 +1,7 @@
 // tGamma_distribution: the gamma distribution with shape a and rate b,
 // density b^a x^(a-1) e^(-bx) / Gamma(a) on x >= 0 (x > 0 for a < 1).
-// Cdf through IncompleteGammaP for a <= 500, the Wilson-Hilferty
-// approximation above; random values by ratio of uniforms about the mode
+// Cdf and UpperTail through IncompleteGammaP and IncompleteGammaQ; random
+// values by ratio of uniforms about the mode
 // (a > 1), inversion (a = 1) or the method GS of Ahrens and Dieter (a < 1).
 #pragma once
 
@@ -14,10 +14,11 @@ public:
     // Shape and rate in (0, HugeValue).
     tGamma_distribution(real shape, real rate);
 
-    bool SetParameters(real p1, real p2, real p3) override;
+    void SetParameters(real p1, real p2, real p3) override;
     bool InSupport(real x) const override;
     real Density(real x) const override;
     real Cdf(real x) const override;
+    real UpperTail(real x) const override;
     real Mean() const override;
     real Variance() const override;
     real RandomValue() const override;

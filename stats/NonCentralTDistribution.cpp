@@ -1,59 +1,66 @@
-// Non-central t distribution: the series of AS 243.
+// Non-central t distribution: the series of AS 243, with both tails summed directly.
 //
-// For delta >= 0, with x = t^2 / (t^2 + nu), m = nu / 2, lambda = delta^2 / 2,
-//   P(T <= t) = Phi(-delta) + 1/2 sum_j [s p_j I_x(j + 1/2, m) + q_j I_x(j + 1, m)],
-//   p_j = e^-lambda lambda^j / j!,  q_j = delta e^-lambda lambda^j / (sqrt 2 Gamma(j + 3/2)),
-// s the sign of t; delta < 0 by the reflection P(T <= t; delta) = 1 - P(T <= -t; -delta).
-// The sum starts at k0, the index nearest lambda, and runs backward to
-// kmin = lambda - 8 sqrt(lambda) and forward until AS 243's error bound
-// 2 S (I_x(j + 1/2, m) - G_j) falls below Tolerance, S being the Poisson mass
-// not yet taken. Neighbouring terms follow from each other by recurrences:
-//   G_j = I_x(j + 1/2, m) - I_x(j + 3/2, m) = x^(j+1/2) (1-x)^m / ((j + 1/2) B(j + 1/2, m)),
-//   G_j = G_(j-1) x (j - 1/2 + m) / (j + 1/2), and the same for the even family,
-// so that only the two incomplete beta functions at k0 are evaluated per call.
-// The density is the same series differentiated in t: dI_x(a, m)/dt = 2 a G / t
-// for the odd family's G, hence it is summed in the same pass as Cdf and kept
-// for a following Density at the same point.
+// For delta >= 0, with x = t^2 / (t^2 + nu), y = nu / (t^2 + nu) = 1 - x, m = nu / 2,
+// lambda = delta^2 / 2, the halved weights P_j = e^-lambda lambda^j / (2 j!) and
+// Q_j = delta e^-lambda lambda^j / (2 sqrt 2 Gamma(j + 3/2)), and
+// I^o_j = I_x(j + 1/2, m), I^e_j = I_x(j + 1, m), C = 1 - I = I_y(m, .):
+//   t > 0:  P(T <= t) = Phi(-delta) + sum P_j I^o_j + sum Q_j I^e_j
+//           P(T > t)  = sum P_j C^o_j + sum Q_j C^e_j
+//   t < 0:  P(T > t)  = 1/2 + sum P_j I^o_j + sum Q_j C^e_j
+//           P(T <= t) = Phi(-delta) - sum P_j I^o_j + sum Q_j I^e_j
+// (sum P_j = 1/2 and Phi(-delta) + sum P_j + sum Q_j = 1 turn one form into the other).
+// Every sum but the last has positive terms, so each tail is relatively accurate however
+// small. The last, the far lower tail, cancels; where it has lost more than
+// CancellationLimit of its size it is integrated instead over the chi variable,
+// E[Phi(t V - delta)], with Gauss-Legendre panels around the integrand's peak.
+// delta < 0 by the reflection P(T <= t; delta) = P(T >= -t; -delta).
+//
+// Each family is summed from k0, the index nearest lambda, outward in both directions,
+// each term from its neighbour by recurrences:
+//   G_j = I_x(a_j, m) - I_x(a_j + 1, m) = x^a_j y^m / (a_j B(a_j, m)),
+//   G_(j+1) = G_j x (a_j + m) / (a_j + 1),
+// so that only the two incomplete beta functions at k0 are evaluated per call. A direction
+// stops when a geometric bound on all its remaining terms falls below SeriesTolerance of
+// the result (see SumFamily). The density is the same series differentiated in t:
+// dI_x(a, m)/dt = 2 a G / t.
 //
 // Range of the series (the published recurrences leave these to us):
 //   - The reciprocal beta functions Gamma(k0 + 1/2 + m) / (Gamma(k0 + 3/2) Gamma(m))
 //     overflow the extended range for k0 = m near 8200 (nu = 20000, delta = 141)
 //     when formed before the powers x^(k0+1/2) (1-x)^m they multiply: each
-//     factor is formed as one exp of the sum of the logarithms.
+//     factor is formed as one exp of the sum of the logarithms, and
+//     ln Gamma(m + k0 + 1/2) - ln Gamma(m) by Stirling's series without cancellation.
 //   - Poisson indices are 64-bit; lambda above HugeValue (|delta| above 65536)
 //     is refused with id 1361, as the incomplete gamma function of Phi(-delta)
 //     refuses it.
-//   - S = 1/2 - sum p_j / 2 inherits the relative rounding of the starting
-//     weight exp(k0 ln lambda - lambda - ln Gamma(k0 + 1)), about
-//     lambda ln(lambda) 5e-20 as the three terms cancel; above lambda near 3e6
-//     (n = 3 with a score 1000 SD away) that floor exceeds the stop level and
-//     the forward pass would run for 10^8 terms. From LargeLambda on the weight
-//     is formed by the saddle-point (deviance) form of the Poisson probability,
-//     p(k; lambda) = exp(-stirlerr(k) - bd0(k, lambda)) / sqrt(2 pi k).
-//   - No pass runs past KMax = k0 + 12 sqrt(lambda) + 64: the Poisson mass
-//     beyond it is below exp(-70) (Chernoff), far below every tolerance, so the
-//     end can only be reached when rounding holds a stop test up.
+//   - The starting weight exp(k0 ln lambda - lambda - ln Gamma(k0 + 1)) carries a relative
+//     rounding of about lambda ln(lambda) 1e-19 as its three terms cancel; from
+//     LargeLambda on it is formed by the saddle-point (deviance) form of the Poisson
+//     probability, p(k; lambda) = exp(-stirlerr(k) - bd0(k, lambda)) / sqrt(2 pi k),
+//     which keeps the extended rounding.
+//   - No pass runs past KMax = k0 + 12 sqrt(lambda) + 64 (or below k0 minus as much): the
+//     Poisson mass beyond it is below exp(-70) (Chernoff), far below every tolerance, so
+//     the end can only be reached when rounding holds a stop test up.
 #include "NonCentralTDistribution.h"
+
+#include "NormalDistribution.h"
 
 #include <cmath>
 #include <numbers>
-#include <vector>
+#include <algorithm>
 
 namespace stats {
 
 namespace {
 
-// Half of AS 243's error bound on the omitted forward terms of Cdf.
-constexpr real CdfStopLevel = Tolerance / 2;
-// The backward pass ends this many Poisson standard deviations below lambda.
-constexpr real BackwardDeviations = 8;
-// The forward passes end at the latest this many deviations (plus
-// ForwardSlack terms) above k0; see the range notes above.
+// The passes end at the latest this many deviations (plus ForwardSlack terms) from k0;
+// see the range notes above.
 constexpr real ForwardDeviations = 12;
 constexpr real ForwardSlack = 64;
-// From this lambda on the starting Poisson weight takes the saddle-point form;
-// below it the direct form, whose rounding floor is under 1e-13 there.
-constexpr real LargeLambda = 1e5L;
+// From this lambda on the starting Poisson weight takes the saddle-point form (k0 >= 100,
+// where Stirling's series below is accurate to 1e-21); below it the direct form, whose
+// rounding is under 1e-16 there.
+constexpr real LargeLambda = 100;
 // Faults are read from the IEEE flags once per this many terms (and at the
 // end); the passes are bounded, so a not-a-number cannot keep one running.
 constexpr int64_t FaultCheckInterval = 1024;
@@ -69,7 +76,7 @@ real StirlingError(real k)
     return (1.0L / 12 - (1.0L / 360 - (1.0L / 1260 - (1.0L / 1680 - 1.0L / (1188 * k2)) / k2) / k2) / k2) / k;
 }
 
-// k ln(k / lambda) + lambda - k without cancellation (Loader's bd0): for k
+// k ln(k / lambda) + lambda - k without cancellation (the deviance bd0): for k
 // near lambda by the series in v = (k - lambda) / (k + lambda).
 real Deviance(real k, real lambda)
 {
@@ -97,30 +104,179 @@ real SaddlePointPoisson(real k, real lambda)
 }
 
 // ln Gamma(k + 1) - ln Gamma(k + 3/2) for large k, from Stirling's series.
-real LnGammaRatio(real k)
+real LnGammaHalfStep(real k)
 {
     const real h = k + 0.5L;
     return StirlingError(k) - StirlingError(h) + h * std::log1p(-1 / (2 * k + 1)) - std::log(h) / 2 + 0.5L;
 }
 
-// I_x(a, b) from its front factor x^a (1-x)^b / B(a, b), as IncompleteBeta
-// forms it, with omx = 1 - x computed without cancellation. Like
-// IncompleteBeta, an error inside gives 1.
-real IncompleteBetaFromFront(real x, real omx, real a, real b, real front)
+// One family of the series, sum_j w_j f_j over the Poisson-type weights w_j and
+// the incomplete beta values f_j = I_x(j + shift, m) (or their complements
+// 1 - I_x = I_y(m, j + shift) when complement is set), from the values at k0.
+// Neighbours follow from
+//   G_j = I_x(a_j, m) - I_x(a_j + 1, m) = x^a_j y^m / (a_j B(a_j, m)),  a_j = j + shift,
+//   G_(j+1) = G_j x (a_j + m) / (a_j + 1),
+//   w_(j+1) = w_j lambda / (j + 1 + weightShift),
+// I falling and its complement rising with j by G_j. Each direction stops when
+// a geometric bound on all its remaining terms (the weights fall at least by
+// the ratio of the current step beyond the mode, and the f's are bounded by 1
+// or by the last f when they fall) is below SeriesTolerance times the sum plus
+// base, the part of the result outside this family; jLow and jHigh bound the
+// passes in any case.
+struct tFamily {
+    real W0;           // w_k0
+    real F0;           // f_k0
+    real G0;           // G_k0
+    real Shift;        // a_j = j + Shift
+    real WeightShift;  // w_(j+1) = w_j lambda / (j + 1 + WeightShift)
+    bool Complement;   // f_j = 1 - I_x(a_j, m)
+};
+
+// The stopping test runs on every StopCheckInterval-th term only (the bound holds for any
+// term, so a later stop only adds terms that are already negligible).
+constexpr int64_t StopCheckInterval = 4;
+
+template <bool Complement>
+real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
+                 real base)
 {
-    tFloatGuard guard;
-    try {
-        real result;
-        if (x < (a + 1) / (a + b + 2))
-            result = front * BetaContinuedFraction(x, a, b) / a;
-        else
-            result = 1 - front * BetaContinuedFraction(omx, b, a) / b;
-        return guard.Check(result);
-    } catch (const std::exception&) {
-        guard.Discard();
-        return 1;
+    const real a0 = static_cast<real>(k0) + family.Shift;
+    real sum = family.W0 * family.F0;
+    // Forward: j = k0 + 1, k0 + 2, ...
+    {
+        real w = family.W0, f = family.F0, g = family.G0, a = a0;
+        real j = static_cast<real>(k0);
+        for (int64_t i = k0 + 1; i <= jHigh; ++i) {
+            f = Complement ? f + g : f - g;
+            if (f < 0)
+                f = 0;
+            g = g * x * (a + m) / (a + 1);
+            a += 1;
+            // The ratio of this step bounds every later one (they fall with j).
+            const real ratio = lambda / (j + 1 + family.WeightShift);
+            w *= ratio;
+            j += 1;
+            sum += w * f;
+            if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0) {
+                // Later f's: I falls, so f bounds them; the complement rises, by at most
+                // G / (1 - rho) with rho = x (a + m) / (a + 1) the ratio of the G's, which
+                // falls with a when m >= 1; otherwise by at most up to 1.
+                real bound = f;
+                if (Complement) {
+                    const real rho = x * (a + m) / (a + 1);
+                    bound = m >= 1 && rho < 1 ? std::fmin(real{1}, f + g / (1 - rho)) : real{1};
+                }
+                if (w * ratio * bound <= SeriesTolerance * (sum + base) * (1 - ratio))
+                    break;
+            }
+            if ((i & (FaultCheckInterval - 1)) == 0)
+                CheckFaults();
+        }
     }
+    // Backward: j = k0 - 1, k0 - 2, ..., jLow.
+    {
+        real w = family.W0, f = family.F0, g = family.G0, a = a0;
+        real j = static_cast<real>(k0);
+        const real inverseLambda = 1 / lambda;
+        const real inverseX = 1 / x;
+        for (int64_t i = k0 - 1; i >= jLow; --i) {
+            // The ratio of this step bounds every earlier one (they fall as j falls).
+            const real ratio = (j + family.WeightShift) * inverseLambda;
+            w *= ratio;
+            j -= 1;
+            g = g * a * inverseX / (a - 1 + m);  // G_(j) from G_(j+1)
+            a -= 1;
+            f = Complement ? f - g : f + g;
+            if (f < 0)
+                f = 0;
+            sum += w * f;
+            if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0 &&
+                w * ratio * (Complement ? f : real{1}) <= SeriesTolerance * (sum + base) * (1 - ratio))
+                break;
+            if ((i & (FaultCheckInterval - 1)) == 0)
+                CheckFaults();
+        }
+    }
+    return sum;
 }
+
+real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
+               real base)
+{
+    if (family.Complement)
+        return SumFamilyOf<true>(family, x, m, lambda, k0, jLow, jHigh, base);
+    return SumFamilyOf<false>(family, x, m, lambda, k0, jLow, jHigh, base);
+}
+
+// Nodes and weights of the 20-point Gauss-Legendre rule on [-1, 1], found once by Newton's
+// method on the Legendre polynomial from the usual cosine guesses.
+struct tGaussLegendre20 {
+    static constexpr int Order = 20;
+    real Node[Order];
+    real Weight[Order];
+    tGaussLegendre20()
+    {
+        for (int i = 0; i < Order; ++i) {
+            real x = std::cos(std::numbers::pi_v<real> * (i + 0.75L) / (Order + 0.5L));
+            real derivative = 1;
+            for (int iteration = 0; iteration < 100; ++iteration) {
+                real p0 = 1, p1 = x;
+                for (int k = 2; k <= Order; ++k) {
+                    const real p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+                    p0 = p1;
+                    p1 = p2;
+                }
+                derivative = Order * (x * p1 - p0) / (x * x - 1);
+                const real step = p1 / derivative;
+                x -= step;
+                if (std::fabs(step) < 1e-19L)
+                    break;
+            }
+            Node[i] = x;
+            Weight[i] = 2 / ((1 - x * x) * derivative * derivative);
+        }
+    }
+};
+
+// P(T <= u) for u < 0 and noncentrality d > 0, the far lower tail, where the series'
+// terms cancel: E[Phi(u V - d)] over V = sqrt(chi-square(nu) / nu), integrated directly.
+// The integrand's logarithm, -(u v - d)^2 / 2 + (nu - 1) ln v - nu v^2 / 2 up to slowly
+// varying factors, peaks at the positive root v* of (u^2 + nu) v^2 - d u v - (nu - 1) = 0
+// with curvature width w = (u^2 + nu + (nu - 1) / v*^2)^(-1/2); panels of width w cover
+// v* +- QuadratureHalfWidth w (cut at 0), each with the 20-point rule. Needs nu >= 1.
+constexpr int QuadratureHalfWidth = 24;
+
+real FarLowerTailByQuadrature(real u, real d, real nu)
+{
+    static const tGaussLegendre20 rule;
+    const real uu = u * u;
+    const real peak = (d * u + std::sqrt(d * d * uu + 4 * (uu + nu) * (nu - 1))) / (2 * (uu + nu));
+    const real atPeak = peak > 0 ? peak : 1 / std::sqrt(uu + nu);
+    const real width = 1 / std::sqrt(uu + nu + (nu - 1) / (atPeak * atPeak));
+    const real lnNormaliser = std::numbers::ln2_v<real> + nu / 2 * std::log(nu / 2) - LnGamma(nu / 2);
+    const real lowest = std::fmax(real{0}, atPeak - QuadratureHalfWidth * width);
+    const real highest = atPeak + QuadratureHalfWidth * width;
+    const int panels = static_cast<int>(std::ceil((highest - lowest) / width));
+    const real panel = (highest - lowest) / panels;
+    real sum = 0;
+    for (int k = 0; k < panels; ++k) {
+        const real centre = lowest + (k + 0.5L) * panel;
+        real part = 0;
+        for (int i = 0; i < tGaussLegendre20::Order; ++i) {
+            const real v = centre + rule.Node[i] * panel / 2;
+            const real lnDensity = lnNormaliser + (nu - 1) * std::log(v) - nu * v * v / 2;
+            // Phi(w) = erfc(-w / sqrt 2) / 2, w = u v - d < 0: a direct tail.
+            const real phi = std::erfc(-(u * v - d) / std::numbers::sqrt2_v<real>) / 2;
+            part += rule.Weight[i] * phi * std::exp(lnDensity);
+        }
+        sum += part * panel / 2;
+    }
+    return sum;
+}
+
+// The series' far lower tail is replaced by the quadrature once its terms cancel to less
+// than this fraction of their size (about five digits lost of the extended nineteen).
+constexpr real CancellationLimit = 1e-5L;
 
 }  // namespace
 
@@ -136,33 +292,37 @@ tNon_central_t_distribution::tNon_central_t_distribution(real df, real delta)
     tNon_central_t_distribution::SetParameters(df, delta, 0);
 }
 
-tNon_central_t_distribution::~tNon_central_t_distribution()
-{
-    CentralT.reset();
-}
-
-bool tNon_central_t_distribution::SetParameters(real p1, real p2, real p3)
+void tNon_central_t_distribution::SetParameters(real p1, real p2, real p3)
 {
     tFloatGuard guard;
-    const bool result = tContinuous_distribution::SetParameters(p1, p2, p3);
+    tContinuous_distribution::SetParameters(p1, p2, p3);
     const real nu = p1;
     const real delta = p2;
     // Everything is formed before anything is stored, so that a fault leaves
     // the previous state.
-    const tSeriesConstants series = ApproxEqual(0, delta) ? tSeriesConstants{} : PrepareSeries(nu, delta);
-    const real meanFactor =
-        nu > 1 ? std::sqrt(nu / 2) * std::exp(LnGamma((nu - 1) / 2) - LnGamma(nu / 2)) : real{0};
-    CheckFinite(meanFactor);
-    CentralT->SetParameters(nu, 0, 0);
+    // A search over delta keeps nu: what depends on nu alone is then kept as it is.
+    const bool sameDf = nu == Df && Prepared;
+    const real meanFactor = sameDf ? MeanFactor
+                            : nu > 1 ? std::sqrt(nu / 2) * std::exp(LnGamma((nu - 1) / 2) - LnGamma(nu / 2))
+                                     : real{0};
+    const real lnCentralDensityAtZero =
+        sameDf ? LnCentralDensityAtZero
+               : LnGamma(nu / 2 + 0.5L) - LnGamma(0.5L) - LnGamma(nu / 2) - std::log(nu) / 2;
+    const tSeriesConstants series =
+        ApproxEqual(0, delta) ? tSeriesConstants{} : PrepareSeries(nu, delta, lnCentralDensityAtZero);
+    CheckFinite(meanFactor + lnCentralDensityAtZero);
+    if (!sameDf)
+        CentralT->SetParameters(nu, 0, 0);
+    Prepared = true;
+    LnCentralDensityAtZero = lnCentralDensityAtZero;
     Df = nu;
     Delta = delta;
     Series = series;
     MeanFactor = meanFactor;
-    CachedValid = false;
-    return result;
 }
 
-tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::PrepareSeries(real nu, real delta)
+tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::PrepareSeries(real nu, real delta,
+                                                                                 real lnCentralDensityAtZero)
 {
     tFloatGuard guard;
     tSeriesConstants c;
@@ -175,12 +335,8 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
 
     const real lambda = c.Lambda;
     const real root = std::sqrt(lambda);
-    const real lowest = std::floor(lambda - BackwardDeviations * root);
-    c.KMin = lowest > 0 ? static_cast<int64_t>(lowest) : 0;
     // Nearest integer, halves to even (the default rounding mode).
     c.K0 = static_cast<int64_t>(std::nearbyint(lambda));
-    if (c.K0 < c.KMin)
-        c.K0 = c.KMin;
     c.KMax = c.K0 + static_cast<int64_t>(std::ceil(ForwardDeviations * root + ForwardSlack));
 
     const real k0 = static_cast<real>(c.K0);
@@ -192,23 +348,19 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
     } else {
         const real weight = SaddlePointPoisson(k0, lambda);
         c.HalfWeight = weight / 2;
-        c.HalfQ = weight * std::exp(LnGammaRatio(k0) - LnTwo / 2) * (c.D / 2);
+        c.HalfQ = weight * std::exp(LnGammaHalfStep(k0) - LnTwo / 2) * (c.D / 2);
     }
-    c.NormalTail = (1 - IncompleteGammaP(lambda, 0.5L)) / 2;
+    // Phi(-d) = erfc(d / sqrt 2) / 2 = Q(1/2, lambda) / 2, the far normal tail, directly
+    // (the C library's extended erfc, cheaper than the continued fraction of Q here).
+    c.NormalTail = std::erfc(c.D / std::numbers::sqrt2_v<real>) / 2;
 
-    const real lnGammaM = LnGamma(m);
-    const real lnGammaHalf = LnGamma(k0 + 0.5L);
-    const real lnGammaOne = LnGamma(k0 + 1);
-    c.LnFrontOdd = LnGamma(k0 + 0.5L + m) - lnGammaHalf - lnGammaM;
-    c.LnFrontEven = LnGamma(k0 + 1 + m) - lnGammaOne - lnGammaM;
-    c.RatioOdd = std::exp(lnGammaHalf - LnGamma(k0 + 1.5L));
-    c.RatioEven = std::exp(lnGammaOne - LnGamma(k0 + 2));
-    c.KOdd = 1 / ((k0 + 0.5L) * c.RatioOdd);
-    c.KEven = 1 / ((k0 + 1) * c.RatioEven);
-    c.CentralDensityAtZero =
-        std::exp(LnGamma(m + 0.5L) - LnGamma(0.5L) - lnGammaM - std::log(nu) / 2 - LnGamma(1) - lambda);
-    guard.Check(c.HalfWeight + c.HalfQ + c.NormalTail + c.LnFrontOdd + c.LnFrontEven + c.RatioOdd +
-                c.RatioEven + c.CentralDensityAtZero);
+    // -ln B(k0 + a, m) without cancellation when m or k0 is large (ln Gamma(k0) alone
+    // would carry a rounding of k0 ln(k0) 1e-19: 1e-9 at k0 = 4.5e8, n = 999999, z = -30).
+    c.LnFrontOdd = -LnBeta(k0 + 0.5L, m);
+    c.LnFrontEven = -LnBeta(k0 + 1, m);
+    c.CentralDensityAtZero = std::exp(lnCentralDensityAtZero - lambda);
+    guard.Check(c.HalfWeight + c.HalfQ + c.NormalTail + c.LnFrontOdd + c.LnFrontEven +
+                c.CentralDensityAtZero);
     return c;
 }
 
@@ -220,161 +372,61 @@ real tNon_central_t_distribution::DensityAtOrigin() const
     return Series.CentralDensityAtZero;
 }
 
-tNon_central_t_distribution::tSeriesSums tNon_central_t_distribution::SumSeries(real u, bool wantCdf) const
+real tNon_central_t_distribution::SumDensity(real u) const
 {
+    // d/dt I_x(a, m) = 2 a G / t with G = x^a y^m / (a B(a, m)), so the density
+    // is (2 / u) (s sum P_j a_j G^o_j + sum Q_j a_j G^e_j), summed outward from
+    // k0 until a term falls below SeriesTolerance of the sum beyond the mode.
     ++EvaluationCounts.SeriesPasses;
     const tSeriesConstants& c = Series;
-    const real s = u >= 0 ? 1 : -1;
-    const real lambda = c.Lambda;
-    const real m = c.M;
     const real uu = u * u;
-    const real sum = uu + Df;
-    const real x = uu / sum;
-    const real omx = Df / sum;  // 1 - x
-    tSeriesSums result;
-
-    if (!(x > 0)) {  // t^2 underflowed: the point is the origin
-        result.Cdf = c.NormalTail;
-        result.Density = DensityAtOrigin();
-        return result;
-    }
-
+    const real x = uu / (uu + Df);
+    const real y = Df / (uu + Df);
+    if (!(x > 0))
+        return DensityAtOrigin();
+    if (!(y > 0))
+        return 0;
+    const real m = c.M;
+    const real lambda = c.Lambda;
     const real k0 = static_cast<real>(c.K0);
-    real frontOdd = 0;   // x^(k0+1/2) (1-x)^m / B(k0+1/2, m)
-    real frontEven = 0;  // x^(k0+1) (1-x)^m / B(k0+1, m)
-    if (omx > 0) {
-        const real lnx = std::log(x);
-        const real ln1mx = std::log(omx);
-        frontOdd = std::exp(c.LnFrontOdd + (k0 + 0.5L) * lnx + m * ln1mx);
-        frontEven = std::exp(c.LnFrontEven + (k0 + 1) * lnx + m * ln1mx);
-    }
-    // G at k0 and the density scale: A_j = (j + 1/2) G_j KOdd / u with
-    // A_k0 = frontOdd / u, likewise B_j for the even family.
-    real gOdd = frontOdd * c.RatioOdd;
-    real gEven = frontEven * c.RatioEven;
-    const real kOdd = c.KOdd;
-    const real kEven = c.KEven;
-    real xOdd = 0;
-    real xEven = 0;
-    if (wantCdf) {
-        xOdd = omx > 0 ? IncompleteBetaFromFront(x, omx, k0 + 0.5L, m, frontOdd) : 1;
-        xEven = omx > 0 ? IncompleteBetaFromFront(x, omx, k0 + 1, m, frontEven) : 1;
-    }
-
-    const real inverseLambda = 1 / lambda;
-    const real inverseX = 1 / x;
-
-    // The k0 term. The two families (odd: p, GODD, XODD; even: q, GEVEN,
-    // XEVEN) are summed in separate loops, each small enough for the
-    // registers; s, KOdd and KEven are applied to the finished sums.
-    const real p0 = c.HalfWeight;
-    const real q0 = c.HalfQ;
-    real stock = 0.5L - p0;  // S: Poisson mass (halved) not yet taken
-    real cdfOdd = p0 * xOdd;
-    real cdfEven = q0 * xEven;
-    real densityOdd = p0 * (k0 + 0.5L) * gOdd;  // sum of p_j (j + 1/2) G_j
-    real densityEven = q0 * (k0 + 1) * gEven;   // sum of q_j (j + 1) GEVEN_j
-
-    // Backward pass, exactly k0 - kmin terms of each family.
-    {
-        real pj = p0, gj = gOdd, xj = xOdd;
-        real j = k0 - 1;
-        for (int64_t i = c.K0 - 1; i >= c.KMin; --i, j -= 1) {
-            pj = pj * (j + 1) * inverseLambda;
-            stock -= pj;
-            gj = gj * (j + 1.5L) * inverseX / ((j + 0.5L) + m);
-            xj += gj;
-            cdfOdd += pj * xj;
-            densityOdd += pj * (j + 0.5L) * gj;
-            if ((i & (FaultCheckInterval - 1)) == 0)
-                CheckFaults();
+    const real lnx = std::log(x);
+    const real lny = std::log(y);
+    const int64_t jHigh = c.KMax;
+    const int64_t jLow = std::max<int64_t>(0, 2 * c.K0 - c.KMax);
+    // One family: weights w_j (w_(j+1) = w_j lambda / (j + 1 + weightShift)) times a_j G_j.
+    const auto family = [&](real w0, real shift, real weightShift, real lnFront) {
+        const real a0 = k0 + shift;
+        const real aG0 = std::exp(lnFront + a0 * lnx + m * lny);  // a_k0 G_k0
+        real sum = w0 * aG0;
+        real w = w0, aG = aG0, j = k0;
+        for (int64_t i = c.K0 + 1; i <= jHigh; ++i) {
+            const real a = j + shift;
+            aG = aG * x * (a + m) / a;  // (a + 1) G_(j+1) from a G_j
+            w = w * lambda / (j + 1 + weightShift);
+            j += 1;
+            const real term = w * aG;
+            sum += term;
+            if (j > lambda && term <= SeriesTolerance * sum)
+                break;
         }
-    }
-    {
-        real qj = q0, gj = gEven, xj = xEven;
-        real j = k0 - 1;
-        for (int64_t i = c.K0 - 1; i >= c.KMin; --i, j -= 1) {
-            qj = qj * (j + 1.5L) * inverseLambda;
-            gj = gj * (j + 2) * inverseX / ((j + 1) + m);
-            xj += gj;
-            cdfEven += qj * xj;
-            densityEven += qj * (j + 1) * gj;
-            if ((i & (FaultCheckInterval - 1)) == 0)
-                CheckFaults();
+        w = w0, aG = aG0, j = k0;
+        for (int64_t i = c.K0 - 1; i >= jLow; --i) {
+            w = w * (j + weightShift) / lambda;
+            const real a = j + shift;
+            aG = aG * (a - 1) / (x * (a - 1 + m));  // (a - 1) G_(j-1) from a G_j
+            j -= 1;
+            const real term = w * aG;
+            sum += term;
+            if (term <= SeriesTolerance * sum)
+                break;
         }
-    }
-
-    // Forward passes from the values at k0. The density stops at the first
-    // j with |q_j B_j| < Tolerance (B_j = (j + 1) GEVEN_j KEven / u, full
-    // weights twice the halved ones), the Cdf at the first j with
-    // S (XODD_j - G_j) < CdfStopLevel; each sum takes the terms up to its own
-    // stop, both families run as far as either sum needs. KMax bounds all.
-    const real densityStop = Tolerance * std::fabs(u) / (2 * std::fabs(kEven));
-    int64_t evenIndex = c.K0;
-    real qj = q0, gEvenJ = gEven, xEvenJ = xEven;
-    const auto evenStep = [&]() {
-        ++evenIndex;
-        const real j = static_cast<real>(evenIndex);
-        qj = qj * lambda / (j + 0.5L);
-        xEvenJ -= gEvenJ;
-        gEvenJ = gEvenJ * x * (j + m) / (j + 1);
+        CheckFaults();
+        return sum;
     };
-    // 1. Even family until the density's stop, keeping the Cdf's running
-    // sums, since the Cdf may stop earlier.
-    int64_t densityEnd = c.KMax;
-    std::vector<real>& evenCdfSums = EvenCdfSums;
-    evenCdfSums.clear();
-    while (evenIndex < c.KMax) {
-        evenStep();
-        if (wantCdf) {
-            cdfEven += qj * xEvenJ;
-            evenCdfSums.push_back(cdfEven);
-        }
-        const real term = qj * (static_cast<real>(evenIndex) + 1) * gEvenJ;
-        densityEven += term;
-        if (std::fabs(term) < densityStop) {
-            densityEnd = evenIndex;
-            break;
-        }
-        if ((evenIndex & (FaultCheckInterval - 1)) == 0)
-            CheckFaults();
-    }
-    // 2. Odd family until both stops.
-    int64_t cdfEnd = wantCdf ? c.KMax : c.K0;
-    {
-        real pj = p0, gj = gOdd, xj = xOdd;
-        real j = k0 + 1;
-        bool cdfDone = !wantCdf;
-        for (int64_t i = c.K0 + 1; i <= c.KMax && (!cdfDone || i <= densityEnd); ++i, j += 1) {
-            pj = pj * lambda / j;
-            stock -= pj;
-            xj -= gj;
-            if (!cdfDone)
-                cdfOdd += pj * xj;
-            gj = gj * x * ((j - 0.5L) + m) / (j + 0.5L);
-            if (i <= densityEnd)
-                densityOdd += pj * (j + 0.5L) * gj;
-            if (!cdfDone && stock * (xj - gj) < CdfStopLevel) {
-                cdfDone = true;
-                cdfEnd = i;
-            }
-            if ((i & (FaultCheckInterval - 1)) == 0)
-                CheckFaults();
-        }
-    }
-    // 3. The even family's Cdf terms up to the Cdf's stop.
-    if (wantCdf && cdfEnd < evenIndex)
-        cdfEven = evenCdfSums[static_cast<std::size_t>(cdfEnd - c.K0 - 1)];
-    while (wantCdf && evenIndex < cdfEnd) {
-        evenStep();
-        cdfEven += qj * xEvenJ;
-        if ((evenIndex & (FaultCheckInterval - 1)) == 0)
-            CheckFaults();
-    }
-
-    result.Cdf = c.NormalTail + s * cdfOdd + cdfEven;
-    result.Density = 2 * (s * densityOdd * kOdd + densityEven * kEven) / u;
-    return result;
+    const real odd = family(c.HalfWeight, 0.5L, 0, c.LnFrontOdd);
+    const real even = family(c.HalfQ, 1, 0.5L, c.LnFrontEven);
+    const real s = u > 0 ? 1 : -1;
+    return 2 * (s * odd + even) / u;
 }
 
 real tNon_central_t_distribution::Density(real x) const
@@ -386,40 +438,93 @@ real tNon_central_t_distribution::Density(real x) const
         return guard.Check(CentralT->Density(x));
     if (!InSupport(x))
         return 0;
-    if (CachedValid && x == CachedPoint)
-        return CachedDensity;
     RaiseArgumentErrorIf(!Series.InRange, IdArgumentTooLarge);
     // The density at (t, delta) equals the density at (-t, -delta).
     const real u = Delta < 0 ? -x : x;
     if (u == 0)
         return guard.Check(DensityAtOrigin());
-    return guard.Check(SumSeries(u, false).Density);
+    return guard.Check(SumDensity(u));
+}
+
+real tNon_central_t_distribution::SumTail(real u, bool upper) const
+{
+    ++EvaluationCounts.SeriesPasses;
+    const tSeriesConstants& c = Series;
+    if (u == 0)  // Phi(-d) below, Phi(d) above
+        return upper ? tNormal_distribution::Tail(c.D, false) : c.NormalTail;
+    const real uu = u * u;
+    const real x = uu / (uu + Df);
+    const real y = Df / (uu + Df);
+    if (!(x > 0))  // u^2 underflowed: the point is the origin
+        return upper ? tNormal_distribution::Tail(c.D, false) : c.NormalTail;
+    const real m = c.M;
+    const real k0 = static_cast<real>(c.K0);
+    real gOdd = 0;   // G at k0: x^a y^m / (a B(a, m)), a = k0 + 1/2
+    real gEven = 0;  // the same with a = k0 + 1
+    if (y > 0) {
+        const real lnx = std::log(x);
+        const real lny = std::log(y);
+        gOdd = std::exp(c.LnFrontOdd + (k0 + 0.5L) * lnx + m * lny) / (k0 + 0.5L);
+        gEven = std::exp(c.LnFrontEven + (k0 + 1) * lnx + m * lny) / (k0 + 1);
+    }
+    // Which tail of each incomplete beta function enters (see the header):
+    //   u > 0: lower  Phi(-d) + sum P_j I^o_j + sum Q_j I^e_j
+    //          upper  sum P_j C^o_j + sum Q_j C^e_j
+    //   u < 0: lower  Phi(-d) - sum P_j I^o_j + sum Q_j I^e_j   (the terms cancel)
+    //          upper  1/2 + sum P_j I^o_j + sum Q_j C^e_j
+    // with I = I_x(a, m), C = 1 - I = I_y(m, a), P_j and Q_j the halved weights.
+    const bool positive = u > 0;
+    const bool oddComplement = upper && positive;
+    const bool evenComplement = upper;
+    const int64_t jHigh = c.KMax;
+    const int64_t jLow = std::max<int64_t>(0, 2 * c.K0 - c.KMax);
+    // The fronts x^a y^m / B(a, m) are a G at k0.
+    const real fOdd = IncompleteBetaTailFromFront(x, y, k0 + 0.5L, m, (k0 + 0.5L) * gOdd, oddComplement);
+    const real fEven = IncompleteBetaTailFromFront(x, y, k0 + 1, m, (k0 + 1) * gEven, evenComplement);
+    const tFamily odd{c.HalfWeight, fOdd, gOdd, 0.5L, 0, oddComplement};
+    const tFamily even{c.HalfQ, fEven, gEven, 1, 0.5L, evenComplement};
+    const real base = upper ? (positive ? real{0} : real{0.5L}) : c.NormalTail;
+    // Each family is summed to SeriesTolerance of the whole result, not of itself: the even
+    // family with the odd one's k0 term standing in for it, then the odd family with the
+    // even family's sum.
+    const real evenSum = SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0);
+    const real oddSum = SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum);
+    if (upper)
+        return positive ? oddSum + evenSum : 0.5L + oddSum + evenSum;
+    if (positive)
+        return c.NormalTail + oddSum + evenSum;
+    const real lower = c.NormalTail - oddSum + evenSum;
+    if (lower < CancellationLimit * (c.NormalTail + oddSum + evenSum) && Df >= 1)
+        return FarLowerTailByQuadrature(u, c.D, Df);
+    return lower > 0 ? lower : 0;
+}
+
+real tNon_central_t_distribution::Tail(real x, bool upper) const
+{
+    tFloatGuard guard;
+    RejectNaN(x);
+    if (ApproxEqual(0, Delta))
+        return guard.Check(upper ? CentralT->UpperTail(x) : CentralT->Cdf(x));
+    if (!InSupport(x))
+        return upper ? tContinuous_distribution::UpperTail(x) : tContinuous_distribution::Cdf(x);
+    RaiseArgumentErrorIf(!Series.InRange, IdArgumentTooLarge);
+    // P(T <= t; delta) = P(T >= -t; -delta): a negative noncentrality sums the
+    // other tail at -t.
+    if (Delta < 0)
+        return guard.Check(SumTail(-x, !upper));
+    return guard.Check(SumTail(x, upper));
 }
 
 real tNon_central_t_distribution::Cdf(real x) const
 {
     ++EvaluationCounts.CdfCalls;
-    tFloatGuard guard;
-    RejectNaN(x);
-    if (ApproxEqual(0, Delta))
-        return guard.Check(CentralT->Cdf(x));
-    if (!InSupport(x))
-        return tContinuous_distribution::Cdf(x);
-    RaiseArgumentErrorIf(!Series.InRange, IdArgumentTooLarge);
-    const bool reflect = Delta < 0;
-    const real u = reflect ? -x : x;
-    tSeriesSums sums;
-    if (u == 0) {
-        sums.Cdf = Series.NormalTail;
-        sums.Density = DensityAtOrigin();
-    } else {
-        sums = SumSeries(u, true);
-    }
-    guard.Check(sums.Cdf + sums.Density);
-    CachedValid = true;
-    CachedPoint = x;
-    CachedDensity = sums.Density;
-    return reflect ? 1 - sums.Cdf : sums.Cdf;
+    return Tail(x, false);
+}
+
+real tNon_central_t_distribution::UpperTail(real x) const
+{
+    ++EvaluationCounts.CdfCalls;
+    return Tail(x, true);
 }
 
 bool tNon_central_t_distribution::MeanExists() const

@@ -1,15 +1,16 @@
 // tNon_central_t_distribution: the non-central t distribution with nu > 0
 // degrees of freedom and noncentrality delta, the law of (Z + delta) /
 // sqrt(V / nu) with Z standard normal and V chi-square(nu) independent.
-// Cdf by the series of AS 243 (Poisson-weighted incomplete beta functions)
-// summed outward from the largest Poisson weight; Density by the same series
-// differentiated in t. |delta| < Tolerance hands over to the owned CentralT.
-// Kernels: LnGamma, IncompleteGammaP, BetaContinuedFraction.
+// Cdf and UpperTail each summed directly by the series of AS 243
+// (Poisson-weighted incomplete beta functions) outward from the largest
+// Poisson weight, the far lower tail by quadrature where the series cancels;
+// Density by the same series differentiated in t. |delta| < Tolerance hands
+// over to the owned CentralT. Kernels: LnGamma, LnGammaRatio,
+// IncompleteBetaTailFromFront, erfc.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "ContinuousDistribution.h"
 #include "TDistribution.h"
@@ -21,11 +22,11 @@ public:
     // df in (0, HugeValue): ids 1301 / 1303; delta in (-HugeValue, HugeValue):
     // ids 1305 / 1307.
     tNon_central_t_distribution(real df, real delta);
-    ~tNon_central_t_distribution() override;
 
-    bool SetParameters(real p1, real p2, real p3) override;
+    void SetParameters(real p1, real p2, real p3) override;
     real Density(real x) const override;
     real Cdf(real x) const override;
+    real UpperTail(real x) const override;
     bool MeanExists() const override;
     bool VarianceExists() const override;
     // Id 1362 when the mean does not exist (nu <= 1).
@@ -62,7 +63,6 @@ private:
         real D = 0;            // |delta|
         real Lambda = 0;       // delta^2 / 2, mean of the Poisson weights
         real M = 0;            // nu / 2
-        int64_t KMin = 0;      // lowest index of the backward pass
         int64_t K0 = 0;        // index of the largest Poisson weight
         int64_t KMax = 0;      // safety end of the forward passes (see the .cpp)
         real HalfWeight = 0;   // P at k0: half the Poisson weight
@@ -70,34 +70,22 @@ private:
         real NormalTail = 0;   // Phi(-d)
         real LnFrontOdd = 0;   // ln Gamma(k0+1/2+m) - ln Gamma(k0+1/2) - ln Gamma(m)
         real LnFrontEven = 0;  // ln Gamma(k0+1+m) - ln Gamma(k0+1) - ln Gamma(m)
-        real RatioOdd = 0;     // GODD / front of I_x(k0+1/2, m)
-        real RatioEven = 0;    // GEVEN / front of I_x(k0+1, m)
-        real KOdd = 0;         // 1 / ((k0+1/2) RatioOdd): A_j = (j+1/2) G_j KOdd / t
-        real KEven = 0;        // 1 / ((k0+1) RatioEven): B_j = (j+1) GEVEN_j KEven / t
         real CentralDensityAtZero = 0;  // density of the central t at 0
     };
 
-    struct tSeriesSums {
-        real Cdf = 0;
-        real Density = 0;
-    };
-
-    static tSeriesConstants PrepareSeries(real nu, real delta);
-    // Sums the series at u = t after the reflection for delta < 0; u != 0.
-    // With wantCdf false only the density is summed.
-    tSeriesSums SumSeries(real u, bool wantCdf) const;
+    static tSeriesConstants PrepareSeries(real nu, real delta, real lnCentralDensityAtZero);
+    // P(T <= u) (upper false) or P(T > u) for the noncentrality |delta|.
+    real SumTail(real u, bool upper) const;
+    // Cdf or UpperTail at x, reflecting a negative delta.
+    real Tail(real x, bool upper) const;
+    // The density at u = t after the reflection for delta < 0; u != 0.
+    real SumDensity(real u) const;
     real DensityAtOrigin() const;
 
     tSeriesConstants Series;
     real MeanFactor = 0;  // sqrt(nu/2) Gamma((nu-1)/2) / Gamma(nu/2), for nu > 1
-
-    // The density summed with the last Cdf, for a Density call at the same
-    // point (the quantile search asks for both at every Newton step).
-    mutable bool CachedValid = false;
-    mutable real CachedPoint = 0;
-    mutable real CachedDensity = 0;
-    // Work space of SumSeries: running sums of the even family's Cdf terms.
-    mutable std::vector<real> EvenCdfSums;
+    real LnCentralDensityAtZero = 0;  // ln of the central t density at 0
+    bool Prepared = false;            // the two above belong to Df
 };
 
 }  // namespace stats

@@ -1,7 +1,10 @@
 // Normal distribution N(mu, sigma^2).
 //
-// Cdf: with z = (x - mu) / sigma, P(1/2, z^2/2) = erf(|z| / sqrt 2) is the
-// probability of |Z| <= |z|, so Phi(z) = (1 +- P) / 2.
+// Cdf and UpperTail: with z = (x - mu) / sigma and h = z^2 / 2,
+// P(1/2, h) = erf(|z| / sqrt 2) is the probability of |Z| <= |z| and
+// Q(1/2, h) = erfc(|z| / sqrt 2) that of |Z| > |z|. The tail beyond |z| is
+// Q / 2, computed directly (relatively accurate down to the smallest extended
+// number), the other side (1 + P) / 2.
 // RandomValue: ratio of uniforms (Kinderman and Monahan). (u, v) uniform on
 // (0,1) x (-sqrt(2/e), sqrt(2/e)); x = v/u is accepted when
 // x^2 <= -4 ln u, with the quick acceptance bound 6 - 8u + 2u^2 and the quick
@@ -21,10 +24,10 @@ tNormal_distribution::tNormal_distribution(real mean, real variance)
     tNormal_distribution::SetParameters(mean, variance, 0);
 }
 
-bool tNormal_distribution::SetParameters(real p1, real p2, real p3)
+void tNormal_distribution::SetParameters(real p1, real p2, real p3)
 {
     tFloatGuard guard;
-    const bool result = tContinuous_distribution::SetParameters(p1, p2, p3);
+    tContinuous_distribution::SetParameters(p1, p2, p3);
     const real sigma = std::sqrt(p2);
     const real logNormaliser = -(std::log(2 * std::numbers::pi_v<real>) + std::log(p2)) / 2;
     const real ratioBound = std::sqrt(2 / std::exp(real{1}));
@@ -34,7 +37,6 @@ bool tNormal_distribution::SetParameters(real p1, real p2, real p3)
     Sigma = sigma;
     LogNormaliser = logNormaliser;
     RatioBound = ratioBound;
-    return result;
 }
 
 real tNormal_distribution::Density(real x) const
@@ -53,9 +55,29 @@ real tNormal_distribution::Cdf(real x) const
     RejectNaN(x);
     if (!InSupport(x))
         return tContinuous_distribution::Cdf(x);
-    const real z = (x - Mu) / Sigma;
-    const real p = IncompleteGammaP(z * z / 2, 0.5L);
-    return guard.Check(z >= 0 ? 0.5L + 0.5L * p : 0.5L - 0.5L * p);
+    return guard.Check(Tail((x - Mu) / Sigma, false));
+}
+
+real tNormal_distribution::UpperTail(real x) const
+{
+    tFloatGuard guard;
+    RejectNaN(x);
+    if (!InSupport(x))
+        return tContinuous_distribution::UpperTail(x);
+    return guard.Check(Tail((x - Mu) / Sigma, true));
+}
+
+real tNormal_distribution::Tail(real z, bool upper)
+{
+    const real half = z * z / 2;
+    // Beyond |z| = 65536 the far tail, exp(-2^31) / |z|, is below every
+    // extended number.
+    const bool far = upper ? z > 0 : z < 0;
+    if (half > HugeValue)
+        return far ? 0 : 1;
+    if (far)
+        return IncompleteGammaQ(half, 0.5L) / 2;
+    return 0.5L + IncompleteGammaP(half, 0.5L) / 2;
 }
 
 real tNormal_distribution::Mean() const

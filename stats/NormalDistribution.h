@@ -13,9 +13,13 @@ public:
     // Mean in (-HugeValue, HugeValue), variance in (0, HugeValue).
     tNormal_distribution(real mean, real variance);
 
-    bool SetParameters(real p1, real p2, real p3) override;
+    void SetParameters(real p1, real p2, real p3) override;
     real Density(real x) const override;
     real Cdf(real x) const override;
+    real UpperTail(real x) const override;
+    // Phi(z) (upper false) or 1 - Phi(z) (upper true) of the standard normal,
+    // each computed directly.
+    static real Tail(real z, bool upper);
     real Mean() const override;
     real Variance() const override;
     real RandomValue() const override;

@@ -2,10 +2,11 @@
 // gamma and beta functions, the uniform generator.
 //
 // Constants:
-//   Tolerance 5e-12 (NumericKernel.h): ApproxEqual, the relative stopping
-//     test of GammaSeries, GammaContinuedFraction and BetaContinuedFraction.
-//   GammaSeriesMaxTerms 100: the series stops there without a report.
-//   Lanczos: g = 5, six coefficients, sqrt(2 pi) = 2.5066282746310005.
+//   Tolerance 5e-12 (NumericKernel.h): ApproxEqual.
+//   SeriesTolerance 1e-19: the relative stopping test of GammaSeries,
+//     GammaContinuedFraction and BetaContinuedFraction.
+//   StirlingFrom 30: LnGammaRatio uses Stirling's series from there (its
+//     first omitted term, 3617 / (122400 x^15), is below 3e-24 at x = 30).
 //   Generator: L'Ecuyer's multipliers 40014 / 40692, moduli 2147483563 /
 //     2147483399 with Schrage's decomposition (q, r) = (53668, 12211) and
 //     (52774, 3791); the output scale 4.656613e-10 is the decimal given by
@@ -17,13 +18,25 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <numbers>
 
 namespace stats {
 
 namespace {
 
 constexpr int FaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-constexpr int GammaSeriesMaxTerms = 100;
+constexpr real StirlingFrom = 30;
+
+// ln Gamma(x) - ((x - 1/2) ln x - x + ln(2 pi) / 2), Stirling's series, x >= 30.
+real StirlingCorrection(real x)
+{
+    const real r = 1 / x;
+    const real r2 = r * r;
+    return r * (1.0L / 12 +
+                r2 * (-1.0L / 360 +
+                      r2 * (1.0L / 1260 +
+                            r2 * (-1.0L / 1680 + r2 * (1.0L / 1188 + r2 * (-691.0L / 360360 + r2 / 156))))));
+}
 
 const char* FaultText(tMathFault fault)
 {
@@ -194,14 +207,13 @@ std::string FormatNumber(real x)
     return text;
 }
 
-bool RaiseArgumentErrorIf(bool condition, ArgumentMessageId id)
+void RaiseArgumentErrorIf(bool condition, ArgumentMessageId id)
 {
     if (condition)
         throw EArgumentError(id, ArgumentMessageText(id));
-    return true;
 }
 
-bool CheckBound(ArgumentMessageId id, real value, real bound)
+void CheckBound(ArgumentMessageId id, real value, real bound)
 {
     bool holds = true;
     switch (RelationOf(id)) {
@@ -222,7 +234,6 @@ bool CheckBound(ArgumentMessageId id, real value, real bound)
     }
     if (!holds)
         throw EArgumentError(id, ArgumentMessageText(id) + FormatNumber(bound));
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -291,42 +302,68 @@ int32_t FloorInt(real x)
 
 real LnGamma(real x)
 {
-    // Lanczos approximation with g = 5 and six terms; the series starts
-    // from exactly 1.
-    static constexpr real Coefficients[6] = {
-        76.18009172947146L,  -86.50532032941677L,    24.01409824083091L,
-        -1.231739572450155L, 0.1208650973866179e-2L, -0.5395239384953e-5L,
-    };
-    static constexpr real SqrtTwoPi = 2.5066282746310005L;
     tFloatGuard guard;
-    real y = x - 1;
-    real t = y + 5.5L;
-    t = (y + 0.5L) * std::log(t) - t;
-    real s = 1;
-    for (const real coefficient : Coefficients) {
-        y = y + 1;
-        s = s + coefficient / y;
-    }
-    return guard.Check(std::log(SqrtTwoPi * s) + t);
+    int sign = 0;
+    return guard.Check(lgammal_r(x, &sign));
+}
+
+real LnGammaRatio(real x, real h)
+{
+    tFloatGuard guard;
+    if (x < StirlingFrom)
+        return guard.Check(LnGamma(x + h) - LnGamma(x));
+    // (x + h - 1/2) ln(x + h) - (x - 1/2) ln x - h
+    //   = (x - 1/2) ln(1 + h / x) + h ln(x + h) - h, with no large terms cancelling.
+    const real main = (x - 0.5L) * std::log1p(h / x) + h * std::log(x + h) - h;
+    return guard.Check(main + StirlingCorrection(x + h) - StirlingCorrection(x));
+}
+
+real LnBeta(real a, real b)
+{
+    tFloatGuard guard;
+    const real large = a > b ? a : b;
+    const real small = a > b ? b : a;
+    if (large < StirlingFrom)
+        return guard.Check(LnGamma(a) + LnGamma(b) - LnGamma(a + b));
+    if (small < StirlingFrom)
+        return guard.Check(LnGamma(small) - LnGammaRatio(large, small));
+    // Both large: Stirling's series for all three log-gammas, combined before they are
+    // formed (each is of size a ln a; the result only of size b ln(a / b)):
+    //   ln(2 pi) / 2 - (a - 1/2) ln(1 + b / a) + (b - 1/2) ln(b / (a + b)) - ln(a + b) / 2
+    //   + S(a) + S(b) - S(a + b).
+    const real sum = a + b;
+    const real main = std::log(2 * std::numbers::pi_v<real>) / 2 - (a - 0.5L) * std::log1p(b / a) +
+                      (b - 0.5L) * std::log(b / sum) - std::log(sum) / 2;
+    return guard.Check(main + StirlingCorrection(a) + StirlingCorrection(b) - StirlingCorrection(sum));
+}
+
+// ln(x^a e^-x / Gamma(a)), the front of both forms of the incomplete gamma function. For a
+// large shape the three terms are each of size a ln a and cancel to the size of ln a; from
+// StirlingFrom on they are combined before they are formed, as
+//   -a (d - ln(1 + d)) + ln(a / (2 pi)) / 2 - StirlingCorrection(a),  d = (x - a) / a.
+real LnGammaFront(real x, real a)
+{
+    if (a < StirlingFrom)
+        return a * std::log(x) - x - LnGamma(a);
+    const real d = (x - a) / a;
+    return -a * (d - std::log1p(d)) + std::log(a / (2 * std::numbers::pi_v<real>)) / 2 - StirlingCorrection(a);
 }
 
 real GammaSeries(real x, real a)
 {
     tFloatGuard guard;
-    if (ApproxEqual(0, x))
+    if (x == 0)
         return 0;
     real ap = a;
     real term = 1 / a;
     real sum = term;
-    int n = 1;
     do {
         ap = ap + 1;
         term = term * x / ap;
         sum = sum + term;
-        n = n + 1;
-    } while (!(std::fabs(term) < Tolerance * std::fabs(sum)) && n <= GammaSeriesMaxTerms);
-    CheckFinite(sum);
-    return guard.Check(sum * std::exp(a * std::log(x) - x - LnGamma(a)));
+        CheckFinite(sum);  // a not-a-number would never meet the tolerance
+    } while (!(std::fabs(term) < SeriesTolerance * std::fabs(sum)));
+    return guard.Check(sum * std::exp(LnGammaFront(x, a)));
 }
 
 real GammaContinuedFraction(real x, real a)
@@ -352,10 +389,10 @@ real GammaContinuedFraction(real x, real a)
         n = n + 1;
         const real change = std::fabs((g - previous) / g);
         CheckFinite(change);  // a not-a-number would never meet the tolerance
-        if (change < Tolerance)
+        if (change < SeriesTolerance)
             break;
     }
-    return guard.Check(std::exp(a * std::log(x) - x - LnGamma(a)) * g);
+    return guard.Check(std::exp(LnGammaFront(x, a)) * g);
 }
 
 real IncompleteGammaP(real x, real a)
@@ -368,6 +405,18 @@ real IncompleteGammaP(real x, real a)
     if (x < a + 1)
         return guard.Check(GammaSeries(x, a));
     return guard.Check(1 - GammaContinuedFraction(x, a));
+}
+
+real IncompleteGammaQ(real x, real a)
+{
+    tFloatGuard guard;
+    CheckBound(1302, x, 0);
+    RaiseArgumentErrorIf(x > HugeValue, IdArgumentTooLarge);
+    CheckBound(1301, a, 0);
+    RaiseArgumentErrorIf(a > HugeValue, IdArgumentTooLarge);
+    if (x < a + 1)
+        return guard.Check(1 - GammaSeries(x, a));
+    return guard.Check(GammaContinuedFraction(x, a));
 }
 
 // ---------------------------------------------------------------------------
@@ -400,10 +449,38 @@ real BetaContinuedFraction(real x, real a, real b)
         bz = 1;
         m = m + 1;
         CheckFinite(az);  // a not-a-number would never meet the tolerance
-        if (std::fabs(az - previous) < Tolerance * std::fabs(az))
+        if (std::fabs(az - previous) < SeriesTolerance * std::fabs(az))
             break;
     }
     return guard.Check(az);
+}
+
+real IncompleteBetaTail(real x, real y, real a, real b, bool upper)
+{
+    tFloatGuard guard;
+    // Only an exact 0 ends a side: y may round to 1 while a tiny x still matters (a t with
+    // 0.1 degrees of freedom at 2147483647 keeps 5% beyond it).
+    if (x <= 0)
+        return guard.Check(upper ? real{1} : real{0});
+    if (y <= 0)
+        return guard.Check(upper ? real{0} : real{1});
+    // x^a y^b / B(a, b), the common front of both continued fractions.
+    const real front = std::exp(a * std::log(x) + b * std::log(y) - LnBeta(a, b));
+    return guard.Check(IncompleteBetaTailFromFront(x, y, a, b, front, upper));
+}
+
+real IncompleteBetaTailFromFront(real x, real y, real a, real b, real front, bool upper)
+{
+    tFloatGuard guard;
+    if (x <= 0)
+        return guard.Check(upper ? real{1} : real{0});
+    if (y <= 0)
+        return guard.Check(upper ? real{0} : real{1});
+    const bool lowerConverges = x < (a + 1) / (a + b + 2);
+    const real direct = lowerConverges ? front * BetaContinuedFraction(x, a, b) / a
+                                       : front * BetaContinuedFraction(y, b, a) / b;
+    // direct is the lower tail when lowerConverges, the upper tail otherwise.
+    return guard.Check(upper == !lowerConverges ? direct : 1 - direct);
 }
 
 real IncompleteBeta(real x, real a, real b)
@@ -414,20 +491,19 @@ real IncompleteBeta(real x, real a, real b)
         return 1;
     tFloatGuard guard;
     try {
-        const real front =
-            std::exp(LnGamma(a + b) - LnGamma(a) - LnGamma(b) + a * std::log(x) + b * std::log(1 - x));
-        real result;
-        if (x < (a + 1) / (a + b + 2))
-            result = front * BetaContinuedFraction(x, a, b) / a;
-        else
-            result = 1 - front * BetaContinuedFraction(1 - x, b, a) / b;
-        return guard.Check(result);
+        return guard.Check(IncompleteBetaTail(x, 1 - x, a, b, false));
     } catch (const std::exception&) {
         // The one routine that turns errors into a result; the guard puts the
         // caller's flags back, so nothing raised here is reported later.
         guard.Discard();
         return 1;
     }
+}
+
+real IncompleteBetaComplement(real x, real a, real b)
+{
+    tFloatGuard guard;
+    return guard.Check(IncompleteBetaTail(x, 1 - x, a, b, true));
 }
 
 // ---------------------------------------------------------------------------

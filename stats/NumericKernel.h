@@ -2,9 +2,11 @@
 //
 // Tolerance comparison, whole-number test, number text, the argument checks
 // that raise EArgumentError, integer and real powers, a floor, log-gamma
-// (Lanczos approximation, six terms), the regularized incomplete gamma
-// (series / continued fraction) and beta (continued fraction) functions, and
-// the combined multiplicative congruential generator of L'Ecuyer.
+// (the C library's extended-precision lgammal, and Stirling's series for
+// differences of log-gammas at large arguments), the regularized incomplete
+// gamma (series / continued fraction) and beta (continued fraction) functions
+// with both tails computed directly, and the combined multiplicative
+// congruential generator of L'Ecuyer.
 //
 // All arithmetic is carried in `real` = long double (80-bit x87 on x86-64).
 //
@@ -40,9 +42,14 @@ namespace stats {
 
 using real = long double;
 
-// The one tolerance: absolute for ApproxEqual, relative for the series and
-// continued fractions, the step tolerance of the quantile search.
+// Absolute tolerance of ApproxEqual and the step tolerance of the generic
+// quantile search.
 inline constexpr real Tolerance = 5e-12L;
+
+// Relative stopping level of every series and continued fraction: a term
+// below it no longer changes the extended sum (epsilon is 1.08e-19), so each
+// result is as accurate as the extended rounding of its terms allows.
+inline constexpr real SeriesTolerance = 1e-19L;
 
 // End of every unbounded support and parameter range: the largest int32.
 inline constexpr real HugeValue = 2147483647.0L;
@@ -136,13 +143,13 @@ bool IsWholeNumber(real x);
 // Pattern "0.############" with the locale's decimal separator.
 std::string FormatNumber(real x);
 
-// Raises EArgumentError(id) with the id's text when condition holds; else true.
-bool RaiseArgumentErrorIf(bool condition, ArgumentMessageId id);
+// Raises EArgumentError(id) with the id's text when condition holds.
+void RaiseArgumentErrorIf(bool condition, ArgumentMessageId id);
 
 // Raises EArgumentError(id) with the id's text and FormatNumber(bound) when
 // the id's relation between value and bound fails; ids without a relation
-// check nothing. Returns true when it does not raise.
-bool CheckBound(ArgumentMessageId id, real value, real bound);
+// check nothing.
+void CheckBound(ArgumentMessageId id, real value, real bound);
 
 // base^n by binary exponentiation.
 real PowerInt(real base, int32_t n);
@@ -157,23 +164,52 @@ int32_t FloorInt(real x);
 // x truncated towards zero; EMathError outside the int32 range.
 int32_t TruncateInt(real x);
 
-// ln Gamma(x) for x > 0 (Lanczos approximation, six terms).
+// ln Gamma(x) for x > 0, to the extended rounding (lgammal).
 real LnGamma(real x);
 
-// P(a, x) by its series (at most 100 terms after the first). No checks.
+// ln Gamma(x + h) - ln Gamma(x) for x > 0, h >= 0, without the cancellation
+// of the two log-gammas when x is large (Stirling's series from x = 30 on).
+real LnGammaRatio(real x, real h);
+
+// ln B(a, b) = ln Gamma(a) + ln Gamma(b) - ln Gamma(a + b), accurate when one
+// argument is large (through LnGammaRatio).
+real LnBeta(real a, real b);
+
+// P(a, x) by its series, stopping at SeriesTolerance. No checks.
 real GammaSeries(real x, real a);
 
 // Q(a, x) by its continued fraction. No checks.
 real GammaContinuedFraction(real x, real a);
 
 // P(a, x) with argument checks; the point x first, the shape a second.
+// Relatively accurate wherever it is below about 0.9: x < a + 1 sums the
+// series, otherwise 1 - Q with Q from the continued fraction (Q < 0.6 there).
 real IncompleteGammaP(real x, real a);
+
+// Q(a, x) = 1 - P(a, x), the upper tail, with the same checks; relatively
+// accurate down to the smallest extended number: x >= a + 1 evaluates the
+// continued fraction, otherwise 1 - P with P below about 0.9.
+real IncompleteGammaQ(real x, real a);
 
 // Continued fraction of the incomplete beta function. No checks.
 real BetaContinuedFraction(real x, real a, real b);
 
 // I_x(a, b); every error inside gives 1.
 real IncompleteBeta(real x, real a, real b);
+
+// 1 - I_x(a, b) = I_(1-x)(b, a), computed directly; errors propagate.
+real IncompleteBetaComplement(real x, real a, real b);
+
+// I_x(a, b) (upper false) or 1 - I_x(a, b) (upper true) given both x and
+// y = 1 - x, so that a caller who knows y without cancellation passes it.
+// The side of the continued fraction that converges is evaluated and the
+// other tail, when asked for, is 1 minus it; that side is never below about
+// 0.1, so both tails are relatively accurate. Errors propagate.
+real IncompleteBetaTail(real x, real y, real a, real b, bool upper);
+
+// The same with the front x^a y^b / B(a, b) given by a caller who has formed it already
+// (the non-central t forms it from logarithms it keeps). Errors propagate.
+real IncompleteBetaTailFromFront(real x, real y, real a, real b, real front, bool upper);
 
 // ---------------------------------------------------------------------------
 // Uniform generator

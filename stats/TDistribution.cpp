@@ -1,7 +1,10 @@
 // Student's t distribution with nu degrees of freedom.
 //
-// Cdf: for nu <= 1000, P(|T| > |x|) = I_z(nu/2, 1/2) with z = nu/(x^2 + nu);
-// above 1000 the normal law, P(|Z| <= |x|) = P(1/2, x^2/2).
+// Cdf and UpperTail, for every nu: the tail beyond |x| is
+// P(T > |x|) = I_z(nu/2, 1/2) / 2 with z = nu/(x^2 + nu), and the other side
+// 1/2 + I_y(1/2, nu/2) / 2 with y = x^2/(x^2 + nu) = 1 - z; both y and z are
+// formed from x directly, and the incomplete beta function evaluates its
+// converging side, so both tails are relatively accurate.
 // RandomValue, chosen by nu:
 //   nu = 1 or 3: a point (u, v) uniform in the unit disc; v/u is Cauchy and
 //     sqrt 3 v/(u + 1) is t with 3 degrees of freedom.
@@ -44,16 +47,10 @@ tT_distribution::tT_distribution(real df)
     tT_distribution::SetParameters(df, 0, 0);
 }
 
-tT_distribution::~tT_distribution()
-{
-    NormalSource.reset();
-    GammaSource.reset();
-}
-
-bool tT_distribution::SetParameters(real p1, real p2, real p3)
+void tT_distribution::SetParameters(real p1, real p2, real p3)
 {
     tFloatGuard guard;
-    const bool result = tContinuous_distribution::SetParameters(p1, p2, p3);
+    tContinuous_distribution::SetParameters(p1, p2, p3);
     const real nu = p1;
     const real logNormaliser =
         LnGamma((nu + 1) / 2) - LnGamma(nu / 2) - std::log(nu * std::numbers::pi_v<real>) / 2;
@@ -64,7 +61,6 @@ bool tT_distribution::SetParameters(real p1, real p2, real p3)
     Df = nu;
     LogNormaliser = logNormaliser;
     RatioBound = ratioBound;
-    return result;
 }
 
 real tT_distribution::Density(real x) const
@@ -82,13 +78,29 @@ real tT_distribution::Cdf(real x) const
     RejectNaN(x);
     if (!InSupport(x))
         return tContinuous_distribution::Cdf(x);
-    if (Df > NormalApproximationDf) {
-        const real g = IncompleteGammaP(x * x / 2, 0.5L);
-        return guard.Check(x > 0 ? (1 + g) / 2 : (1 - g) / 2);
-    }
-    const real z = Df / (x * x + Df);
-    const real b = IncompleteBeta(z, Df / 2, 0.5L);
-    return guard.Check(x >= 0 ? 1 - b / 2 : b / 2);
+    return guard.Check(Tail(x, false));
+}
+
+real tT_distribution::UpperTail(real x) const
+{
+    tFloatGuard guard;
+    RejectNaN(x);
+    if (!InSupport(x))
+        return tContinuous_distribution::UpperTail(x);
+    return guard.Check(Tail(x, true));
+}
+
+real tT_distribution::Tail(real x, bool upper) const
+{
+    if (x == 0)
+        return 0.5L;
+    const real xx = x * x;
+    const real z = Df / (xx + Df);
+    const real y = xx / (xx + Df);
+    const bool far = upper ? x > 0 : x < 0;
+    // I_z(nu/2, 1/2) is the probability of |T| > |x|; its complement that of |T| <= |x|.
+    const real b = IncompleteBetaTail(z, y, Df / 2, 0.5L, !far);
+    return far ? b / 2 : 0.5L + b / 2;
 }
 
 bool tT_distribution::MeanExists() const

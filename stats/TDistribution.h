@@ -1,7 +1,7 @@
 // tT_distribution: Student's t distribution with nu > 0 degrees of freedom.
 // Density from the log normaliser ln Gamma((nu+1)/2) - ln Gamma(nu/2) -
-// ln(nu pi)/2; Cdf through IncompleteBeta(nu/(x^2+nu), nu/2, 1/2) for
-// nu <= 1000 and the normal law above; random values by the polar method
+// ln(nu pi)/2; Cdf and UpperTail through the incomplete beta function at
+// nu/(x^2+nu) and x^2/(x^2+nu), for every nu; random values by the polar method
 // (nu = 1, 3), ratio of uniforms (nu > 1) or normal over gamma (nu < 1),
 // using the owned NormalSource and GammaSource.
 #pragma once
@@ -18,11 +18,11 @@ class tT_distribution : public tContinuous_distribution {
 public:
     // df in (0, HugeValue); id 1301 for df <= 0, 1303 for df >= HugeValue.
     explicit tT_distribution(real df);
-    ~tT_distribution() override;
 
-    bool SetParameters(real p1, real p2, real p3) override;
+    void SetParameters(real p1, real p2, real p3) override;
     real Density(real x) const override;
     real Cdf(real x) const override;
+    real UpperTail(real x) const override;
     bool MeanExists() const override;
     bool VarianceExists() const override;
     real Mean() const override;
@@ -35,8 +35,9 @@ public:
     const tNormal_distribution& GetNormalSource() const { return *NormalSource; }
     const tGamma_distribution& GetGammaSource() const { return *GammaSource; }
 
-    // Degrees of freedom above which Cdf uses the normal law.
-    static constexpr real NormalApproximationDf = 1000;
+private:
+    // P(T <= x) (upper false) or P(T > x), each computed directly.
+    real Tail(real x, bool upper) const;
 
 protected:
     real Df = 1;

@@ -166,9 +166,10 @@ const tLargeCase LargeCases[] = {
     {100000, 10}, {999999, 1}, {999999, 3}, {999999, 10}, {3, 1000}, {3, -1000},
 };
 
-// Each limit agrees with the quadrature root: to 1e-6 in delta, or, where
-// the search ends early because the limit prints as 100.00 (0.00), both
-// percentages lie within 5e-5 of 100 (of 0).
+// Each limit agrees with the quadrature root to the root's own bracket,
+// 1e-9 (1 + |delta|), and the percentage is 100 Phi(delta / sqrt(n)) of the
+// returned delta. The search has no early end any more: far in a tail the
+// root is found as closely as near the middle.
 TEST(ConfidenceLimits, LargeSamplesAndExtremeScoresAgreeWithQuadrature)
 {
     for (const tLargeCase& row : LargeCases) {
@@ -183,14 +184,7 @@ TEST(ConfidenceLimits, LargeSamplesAndExtremeScoresAgreeWithQuadrature)
             const real delta = NoncentralityForQuantile(nu, c, limit.p);
             const real exact = MixtureRoot(nu, c, limit.p, delta);
             EXPECT_TRUE(Near(limit.percent, Percent(delta, row.n), 1e-9L));
-            if (std::fabs(delta) >= 1024 && std::fabs(exact - delta) > 1e-6L) {
-                const real edge = delta > 0 ? 100 : 0;
-                EXPECT_TRUE(Near(limit.percent, edge, 5e-5L)) << "early end";
-                EXPECT_TRUE(Near(Percent(exact, row.n), edge, 5e-5L)) << "exact limit";
-                EXPECT_GT(std::fabs(exact), std::fabs(delta)) << "the early end lies short of the root";
-            } else {
-                EXPECT_TRUE(Near(delta, exact, 1e-6L));
-            }
+            EXPECT_TRUE(Near(delta, exact, 1e-9L * (1 + std::fabs(exact))));
         }
     }
 }

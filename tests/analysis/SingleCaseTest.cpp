@@ -141,3 +141,40 @@ TEST(AnalyseSingleCase, RefusesWhatCannotBeAnalysed)
 }
 
 }  // namespace
+
+// Far tails, relatively: the p-value and the percentage below the mean are the t tail
+// itself, however small. Reference: mpmath (mp.dps = 40), one-tailed p =
+// betainc(nu/2, 1/2, 0, nu/(nu+t^2), regularized=True) / 2 at t = z / sqrt((n+1)/n), for
+// mean 0 and SD 1. The last row lies below the double's range (6.9e-350): 0 or a subnormal.
+TEST(AnalyseSingleCase, FarTailsRelativelyAccurate)
+{
+    const struct {
+        int n;
+        double score;
+        long double oneTailed;
+    } rows[] = {
+        {1000, -10, 8.74607836121733120876716728879e-23L},
+        {100000, -7, 1.28814951113673955372803294205e-12L},
+        {2, -50, 0.00779540917987551068053028796127L},
+        {20, -2, 0.0329301119743192917569259145379L},
+    };
+    for (const auto& row : rows) {
+        const SingleCaseResult r = AnalyseSingleCase(0, 1, row.n, row.score);
+        const long double oneError = std::fabs(r.OneTailedP - row.oneTailed) / row.oneTailed;
+        const long double twoError = std::fabs(r.TwoTailedP - 2 * row.oneTailed) / (2 * row.oneTailed);
+        const long double belowError = std::fabs(r.PercentBelow - 100 * row.oneTailed) / (100 * row.oneTailed);
+        EXPECT_LE(oneError, 1e-13L) << "n " << row.n << ": " << r.OneTailedP;
+        EXPECT_LE(twoError, 1e-13L) << "n " << row.n << ": " << r.TwoTailedP;
+        EXPECT_LE(belowError, 1e-13L) << "n " << row.n << ": " << r.PercentBelow;
+        // The mirror case above the mean: 100 minus the same tail, to the double's rounding.
+        const SingleCaseResult above = AnalyseSingleCase(0, 1, row.n, -row.score);
+        EXPECT_EQ(above.OneTailedP, r.OneTailedP);
+        const long double want = 100 - 100 * row.oneTailed;
+        EXPECT_LE(std::fabs(above.PercentBelow - want) / want, 2.3e-16L) << "n " << row.n;
+    }
+    const SingleCaseResult beyond = AnalyseSingleCase(0, 1, 999999, -40);
+    EXPECT_GE(beyond.OneTailedP, 0);
+    EXPECT_LT(beyond.OneTailedP, 2.2250738585072014e-308);
+    EXPECT_LT(beyond.PercentBelow, 2.2250738585072014e-308);
+    EXPECT_EQ(AnalyseSingleCase(0, 1, 999999, 40).PercentBelow, 100);
+}

@@ -23,13 +23,12 @@ public:
         DeclareParameter(1, 1, 1000, true);
         tWholeUniform::SetParameters(n, 0, 0);
     }
-    bool SetParameters(real p1, real p2, real p3) override
+    void SetParameters(real p1, real p2, real p3) override
     {
-        const bool result = tContinuous_distribution::SetParameters(p1, p2, p3);
+        tContinuous_distribution::SetParameters(p1, p2, p3);
         N = p1;
         SupportLower = 0;
         SupportUpper = N;
-        return result;
     }
     real Density(real x) const override { return InSupport(x) ? 1 / N : 0; }
     real Cdf(real x) const override
@@ -67,7 +66,7 @@ TEST(Parameters, RefusalLeavesTheDerivedStateAlone)
     EXPECT_EQ(normal.GetMu(), 1);
     EXPECT_EQ(normal.GetSigma(), 2);
     EXPECT_TRUE(RaisesArgumentError([&] { normal.SetParameters(2147483647.0L, 1, 0); }, 1303));
-    EXPECT_TRUE(normal.SetParameters(-5, 9, 0));
+    EXPECT_NO_THROW(normal.SetParameters(-5, 9, 0));
     EXPECT_EQ(normal.Mean(), -5);
     EXPECT_EQ(normal.StdDev(), 3);
 }

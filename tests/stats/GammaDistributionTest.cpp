@@ -13,9 +13,10 @@ namespace {
 TEST(GammaDistribution, CdfValues)
 {
     // Sources: shape 1: 1 - e^(-b x); shape 3: 1 - e^-y (1 + y + y^2/2) with
-    // y = b x; shape 1/2: erf(sqrt(b x)); shape 600, rate 1: the
-    // Wilson-Hilferty values 0.0487516 and 0.9464755 (exact 0.0487520 and
-    // 0.9464742).
+    // y = b x; shape 1/2: erf(sqrt(b x)); shape 600, rate 1: mpmath's
+    // regularized gammainc (tests/support/reference/tail_reference.csv, and
+    // 0.500000468929263349 at 600 (1 - 1/5400)^3, where a normal
+    // approximation of the cube root would put the median).
     tGamma_distribution exponential(1, 2);
     tGamma_distribution three(3, 2);
     tGamma_distribution half(0.5L, 1);
@@ -35,9 +36,9 @@ TEST(GammaDistribution, CdfValues)
         {"shape 1/2 at -1", &half, -1, 0, 0},
         {"shape 1/2 at 0.8", &half, 0.8L, std::erf(std::sqrt(0.8L)), 1e-11L},
         {"shape 1/2 beyond the support", &half, 3e9L, 1, 0},
-        {"shape 600 at 560", &large, 560, 0.0487516L, 1e-7L},
-        {"shape 600 at 640", &large, 640, 0.9464755L, 1e-7L},
-        {"shape 600 at its Wilson-Hilferty median", &large, 600 * std::pow(1 - 1 / 5400.0L, 3), 0.5L, 1e-15L},
+        {"shape 600 at 560", &large, 560, 4.87520542073684423925148518527e-2L, 1e-15L},
+        {"shape 600 at 640", &large, 640, 9.46474203959230878910992784507e-1L, 1e-15L},
+        {"shape 600 near its median", &large, 600 * std::pow(1 - 1 / 5400.0L, 3), 0.500000468929263349278L, 1e-15L},
     };
     for (const Row& row : rows)
         EXPECT_TRUE(Near(row.gamma->Cdf(row.x), row.expected, row.tolerance)) << row.name;

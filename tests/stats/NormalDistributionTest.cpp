@@ -46,14 +46,19 @@ TEST(NormalDistribution, CdfValues)
         EXPECT_TRUE(Near(standard.Cdf(-x), 1 - standard.Cdf(x), 1e-15L)) << stats_test::Full(x);
 }
 
-TEST(NormalDistribution, CdfRefusesPointsFarFromTheMean)
+TEST(NormalDistribution, TailsBeyondTheExtendedRange)
 {
-    // Source: z^2 / 2 above 2147483647 (more than about 65536 standard
-    // deviations, yet inside the support) is refused with 1361.
+    // Source: beyond 65536 standard deviations the far tail, below
+    // exp(-2^31), is smaller than the smallest extended number (about
+    // 3.6e-4951), so each side is exactly 0 or 1; at 150 the far tail is
+    // still representable: ncdf(-150) = 4.0915e-4889 (mpmath), checked as
+    // a ratio to the reference far below the double range.
     tNormal_distribution standard(0, 1);
-    EXPECT_TRUE(RaisesArgumentError([&] { standard.Cdf(70000); }, 1361));
-    EXPECT_TRUE(RaisesArgumentError([&] { standard.Cdf(-70000); }, 1361));
-    EXPECT_NO_THROW(standard.Cdf(65000));
+    EXPECT_EQ(standard.Cdf(70000), 1);
+    EXPECT_EQ(standard.Cdf(-70000), 0);
+    EXPECT_EQ(standard.UpperTail(70000), 0);
+    EXPECT_EQ(standard.UpperTail(-70000), 1);
+    EXPECT_NEAR(standard.Cdf(-150) / 4.091457980903002399e-4889L, 1, 1e-12L);
 }
 
 TEST(NormalDistribution, DensityAndMoments)

@@ -135,7 +135,7 @@ TEST(ArgumentChecks, CheckBoundRelations)
         if (row.raises)
             EXPECT_TRUE(RaisesArgumentError([&] { CheckBound(row.id, row.value, row.bound); }, row.id)) << row.name;
         else
-            EXPECT_TRUE(CheckBound(row.id, row.value, row.bound)) << row.name;
+            EXPECT_NO_THROW(CheckBound(row.id, row.value, row.bound)) << row.name;
     }
 }
 
@@ -150,7 +150,7 @@ TEST(ArgumentChecks, MessagesNameTheConditionAndEndWithTheBound)
     } catch (const EArgumentError& error) {
         EXPECT_EQ(std::string(error.what()), "Argument must be at least 0");
     }
-    EXPECT_TRUE(CheckBound(1307, 9, 2147483647.0L));
+    EXPECT_NO_THROW(CheckBound(1307, 9, 2147483647.0L));
     try {
         CheckBound(1307, 3e9L, 2147483647.0L);
         ADD_FAILURE() << "CheckBound(1307, 3e9, 2147483647) passed";
@@ -163,7 +163,7 @@ TEST(ArgumentChecks, MessagesNameTheConditionAndEndWithTheBound)
                                  1362, 1363})
         EXPECT_FALSE(ArgumentMessageText(id).empty()) << id;
     EXPECT_TRUE(RaisesArgumentError([] { RaiseArgumentErrorIf(true, 1363); }, 1363));
-    EXPECT_TRUE(RaiseArgumentErrorIf(false, 1363));
+    EXPECT_NO_THROW(RaiseArgumentErrorIf(false, 1363));
     try {
         RaiseArgumentErrorIf(true, 1362);
     } catch (const EArgumentError& error) {
@@ -300,7 +300,8 @@ TEST(IncompleteGammaP, ValuesOnBothMethods)
         {"a = 3, x = 2.5", 2.5L, 3, three(2.5L)},
         {"a = 3, x = 7", 7, 3, three(7)},
         {"x = 0", 0, 2.5L, 0},
-        {"x within tolerance of 0 counts as 0", 1e-12L, 0.5L, 0},
+        // erf(1e-6) = 1.1283791670951e-6: the series no longer treats a small x as 0.
+        {"x = 1e-12 is summed, not taken as 0", 1e-12L, 0.5L, half(1e-12L)},
     };
     for (const Row& row : rows)
         EXPECT_TRUE(Near(IncompleteGammaP(row.x, row.a), row.expected, 1e-10L)) << row.name;

@@ -26,8 +26,9 @@ real CdfThree(real x)
 TEST(TDistribution, CdfValues)
 {
     // Sources: the closed forms above; the published 0.9030482 for nu = 5 at
-    // 1.5; at x = 2 the incomplete beta (nu = 1000: 0.9771148) and the normal
-    // law (nu = 1001: Phi(2) = 0.9772499).
+    // 1.5; at x = 2 the incomplete beta (nu = 1000: 0.9771148; nu = 1001:
+    // mpmath 1/2 + betainc(1/2, nu/2, 0, 4/(nu+4), regularized)/2), where the
+    // normal law Phi(2) = 0.9772499 would be off by 1.3e-4.
     struct Row {
         const char* name;
         real nu, x, expected, tolerance;
@@ -42,8 +43,7 @@ TEST(TDistribution, CdfValues)
         {"nu 5 at 1.5", 5, 1.5L, 0.9030482L, 1e-7L},
         {"nu 0.3 at 0", 0.3L, 0, 0.5L, 0},
         {"nu 1000 at 2, incomplete beta", 1000, 2, 0.9771148L, 1e-7L},
-        {"nu 1001 at 2, normal law", 1001, 2, 0.9772499L, 1e-7L},
-        {"nu 1001 at 2 is Phi(2)", 1001, 2, std::erfc(-2 / std::numbers::sqrt2_v<real>) / 2, 1e-12L},
+        {"nu 1001 at 2, no normal law", 1001, 2, 0.97711496172328985420707468287L, 1e-15L},
         {"nu 1e6 at 0", 1e6L, 0, 0.5L, 0},
         {"beyond the support", 4, 3e9L, 1, 0},
         {"below the support", 4, -3e9L, 0, 0},
@@ -126,9 +126,9 @@ TEST(TDistribution, ConstructionAndReparameterisation)
     EXPECT_EQ(t.GetDf(), 0.5L);
     EXPECT_EQ(t.GetLogNormaliser(), logNormaliser);
     EXPECT_EQ(t.GetRatioBound(), 0.5L);
-    EXPECT_TRUE(t.SetParameters(0.8L, 0, 0));
+    EXPECT_NO_THROW(t.SetParameters(0.8L, 0, 0));
     EXPECT_EQ(t.GetGammaSource().GetShape(), 0.4L);
-    EXPECT_TRUE(t.SetParameters(6, 0, 0));
+    EXPECT_NO_THROW(t.SetParameters(6, 0, 0));
     EXPECT_EQ(t.GetGammaSource().GetShape(), 0.4L) << "nu >= 1 leaves the gamma source alone";
     // ln Gamma(7/2) - ln Gamma(3) - ln(6 pi)/2.
     EXPECT_TRUE(Near(t.GetLogNormaliser(), std::lgamma(3.5L) - std::lgamma(3.0L) - std::log(6 * Pi) / 2, 1e-10L));

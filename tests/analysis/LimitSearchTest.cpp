@@ -1,0 +1,73 @@
+// The noncentrality search: it solves G(c; nu, delta) = p for every probability its
+// callers use, checked against the library-independent mixture quadrature
+// (NonCentralTMixture.h), and it gets there in a handful of evaluations of the
+// distribution function (counted, not timed).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ConfidenceLimits.h"
+#include "NonCentralTMixture.h"
+#include "distrib.h"
+
+using stats::real;
+using stats::tNon_central_t_distribution;
+
+namespace {
+
+// At the returned delta the mixture's G(c) equals p: to 1e-11 relative on the smaller side
+// (the quadrature's own accuracy is near 1e-13 here), and delta falls as p rises.
+TEST(LimitSearch, SolvesTheEquationForEveryProbability)
+{
+    const real dfs[] = {2, 9, 99, 999};
+    const real statistics[] = {-30, -3, 0, 0.5L, 4, 25};
+    const real probabilities[] = {0.005L, 0.025L, 0.05L, 0.5L, 0.95L, 0.975L, 0.995L};
+    for (const real nu : dfs) {
+        for (const real c : statistics) {
+            real previous = INFINITY;
+            for (const real p : probabilities) {
+                SCOPED_TRACE("nu " + std::to_string(static_cast<double>(nu)) + ", c " +
+                             std::to_string(static_cast<double>(c)) + ", p " + std::to_string(static_cast<double>(p)));
+                const real delta = NoncentralityForQuantile(nu, c, p);
+                const real g = test_support::MixtureCdf(nu, delta, c);
+                const real smaller = std::min(p, 1 - p);
+                EXPECT_LE(std::fabs(g - p), 1e-11L * smaller) << "G " << static_cast<double>(g);
+                EXPECT_LT(delta, previous);
+                previous = delta;
+            }
+        }
+    }
+}
+
+// Over the grid n <= 1000, |score - mean| <= 10 SD, both limits of every case, the
+// bracketing solver needs few evaluations: the goal is "a handful" against the
+// 25 to 30 of bisection to a 1e-6 bracket.
+TEST(LimitSearch, AHandfulOfEvaluationsPerLimit)
+{
+    auto& counts = tNon_central_t_distribution::EvaluationCounts;
+    std::vector<uint64_t> perLimit;
+    for (const int32_t n : {3, 5, 10, 30, 100, 300, 1000}) {
+        for (const real z : {-10.0L, -3.0L, -1.0L, 0.0L, 0.5L, 2.0L, 6.0L, 10.0L}) {
+            const real c = std::sqrt(static_cast<real>(n)) * z;
+            for (const real p : {0.975L, 0.025L}) {
+                const uint64_t before = counts.CdfCalls;
+                NoncentralityForQuantile(n - 1, c, p);
+                perLimit.push_back(counts.CdfCalls - before);
+            }
+        }
+    }
+    std::sort(perLimit.begin(), perLimit.end());
+    const uint64_t median = perLimit[perLimit.size() / 2];
+    const uint64_t worst = perLimit.back();
+    std::printf("evaluations per limit over %zu limits: median %llu, worst %llu\n", perLimit.size(),
+                static_cast<unsigned long long>(median), static_cast<unsigned long long>(worst));
+    EXPECT_LE(median, 8u);
+    EXPECT_LE(worst, 14u);
+}
+
+}  // namespace
