@@ -114,61 +114,79 @@ OneCaseOutcome RunOneCase(const Analysis& analysis, std::span<const std::string>
 
 // ---- a table ----
 
-CaseTableInput ReadCaseTable(const Analysis& analysis, std::string_view csvText)
+TableHeaderColumns FindTableColumns(const Analysis& analysis, const std::vector<std::string>& header)
 {
-    CaseTableInput in;
-    CsvReadResult csv = ReadCsv(csvText);
+    TableHeaderColumns found;
     std::vector<std::string_view> inputNames;
     for (const AnalysisInput& input : analysis.inputs)
         inputNames.push_back(input.name);
     const std::string needs = JoinWithAnd(inputNames);
-    if (!csv.error.empty()) {
-        in.error = "not a CSV table: " + csv.error;
-        return in;
-    }
-    if (csv.records.empty()) {
-        in.error = "the table is empty: it needs a header row with the columns " + needs;
-        return in;
-    }
 
     // Column of each name (-1: absent): label first, then the inputs. label is optional.
     std::vector<std::string_view> names{"label"};
     names.insert(names.end(), inputNames.begin(), inputNames.end());
-    std::vector<long> column(names.size(), -1);
-    const std::vector<std::string>& header = csv.records.front();
+    found.column.assign(names.size(), -1);
     for (std::size_t c = 0; c < header.size(); ++c) {
         const std::string name = ColumnName(header[c]);
         for (std::size_t k = 0; k < names.size(); ++k) {
             if (name != names[k])
                 continue;
-            if (column[k] >= 0) {
-                in.error = "the column \"" + std::string(names[k]) + "\" appears twice in the header";
-                return in;
+            if (found.column[k] >= 0) {
+                found.error = "the column \"" + std::string(names[k]) + "\" appears twice in the header";
+                return found;
             }
-            column[k] = static_cast<long>(c);
+            found.column[k] = static_cast<long>(c);
         }
     }
     std::string missing;
     for (std::size_t k = 1; k < names.size(); ++k)
-        if (column[k] < 0)
+        if (found.column[k] < 0)
             missing += (missing.empty() ? "" : ", ") + std::string(names[k]);
-    if (!missing.empty()) {
-        in.error = "the header row lacks the column(s) " + missing + " (it needs " + needs + "; label is optional)";
+    if (!missing.empty())
+        found.error = "the header row lacks the column(s) " + missing + " (it needs " + needs + "; label is optional)";
+    return found;
+}
+
+CaseRow RowFromRecord(std::vector<std::string>& record, const std::vector<long>& column)
+{
+    const auto cell = [&record](long c) {
+        return c >= 0 && static_cast<std::size_t>(c) < record.size() ? std::move(record[static_cast<std::size_t>(c)])
+                                                                      : std::string();
+    };
+    CaseRow row;
+    row.label = cell(column[0]);
+    for (std::size_t k = 1; k < column.size(); ++k)
+        row.cells.push_back(cell(column[k]));
+    return row;
+}
+
+std::string EmptyTableError(const Analysis& analysis)
+{
+    std::vector<std::string_view> inputNames;
+    for (const AnalysisInput& input : analysis.inputs)
+        inputNames.push_back(input.name);
+    return "the table is empty: it needs a header row with the columns " + JoinWithAnd(inputNames);
+}
+
+CaseTableInput ReadCaseTable(const Analysis& analysis, std::string_view csvText)
+{
+    CaseTableInput in;
+    CsvReadResult csv = ReadCsv(csvText);
+    if (!csv.error.empty()) {
+        in.error = "not a CSV table: " + csv.error;
         return in;
     }
-
-    for (std::size_t r = 1; r < csv.records.size(); ++r) {
-        std::vector<std::string>& record = csv.records[r];
-        const auto cell = [&record](long c) {
-            return c >= 0 && static_cast<std::size_t>(c) < record.size() ? std::move(record[static_cast<std::size_t>(c)])
-                                                                          : std::string();
-        };
-        CaseRow row;
-        row.label = cell(column[0]);
-        for (std::size_t k = 1; k < names.size(); ++k)
-            row.cells.push_back(cell(column[k]));
-        in.rows.push_back(std::move(row));
+    if (csv.records.empty()) {
+        in.error = EmptyTableError(analysis);
+        return in;
     }
+    const TableHeaderColumns found = FindTableColumns(analysis, csv.records.front());
+    if (!found.error.empty()) {
+        in.error = found.error;
+        return in;
+    }
+    for (std::size_t r = 1; r < csv.records.size(); ++r)
+        in.rows.push_back(RowFromRecord(csv.records[r], found.column));
     return in;
 }
 
@@ -193,20 +211,25 @@ std::string TableHeader(const Analysis& analysis)
 
 std::string TableLine(const Analysis& analysis, const CaseRow& row, const CaseOutcome& outcome)
 {
-    std::vector<std::string> cells{row.label};
+    // Text cells (the label, a refused row's cells that are not numbers, the reason) are
+    // written so that a spreadsheet never runs them as formulas; numbers as they are.
+    std::string line = CsvTextField(row.label);
     if (outcome.Computed()) {
         for (const double x : outcome.values)
-            cells.push_back(RoundTripNumber(x));
+            line += ',' + RoundTripNumber(x);
         for (const std::optional<double>& x : outcome.result.fields)
-            cells.push_back(x ? RoundTripNumber(*x) : std::string());
-        cells.emplace_back();
+            line += ',' + (x ? RoundTripNumber(*x) : std::string());
+        line += ',';
     } else {
-        for (std::size_t i = 0; i < analysis.inputs.size(); ++i)
-            cells.push_back(i < row.cells.size() ? row.cells[i] : std::string());
-        cells.resize(cells.size() + analysis.fields.size());
-        cells.push_back(outcome.error);
+        for (std::size_t i = 0; i < analysis.inputs.size(); ++i) {
+            const std::string_view cell = i < row.cells.size() ? std::string_view(row.cells[i]) : std::string_view();
+            line += ',' + (IsWrittenNumber(cell) ? CsvField(cell) : CsvTextField(cell));
+        }
+        line.append(analysis.fields.size(), ',');
+        line += ',' + CsvTextField(outcome.error);
     }
-    return CsvRecord(cells);
+    line += '\n';
+    return line;
 }
 
 TableRun RunCaseTable(const Analysis& analysis, std::string_view csvText, unsigned threads,
@@ -242,5 +265,62 @@ TableRun RunCaseTable(const Analysis& analysis, std::string_view csvText, unsign
             run.csv += TableLine(analysis, *done.row, done.outcome);
         },
         options);
+    return run;
+}
+
+namespace {
+
+// Thrown by the writer of a streamed table to end the run when its output is gone.
+struct OutputGone {};
+
+}  // namespace
+
+TableStream StreamCaseTable(const Analysis& analysis, CsvReader& reader, const TableWriter& write, unsigned threads,
+                            const ProgressCallback& progress)
+{
+    TableStream run;
+    std::vector<std::string> record;
+    if (!reader.Next(record)) {
+        run.error = !reader.Error().empty() ? reader.Error() : EmptyTableError(analysis);
+        return run;
+    }
+    const TableHeaderColumns found = FindTableColumns(analysis, record);
+    if (!found.error.empty()) {
+        run.error = found.error;
+        return run;
+    }
+    run.read = true;
+    if (!write(TableHeader(analysis))) {
+        run.stopped = true;
+        return run;
+    }
+
+    struct Done {
+        CaseRow row;
+        CaseOutcome outcome;
+    };
+    BatchOptions options;
+    options.threads = threads;
+    options.progress = progress;
+    try {
+        RunInOrder<CaseRow, Done>(
+            [&]() -> std::optional<CaseRow> {
+                if (!reader.Next(record))
+                    return std::nullopt;
+                return RowFromRecord(record, found.column);
+            },
+            [&analysis](const CaseRow& row) { return Done{row, RunCaseRow(analysis, row)}; },
+            [&](Done&& done) {
+                run.anyRefused = run.anyRefused || !done.outcome.Computed();
+                ++run.rows;
+                if (!write(TableLine(analysis, done.row, done.outcome)))
+                    throw OutputGone{};
+            },
+            options);
+    } catch (const OutputGone&) {
+        run.stopped = true;
+        return run;
+    }
+    run.error = reader.Error();
     return run;
 }

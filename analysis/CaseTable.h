@@ -13,8 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include <functional>
+
 #include "Analysis.h"
 #include "BatchRunner.h"
+#include "Csv.h"
 
 // ---- one case ----
 
@@ -51,6 +54,17 @@ struct CaseTableInput {
     std::string error;  // set when the text is not CSV or lacks an input's column
 };
 
+// The columns a header row names: label (-1 when absent) and then each input, in input
+// order; `error` says what is missing or doubled.
+struct TableHeaderColumns {
+    std::vector<long> column;
+    std::string error;
+};
+TableHeaderColumns FindTableColumns(const Analysis& analysis, const std::vector<std::string>& header);
+
+// A row of the table from a record of its cells (taken from `record`); a missing cell is "".
+CaseRow RowFromRecord(std::vector<std::string>& record, const std::vector<long>& column);
+
 // Reads a table: the header names every input's column and optionally label, in any order
 // and case; other columns are ignored.
 CaseTableInput ReadCaseTable(const Analysis& analysis, std::string_view csvText);
@@ -70,7 +84,10 @@ std::string TableHeader(const Analysis& analysis);
 
 // One output line: a computed row as the numbers it was read as and its results (shortest
 // exact form, "."; a field not available is empty), a refused row as its cells as read, no
-// results and the reason.
+// results and the reason. Text cells (the label, the reason, a refused cell that is not a
+// number as the table writes numbers) go through CsvTextField: one that begins with "=",
+// "+", "-", "@", a tab or a CR is written as "'" and the text, quoted, so that a spreadsheet
+// does not run it.
 std::string TableLine(const Analysis& analysis, const CaseRow& row, const CaseOutcome& outcome);
 
 struct TableRun {
@@ -84,3 +101,25 @@ struct TableRun {
 // per core) and written in input order; `progress` as the batch runner calls it.
 TableRun RunCaseTable(const Analysis& analysis, std::string_view csvText, unsigned threads = 0,
                       const ProgressCallback& progress = {});
+
+// ---- a table streamed ----
+
+// Takes one piece of the output (the header, then one line a row); false when the output is
+// gone (a pipe whose reader has stopped, a write error), which ends the run.
+using TableWriter = std::function<bool(std::string_view)>;
+
+struct TableStream {
+    bool read = false;        // the header was read: the output began
+    bool anyRefused = false;  // some row was refused or could not be analysed
+    bool stopped = false;     // the writer refused a piece: the run ended there
+    std::size_t rows = 0;     // rows written
+    std::string error;        // why the table could not be read (before or after `rows` rows)
+};
+
+// A table read record by record from `reader`, computed on `threads` threads (0: one per
+// core) with a bounded number of rows in flight, and written row by row in input order as
+// the rows complete: memory does not grow with the table. A reader's error (a record too
+// long, input that is not text) ends the run after the rows before it; `progress` gets the
+// rows written (the total is not known: 0).
+TableStream StreamCaseTable(const Analysis& analysis, CsvReader& reader, const TableWriter& write,
+                            unsigned threads = 0, const ProgressCallback& progress = {});
