@@ -10,6 +10,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QDir>
+
+#include "PrintLeftovers.h"
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -137,12 +141,17 @@ bool QtResultsPrinter::PrintJob(const std::vector<PrintedPage>& pages, std::stri
     // engine writes the job into a file of ours instead (a name without ".pdf" keeps the
     // printer's engine, and with it the page layout), which we submit and whose answer
     // we check.
-    QTemporaryDir folder;
+    // The folder's name carries our pid, so that the next print (or start) can tell a
+    // leftover of a killed print from a print under way, and remove it.
+    RemoveLeftoverPrintFolders(QFile::encodeName(QDir::tempPath()).toStdString());
+    QTemporaryDir folder(QDir::tempPath() + QLatin1Char('/') +
+                         QString::fromStdString(PrintFolderPrefix(QCoreApplication::applicationPid())) +
+                         QStringLiteral("XXXXXX"));
     if (!folder.isValid()) {
         error = "The print job could not be prepared: " + folder.errorString().toStdString();
         return false;
     }
-    const QString jobFile = folder.filePath(QStringLiteral("job.spool"));
+    const QString jobFile = folder.filePath(QString::fromLatin1(PrintJobFileName.data(), PrintJobFileName.size()));
     printer_->setOutputFileName(jobFile);
     const bool painted = Paint(pages, error);
     printer_->setOutputFileName(QString());
