@@ -124,12 +124,15 @@ if peak computed 0 "$program" --table "$work/computed.csv" --output "$work/compu
     test "$kib" -lt 102400 -a "$(wc -l <"$work/computed-out.csv")" -eq 200001
 else fail "200,000 computed rows: exit status"; fi
 start=$(date +%s%N)
-first=$("$program" --table "$work/refused.csv" | head -2 | wc -l)
+set +e +o pipefail
+"$program" --table "$work/refused.csv" 2>"$work/head2.err" | head -2 >"$work/head2.out"
 status=${PIPESTATUS[0]}
+set -e -o pipefail
+first=$(wc -l <"$work/head2.out")
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 echo "hostile: head -2 of 1 million rows: exit $status, $elapsed_ms ms"
-check "| head -2 on 1 million rows: two lines within 5 s, exit 141 or 0" \
-  test "$first" -eq 2 -a "$elapsed_ms" -lt 5000 -a \( "$status" -eq 141 -o "$status" -eq 0 \)
+check "| head -2 on 1 million rows: two lines within 5 s, exit 141 or 0, no message" \
+  test "$first" -eq 2 -a "$elapsed_ms" -lt 5000 -a \( "$status" -eq 141 -o "$status" -eq 0 \) -a ! -s "$work/head2.err"
 s=0; "$program" --table "$work/computed.csv" 2>"$work/head.err" | head -1 >/dev/null || s=$?
 check "| head -1: no message" test ! -s "$work/head.err"
 if peak zero 2 timeout 10 "$program" --table /dev/zero; then
@@ -170,9 +173,9 @@ check "under script, a label holding ESC does not reach the terminal as ESC" \
 script -q -e -c "'$program' --mean 1 --sd 1 --n 5 --score 2 --notes \$'x\\033[2Jy'" "$work/notes-typescript" >/dev/null
 check "under script, notes holding ESC [ 2 J show as ^[[2J" \
   test "$(grep -c $'\033' "$work/notes-typescript")" -eq 0 -a "$(grep -c 'x^\[\[2Jy' "$work/notes-typescript")" -eq 1
-s=0; script -q -e -c "'$program' --sd \$'\\033[2J'" "$work/arg-typescript" >/dev/null || s=$?
-check "under script, an option's value holding ESC in a message: not raw" \
-  test "$(grep -c $'\033' "$work/arg-typescript")" -eq 0
+s=0; script -q -e -c "'$program' --mean 1 --n 5 --score 2 --sd \$'\\033[2J'" "$work/arg-typescript" >/dev/null || s=$?
+check "under script, an option's value holding ESC in a message shows as ^[[2J" \
+  test "$(grep -c $'\033' "$work/arg-typescript")" -eq 0 -a "$(grep -c '(got ^\[\[2J)' "$work/arg-typescript")" -eq 1
 check "a pipe keeps the bytes" test "$("$program" --table "$work/esc.csv" | grep -c $'\033')" -eq 1
 
 # ---- 6. leftovers of killed writes -------------------------------------------------------
