@@ -215,18 +215,25 @@ std::string TableLine(const Analysis& analysis, const CaseRow& row, const CaseOu
     // written so that a spreadsheet never runs them as formulas; numbers as they are.
     std::string line = CsvTextField(row.label);
     if (outcome.Computed()) {
-        for (const double x : outcome.values)
-            line += ',' + RoundTripNumber(x);
-        for (const std::optional<double>& x : outcome.result.fields)
-            line += ',' + (x ? RoundTripNumber(*x) : std::string());
+        for (const double x : outcome.values) {
+            line += ',';
+            line += RoundTripNumber(x);
+        }
+        for (const std::optional<double>& x : outcome.result.fields) {
+            line += ',';
+            if (x)
+                line += RoundTripNumber(*x);
+        }
         line += ',';
     } else {
         for (std::size_t i = 0; i < analysis.inputs.size(); ++i) {
             const std::string_view cell = i < row.cells.size() ? std::string_view(row.cells[i]) : std::string_view();
-            line += ',' + (IsWrittenNumber(cell) ? CsvField(cell) : CsvTextField(cell));
+            line += ',';
+            line += IsWrittenNumber(cell) ? CsvField(cell) : CsvTextField(cell);
         }
         line.append(analysis.fields.size(), ',');
-        line += ',' + CsvTextField(outcome.error);
+        line += ',';
+        line += CsvTextField(outcome.error);
     }
     line += '\n';
     return line;
