@@ -191,7 +191,33 @@ check "a killed write's leftover removed at the next save; a running one's, anot
   test ! -e "$work/left/.out.csv.$gone-0123abcd.tmp" -a -e "$work/left/.out.csv.$$-0123abcd.tmp" -a \
   -e "$work/left/.out.csv.$gone-89abcdef.tmp" -a -e "$work/left/.other.csv.$gone-0123abcd.tmp"
 
-# ---- 7. --help and --version that cannot write ---------------------------------------------
+# ---- 7. leftovers of a killed save and a killed print, at the next start of the windows ------
+# A copy of the program in a folder of its own keeps its data file beside it; its print jobs
+# go to TMPDIR.
+mkdir -p "$work/start/prog" "$work/start/tmp" "$work/start/run"
+chmod 0700 "$work/start/run"
+cp "$program" "$work/start/prog/caseband"
+printf partial >"$work/start/prog/.caseband.txt.$gone-0123abcd.tmp"
+printf running >"$work/start/prog/.caseband.txt.$$-0123abcd.tmp"
+mkdir "$work/start/tmp/caseband-print.$gone-abCD12" "$work/start/tmp/caseband-print.$$-abCD12"
+printf '%%PDF report' >"$work/start/tmp/caseband-print.$gone-abCD12/job.spool"
+printf '%%PDF report' >"$work/start/tmp/caseband-print.$$-abCD12/job.spool"
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/start/run" TMPDIR="$work/start/tmp" \
+  "$work/start/prog/caseband" >/dev/null 2>&1 &
+windows=$!; pids+=("$windows")
+for _ in $(seq 1 100); do
+  [ -e "$work/start/prog/.caseband.txt.$gone-0123abcd.tmp" ] || break
+  sleep 0.1
+done
+started=no; kill -0 "$windows" 2>/dev/null && started=yes
+kill "$windows" 2>/dev/null || true
+wait "$windows" 2>/dev/null || true
+check "the windows' start removes a killed save's and a killed print's leftovers, keeps a running one's" \
+  test "$started" = yes -a ! -e "$work/start/prog/.caseband.txt.$gone-0123abcd.tmp" -a \
+  ! -e "$work/start/tmp/caseband-print.$gone-abCD12" -a -e "$work/start/prog/.caseband.txt.$$-0123abcd.tmp" -a \
+  -e "$work/start/tmp/caseband-print.$$-abCD12/job.spool"
+
+# ---- 8. --help and --version that cannot write ---------------------------------------------
 for option in --help --version; do
   s=0; "$program" "$option" >/dev/full 2>"$work/err" || s=$?
   check "$option onto /dev/full: exit 2 and the reason on standard error" \
