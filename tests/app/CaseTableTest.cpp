@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -277,6 +278,98 @@ TEST(RunCaseTable, ProgressCountsEveryRow)
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), 9U);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+// ---- a table streamed ----
+
+// A reader over `text` handing out `piece` bytes a call.
+CsvReader PieceReader(const std::string& text, std::size_t piece, CsvLimits limits = {})
+{
+    auto offset = std::make_shared<std::size_t>(0);
+    return CsvReader(
+        [text, piece, offset](char* buffer, std::size_t size) -> long {
+            const std::size_t n = std::min({size, piece, text.size() - *offset});
+            std::memcpy(buffer, text.data() + *offset, n);
+            *offset += n;
+            return static_cast<long>(n);
+        },
+        limits);
+}
+
+TEST(StreamCaseTable, SameTableAsTheWholeTextInAnyPiecesOnAnyThreads)
+{
+    std::setlocale(LC_ALL, "C");
+    const TableRun whole = RunCaseTable(Single, EveryKind, 1);
+    for (const unsigned threads : {1U, 2U, 8U}) {
+        for (const std::size_t piece : {1UL, 13UL, 4096UL}) {
+            CsvReader reader = PieceReader(EveryKind, piece);
+            std::string out;
+            const TableStream run = StreamCaseTable(
+                Single, reader, [&out](std::string_view s) { out += s; return true; }, threads);
+            EXPECT_TRUE(run.read);
+            EXPECT_TRUE(run.anyRefused);
+            EXPECT_FALSE(run.stopped);
+            EXPECT_EQ(run.rows, 9U);
+            EXPECT_EQ(run.error, "");
+            EXPECT_EQ(out, whole.csv) << threads << " threads, pieces of " << piece;
+        }
+    }
+}
+
+TEST(StreamCaseTable, AWriterThatStopsEndsTheRun)
+{
+    // 10,000 rows; the output goes after the header and two rows, as a pipe closed by head.
+    std::string table = "mean,sd,n,score\n";
+    for (int i = 0; i < 10000; ++i)
+        table += "100,15,20,70\n";
+    CsvReader reader = PieceReader(table, 4096);
+    int pieces = 0;
+    const TableStream run = StreamCaseTable(Single, reader, [&pieces](std::string_view) { return ++pieces < 3; }, 2);
+    EXPECT_TRUE(run.stopped);
+    EXPECT_EQ(pieces, 3);
+    EXPECT_LT(reader.BytesRead(), table.size());  // the rest was never read
+}
+
+TEST(StreamCaseTable, BadInputAfterSomeRowsNamesItsLine)
+{
+    CsvLimits limits;
+    limits.maxRecordBytes = 64;
+    limits.textOnly = true;
+    const std::string table = "mean,sd,n,score\n100,15,20,70\n100,0,20,70\n" + std::string(100, '9') + "\n1,2,3,4\n";
+    CsvReader reader = PieceReader(table, 7, limits);
+    std::vector<std::string> lines;
+    const TableStream run = StreamCaseTable(
+        Single, reader, [&lines](std::string_view s) { lines.emplace_back(s); return true; }, 2);
+    EXPECT_TRUE(run.read);
+    EXPECT_EQ(run.error, "line 4 is longer than 64 bytes");
+    ASSERT_EQ(lines.size(), 3U);  // the header and the two rows before the bad line
+    EXPECT_TRUE(run.anyRefused);
+
+    // Nothing but bad input: no header written, the reader's reason.
+    CsvReader zeros = PieceReader(std::string(1000, '\0'), 100, limits);
+    lines.clear();
+    const TableStream none = StreamCaseTable(
+        Single, zeros, [&lines](std::string_view s) { lines.emplace_back(s); return true; }, 2);
+    EXPECT_FALSE(none.read);
+    EXPECT_EQ(none.error, "line 1 holds a NUL byte: the input is not text");
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST(TableLine, TextCellsNeverRunInASpreadsheetNumbersStayNumbers)
+{
+    std::setlocale(LC_ALL, "C");
+    const TableRun run = RunCaseTable(Single,
+                                      "label,mean,sd,n,score\n"
+                                      "=1+1,100,15,20,70\n"
+                                      "@x,-5,-5,20,-5\n"
+                                      "+y,=A1,15,-abc,\t5\n",
+                                      1);
+    const std::vector<std::string> lines = SplitAt(run.csv, '\n');
+    ASSERT_GE(lines.size(), 4U);
+    EXPECT_TRUE(lines[1].starts_with("\"'=1+1\",100,15,20,70,-1.95")) << lines[1];
+    // A refused row: its numbers as read, text behind "'", quoted.
+    EXPECT_EQ(lines[2], "\"'@x\",-5,-5,20,-5,,,,,,,sd: must be greater than 0 (got -5)");
+    EXPECT_TRUE(lines[3].starts_with("\"'+y\",\"'=A1\",15,\"'-abc\",\"'\t5\",,,,,,,")) << lines[3];
 }
 
 // ---- one case ----

@@ -534,8 +534,16 @@ private slots:
         QVERIFY(p.waitForFinished(300000));
         QCOMPARE(p.exitCode(), 0);
         const QByteArray terminal = p.readAllStandardOutput();
-        QVERIFY2(terminal.contains("caseband: 8000 of 8000 rows"), terminal.right(200).constData());
+        // Streamed, the total is not known in advance: rows written and the share of the
+        // input read, the last report all of it.
+        QVERIFY2(terminal.contains("caseband: 8000 rows (100% of the input read)\r\n"), terminal.right(200).constData());
         QVERIFY(terminal.contains("\rcaseband: "));
+
+        // --progress: the same on a pipe, a line at a time, the last one the whole table.
+        const Run forced = Start({"--table", path, "--output", out, "--progress"});
+        QCOMPARE(forced.status, 0);
+        QVERIFY2(forced.err.endsWith("caseband: 8000 rows (100% of the input read)\n"), forced.err.constData());
+        QVERIFY(!forced.err.contains('\r'));
     }
 
     // ---- the analysis options ----
