@@ -41,7 +41,7 @@ pass() { echo "hostile: ok: $*"; }
 fail() { echo "hostile: FAILED: $*" >&2; failures=$((failures + 1)); }
 check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
 
-header='label,mean,sd,n,score,t,one_tailed,two_tailed,percent_below,lower_pct,upper_pct,error'
+header='label,mean,sd,n,score,t,one_tailed,two_tailed,percent_below,lower_pct,upper_pct,effect_size,effect_lower,effect_upper,error'
 t="$work/t.csv"
 printf 'label,mean,sd,n,score\nfirst,100,15,20,70\nsecond,50,10,5,65\n' >"$t"
 
@@ -163,7 +163,10 @@ printf 'label,mean,sd,n,score\n=1+1,100,15,20,70\n@x,100,-5,20,-5\n' >"$work/for
 "$program" --table "$work/formula.csv" >"$work/formula.out" 2>/dev/null || true
 check "a label =1+1 comes out as \"'=1+1\"; -5 stays -5" \
   test "$(sed -n 2p "$work/formula.out" | cut -c1-8)" = "\"'=1+1\"," -a \
-  "$(sed -n 3p "$work/formula.out")" = "\"'@x\",100,-5,20,-5,,,,,,,sd: must be greater than 0 (got -5)"
+  "$(sed -n 3p "$work/formula.out")" = "\"'@x\",100,-5,20,-5,,,,,,,,,,sd: must be greater than 0 (got -5)"
+# JSON strings are not run by a spreadsheet: the label stays as it was.
+"$program" --table "$work/formula.csv" --format json >"$work/formula.json" 2>/dev/null || true
+check "in JSON the label =1+1 stays \"=1+1\"" grep -q '^\[\?{"label":"=1+1",' "$work/formula.json"
 
 # ---- 5. control characters on a terminal --------------------------------------------------
 printf 'label,mean,sd,n,score\n"a\033]0;retitled\007b",100,15,20,70\n' >"$work/esc.csv"
@@ -173,6 +176,10 @@ check "under script, a label holding ESC does not reach the terminal as ESC" \
 script -q -e -c "'$program' --mean 1 --sd 1 --n 5 --score 2 --notes \$'x\\033[2Jy'" "$work/notes-typescript" >/dev/null
 check "under script, notes holding ESC [ 2 J show as ^[[2J" \
   test "$(grep -c $'\033' "$work/notes-typescript")" -eq 0 -a "$(grep -c 'x^\[\[2Jy' "$work/notes-typescript")" -eq 1
+printf 'label,mean,sd,n,score\n"a\033[2Jb\177c",100,15,20,70\n' >"$work/esc-json.csv"
+script -q -e -c "'$program' --table '$work/esc-json.csv' --format json" "$work/json-typescript" >/dev/null
+check "under script, a JSON table shows ESC escaped and DEL as ^?" \
+  test "$(grep -c $'[\033\177]' "$work/json-typescript")" -eq 0 -a "$(grep -c 'a\\u001b\[2Jb^?c' "$work/json-typescript")" -eq 1
 s=0; script -q -e -c "'$program' --mean 1 --n 5 --score 2 --sd \$'\\033[2J'" "$work/arg-typescript" >/dev/null || s=$?
 check "under script, an option's value holding ESC in a message shows as ^[[2J" \
   test "$(grep -c $'\033' "$work/arg-typescript")" -eq 0 -a "$(grep -c '(got ^\[\[2J)' "$work/arg-typescript")" -eq 1
