@@ -120,61 +120,79 @@ std::string OneCaseJson(const Analysis& analysis, const OneCaseOutcome& outcome)
 
 // ---- a table ----
 
-CaseTableInput ReadCaseTable(const Analysis& analysis, std::string_view csvText)
+TableHeaderColumns FindTableColumns(const Analysis& analysis, const std::vector<std::string>& header)
 {
-    CaseTableInput in;
-    CsvReadResult csv = ReadCsv(csvText);
+    TableHeaderColumns found;
     std::vector<std::string_view> inputNames;
     for (const AnalysisInput& input : analysis.inputs)
         inputNames.push_back(input.name);
     const std::string needs = JoinWithAnd(inputNames);
-    if (!csv.error.empty()) {
-        in.error = "not a CSV table: " + csv.error;
-        return in;
-    }
-    if (csv.records.empty()) {
-        in.error = "the table is empty: it needs a header row with the columns " + needs;
-        return in;
-    }
 
     // Column of each name (-1: absent): label first, then the inputs. label is optional.
     std::vector<std::string_view> names{"label"};
     names.insert(names.end(), inputNames.begin(), inputNames.end());
-    std::vector<long> column(names.size(), -1);
-    const std::vector<std::string>& header = csv.records.front();
+    found.column.assign(names.size(), -1);
     for (std::size_t c = 0; c < header.size(); ++c) {
         const std::string name = ColumnName(header[c]);
         for (std::size_t k = 0; k < names.size(); ++k) {
             if (name != names[k])
                 continue;
-            if (column[k] >= 0) {
-                in.error = "the column \"" + std::string(names[k]) + "\" appears twice in the header";
-                return in;
+            if (found.column[k] >= 0) {
+                found.error = "the column \"" + std::string(names[k]) + "\" appears twice in the header";
+                return found;
             }
-            column[k] = static_cast<long>(c);
+            found.column[k] = static_cast<long>(c);
         }
     }
     std::string missing;
     for (std::size_t k = 1; k < names.size(); ++k)
-        if (column[k] < 0)
+        if (found.column[k] < 0)
             missing += (missing.empty() ? "" : ", ") + std::string(names[k]);
-    if (!missing.empty()) {
-        in.error = "the header row lacks the column(s) " + missing + " (it needs " + needs + "; label is optional)";
+    if (!missing.empty())
+        found.error = "the header row lacks the column(s) " + missing + " (it needs " + needs + "; label is optional)";
+    return found;
+}
+
+CaseRow RowFromRecord(std::vector<std::string>& record, const std::vector<long>& column)
+{
+    const auto cell = [&record](long c) {
+        return c >= 0 && static_cast<std::size_t>(c) < record.size() ? std::move(record[static_cast<std::size_t>(c)])
+                                                                      : std::string();
+    };
+    CaseRow row;
+    row.label = cell(column[0]);
+    for (std::size_t k = 1; k < column.size(); ++k)
+        row.cells.push_back(cell(column[k]));
+    return row;
+}
+
+std::string EmptyTableError(const Analysis& analysis)
+{
+    std::vector<std::string_view> inputNames;
+    for (const AnalysisInput& input : analysis.inputs)
+        inputNames.push_back(input.name);
+    return "the table is empty: it needs a header row with the columns " + JoinWithAnd(inputNames);
+}
+
+CaseTableInput ReadCaseTable(const Analysis& analysis, std::string_view csvText)
+{
+    CaseTableInput in;
+    CsvReadResult csv = ReadCsv(csvText);
+    if (!csv.error.empty()) {
+        in.error = "not a CSV table: " + csv.error;
         return in;
     }
-
-    for (std::size_t r = 1; r < csv.records.size(); ++r) {
-        std::vector<std::string>& record = csv.records[r];
-        const auto cell = [&record](long c) {
-            return c >= 0 && static_cast<std::size_t>(c) < record.size() ? std::move(record[static_cast<std::size_t>(c)])
-                                                                          : std::string();
-        };
-        CaseRow row;
-        row.label = cell(column[0]);
-        for (std::size_t k = 1; k < names.size(); ++k)
-            row.cells.push_back(cell(column[k]));
-        in.rows.push_back(std::move(row));
+    if (csv.records.empty()) {
+        in.error = EmptyTableError(analysis);
+        return in;
     }
+    const TableHeaderColumns found = FindTableColumns(analysis, csv.records.front());
+    if (!found.error.empty()) {
+        in.error = found.error;
+        return in;
+    }
+    for (std::size_t r = 1; r < csv.records.size(); ++r)
+        in.rows.push_back(RowFromRecord(csv.records[r], found.column));
     return in;
 }
 
@@ -201,20 +219,32 @@ std::string TableHeader(const Analysis& analysis)
 
 std::string TableLine(const Analysis& analysis, const CaseRow& row, const CaseOutcome& outcome)
 {
-    std::vector<std::string> cells{row.label};
+    // Text cells (the label, a refused row's cells that are not numbers, the reason) are
+    // written so that a spreadsheet never runs them as formulas; numbers as they are.
+    std::string line = CsvTextField(row.label);
     if (outcome.Computed()) {
-        for (const double x : outcome.values)
-            cells.push_back(RoundTripNumber(x));
-        for (const std::optional<double>& x : outcome.result.fields)
-            cells.push_back(x ? RoundTripNumber(*x) : std::string());
-        cells.emplace_back();
+        for (const double x : outcome.values) {
+            line += ',';
+            line += RoundTripNumber(x);
+        }
+        for (const std::optional<double>& x : outcome.result.fields) {
+            line += ',';
+            if (x)
+                line += RoundTripNumber(*x);
+        }
+        line += ',';
     } else {
-        for (std::size_t i = 0; i < analysis.inputs.size(); ++i)
-            cells.push_back(i < row.cells.size() ? row.cells[i] : std::string());
-        cells.resize(cells.size() + analysis.fields.size());
-        cells.push_back(outcome.error);
+        for (std::size_t i = 0; i < analysis.inputs.size(); ++i) {
+            const std::string_view cell = i < row.cells.size() ? std::string_view(row.cells[i]) : std::string_view();
+            line += ',';
+            line += IsWrittenNumber(cell) ? CsvField(cell) : CsvTextField(cell);
+        }
+        line.append(analysis.fields.size(), ',');
+        line += ',';
+        line += CsvTextField(outcome.error);
     }
-    return CsvRecord(cells);
+    line += '\n';
+    return line;
 }
 
 JsonValue::Object TableJsonObject(const Analysis& analysis, const CaseRow& row, const CaseOutcome& outcome,
@@ -262,40 +292,117 @@ std::string TableEnd(TableFormat format)
     return format == TableFormat::Json ? "\n]\n" : "";
 }
 
+namespace {
+
+// Thrown by the writer of a streamed table to end the run when its output is gone.
+struct OutputGone {};
+
+}  // namespace
+
+TableStream StreamCaseTable(const Analysis& analysis, CsvReader& reader, const TableWriter& write, unsigned threads,
+                            const ProgressCallback& progress, const TableSettings& settings)
+{
+    TableStream run;
+    std::vector<std::string> record;
+    if (!reader.Next(record)) {
+        run.error = !reader.Error().empty() ? reader.Error() : EmptyTableError(analysis);
+        return run;
+    }
+    const TableHeaderColumns found = FindTableColumns(analysis, record);
+    if (!found.error.empty()) {
+        run.error = found.error;
+        return run;
+    }
+    run.read = true;
+    if (!write(TableStart(analysis, settings.format))) {
+        run.stopped = true;
+        return run;
+    }
+
+    struct Done {
+        CaseRow row;
+        CaseOutcome outcome;
+    };
+    BatchOptions options;
+    options.threads = threads;
+    options.progress = progress;
+    try {
+        RunInOrder<CaseRow, Done>(
+            [&]() -> std::optional<CaseRow> {
+                if (!reader.Next(record))
+                    return std::nullopt;
+                return RowFromRecord(record, found.column);
+            },
+            [&analysis, &settings](const CaseRow& row) { return Done{row, RunCaseRow(analysis, row, settings.options)}; },
+            [&](Done&& done) {
+                run.anyRefused = run.anyRefused || !done.outcome.Computed();
+                const std::size_t index = run.rows++;
+                if (!write(TableRowText(analysis, settings.format, index, done.row, done.outcome, settings.options)))
+                    throw OutputGone{};
+            },
+            options);
+    } catch (const OutputGone&) {
+        run.stopped = true;
+        return run;
+    }
+    run.error = reader.Error();
+    if (run.error.empty()) {
+        const std::string end = TableEnd(settings.format);
+        if (!end.empty() && !write(end))
+            run.stopped = true;
+    }
+    return run;
+}
+
+namespace {
+
+// A reader of CSV records from a text in memory.
+CsvReader TextReader(std::string_view text)
+{
+    return CsvReader([text, offset = std::size_t{0}](char* buffer, std::size_t size) mutable -> long {
+        const std::size_t n = std::min(size, text.size() - offset);
+        std::copy_n(text.data() + offset, n, buffer);
+        offset += n;
+        return static_cast<long>(n);
+    });
+}
+
+}  // namespace
+
 TableRun RunCaseTable(const Analysis& analysis, std::string_view csvText, unsigned threads,
                       const ProgressCallback& progress, const TableSettings& settings)
 {
     TableRun run;
-    const CaseTableInput in = ReadCaseTable(analysis, csvText);
-    if (!in.error.empty()) {
-        run.error = in.error;
-        return run;
+    // A first pass finds a text that is not CSV before anything is computed, and counts the
+    // rows for the progress.
+    std::size_t records = 0;
+    {
+        CsvReader reader = TextReader(csvText);
+        std::vector<std::string> record;
+        while (reader.Next(record))
+            ++records;
+        if (!reader.Error().empty()) {
+            run.error = "not a CSV table: " + reader.Error();
+            return run;
+        }
     }
-    run.read = true;
-    run.csv = TableStart(analysis, settings.format);
+    const std::size_t rows = records > 0 ? records - 1 : 0;
 
-    struct Done {
-        const CaseRow* row;
-        CaseOutcome outcome;
-    };
-    std::size_t next = 0;
-    std::size_t written = 0;
-    BatchOptions options;
-    options.threads = threads;
-    options.total = in.rows.size();
-    options.progress = progress;
-    RunInOrder<const CaseRow*, Done>(
-        [&]() -> std::optional<const CaseRow*> {
-            if (next >= in.rows.size())
-                return std::nullopt;
-            return &in.rows[next++];
+    CsvReader reader = TextReader(csvText);
+    ProgressCallback counted;
+    if (progress)
+        counted = [&progress, rows](std::size_t done, std::size_t /*total*/) { progress(done, rows); };
+    const TableStream stream = StreamCaseTable(
+        analysis, reader,
+        [&run](std::string_view piece) {
+            run.csv += piece;
+            return true;
         },
-        [&analysis, &settings](const CaseRow* row) { return Done{row, RunCaseRow(analysis, *row, settings.options)}; },
-        [&](Done&& done) {
-            run.anyRefused = run.anyRefused || !done.outcome.Computed();
-            run.csv += TableRowText(analysis, settings.format, written++, *done.row, done.outcome, settings.options);
-        },
-        options);
-    run.csv += TableEnd(settings.format);
+        threads, counted, settings);
+    run.read = stream.read;
+    run.anyRefused = stream.anyRefused;
+    run.error = stream.error;
+    if (!run.read)
+        run.csv.clear();
     return run;
 }

@@ -8,6 +8,7 @@
 // and written in input order, each as soon as it is done. No Qt, and nothing here touches
 // the normative data file.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "Analysis.h"
 #include "BatchRunner.h"
+#include "Csv.h"
 
 // ---- one case ----
 
@@ -57,6 +59,17 @@ struct CaseTableInput {
     std::string error;  // set when the text is not CSV or lacks an input's column
 };
 
+// The columns a header row names: label (-1 when absent) and then each input, in input
+// order; `error` says what is missing or doubled.
+struct TableHeaderColumns {
+    std::vector<long> column;
+    std::string error;
+};
+TableHeaderColumns FindTableColumns(const Analysis& analysis, const std::vector<std::string>& header);
+
+// A row of the table from a record of its cells (taken from `record`); a missing cell is "".
+CaseRow RowFromRecord(std::vector<std::string>& record, const std::vector<long>& column);
+
 // Reads a table: the header names every input's column and optionally label, in any order
 // and case; other columns are ignored.
 CaseTableInput ReadCaseTable(const Analysis& analysis, std::string_view csvText);
@@ -78,7 +91,10 @@ std::string TableHeader(const Analysis& analysis);
 
 // One output line: a computed row as the numbers it was read as and its results (shortest
 // exact form, "."; a field not available is empty), a refused row as its cells as read, no
-// results and the reason.
+// results and the reason. Text cells (the label, the reason, a refused cell that is not a
+// number as the table writes numbers) go through CsvTextField: one that begins with "=",
+// "+", "-", "@", a tab or a CR is written as "'" and the text, quoted, so that a spreadsheet
+// does not run it.
 std::string TableLine(const Analysis& analysis, const CaseRow& row, const CaseOutcome& outcome);
 
 // One row as a JSON object: "label", the inputs by name, the analysis's json keys, "error".
@@ -108,6 +124,35 @@ struct TableSettings {
     TableFormat format = TableFormat::Csv;
 };
 
+// ---- a table streamed ----
+
+// Takes one piece of the output (the table's start, then one piece a row, then its end);
+// false when the output is gone (a pipe whose reader has stopped, a write error), which
+// ends the run.
+using TableWriter = std::function<bool(std::string_view)>;
+
+struct TableStream {
+    bool read = false;        // the header was read: the output began
+    bool anyRefused = false;  // some row was refused or could not be analysed
+    bool stopped = false;     // the writer refused a piece: the run ended there
+    std::size_t rows = 0;     // rows written
+    std::string error;        // why the table could not be read (before or after `rows` rows)
+};
+
+// A table read record by record from `reader`, every row checked and computed under
+// `settings.options` on `threads` threads (0: one per core) with a bounded number of rows
+// in flight, and written in `settings.format` row by row in input order as the rows
+// complete: memory does not grow with the table. The pieces are TableStart, TableRowText
+// for each row and, when the whole input was read, TableEnd (not written when it is
+// empty). A reader's error (a record too long, input that is not text) ends the run after
+// the rows before it, without TableEnd: a JSON array cut short stays unclosed. `progress`
+// gets the rows written (the total is not known: 0).
+TableStream StreamCaseTable(const Analysis& analysis, CsvReader& reader, const TableWriter& write,
+                            unsigned threads = 0, const ProgressCallback& progress = {},
+                            const TableSettings& settings = {});
+
+// ---- a table in memory ----
+
 struct TableRun {
     bool read = false;        // the text was a table of cases
     bool anyRefused = false;  // some row was refused or could not be analysed
@@ -115,8 +160,8 @@ struct TableRun {
     std::string error;        // why the table could not be read
 };
 
-// The whole table: read, then every row checked and computed under `settings.options` on
-// `threads` threads (0: one per core) and written in input order in `settings.format`;
-// `progress` as the batch runner calls it.
+// The whole table from one text, as StreamCaseTable writes it; but a text that is not CSV
+// anywhere is refused before any row is computed, so that the output is either the whole
+// table or nothing. `progress` as the batch runner calls it, with the total number of rows.
 TableRun RunCaseTable(const Analysis& analysis, std::string_view csvText, unsigned threads = 0,
                       const ProgressCallback& progress = {}, const TableSettings& settings = {});

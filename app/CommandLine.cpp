@@ -1,15 +1,23 @@
 // The command line's glue: options through QCommandLineParser (one per input of the
-// analysis), the table read through QFile and written whole (ReplaceFileWhole, as Save
-// Output writes), progress on a terminal, exit statuses. The checks, the analysis, the CSV
+// analysis), the table read and written row by row (OutputFile, the writer Save Output
+// uses), progress on standard error, exit statuses. The checks, the analysis, the CSV
 // and the report are in analysis/ and io/ (no Qt).
 #include "CommandLine.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCommandLineOption>
@@ -21,7 +29,9 @@
 #include "AtomicFile.h"
 #include "CaseOptionText.h"
 #include "CaseTable.h"
+#include "Csv.h"
 #include "ProgressLine.h"
+#include "TerminalText.h"
 #include "Analysis.h"
 #include "SingleCaseAnalysis.h"
 
@@ -46,7 +56,8 @@ constexpr const char* HelpText =
     "Usage: caseband\n"
     "       caseband --mean VALUE --sd VALUE --n VALUE --score VALUE [--notes TEXT]\n"
     "                [OPTIONS] [--format text|json] [--effect-size] [--sentence]\n"
-    "       caseband --table FILE [--output FILE] [OPTIONS] [--format csv|json]\n"
+    "       caseband --table FILE [--output FILE] [--progress] [OPTIONS]\n"
+    "                [--format csv|json]\n"
     "\n"
     "Compares an individual's test score with a normative sample known by its mean,\n"
     "standard deviation and size: significance test, percentage of the population\n"
@@ -89,18 +100,24 @@ constexpr const char* HelpText =
     "  --table FILE    CSV with a header row naming the columns mean, sd, n, score and,\n"
     "                  optionally, label (any order and case; other columns ignored);\n"
     "                  FILE - is standard input\n"
-    "  --output FILE   write the results there (replaced whole, never half-written)\n"
-    "                  instead of to standard output\n"
+    "  --output FILE   write the results there instead of to standard output: a\n"
+    "                  file is replaced whole after the last row, never half-written;\n"
+    "                  a device, FIFO or terminal is written into\n"
     "  --format csv    CSV (the default); --format json: a JSON array, one object\n"
     "                  a row\n"
+    "  --progress      show progress on standard error even when it is not a terminal\n"
     "The results are CSV with the columns\n"
     "  {columns}\n"
     "numbers with \".\" and every digit needed to read back the same value; a refused\n"
     "row keeps its cells as read, leaves the results empty and gives the reason in\n"
     "error, worded as for one case (\"sd: must be greater than 0 (got -15)\").\n"
     "The limits are empty for a sample of 2, and on the side a one-sided interval\n"
-    "omits. Progress is shown on standard error when it is a terminal and the table\n"
-    "takes more than a second.\n"
+    "omits. Text cells that begin with =, +, -, @, a tab or a CR are written as '\n"
+    "and the text, quoted, so that a spreadsheet does not run them (JSON keeps them\n"
+    "as they are). Rows are written as they complete, in either format; a record\n"
+    "longer than 1 MiB or input that is not UTF-8 text ends the run (exit 2).\n"
+    "Progress is shown on standard error when it is a terminal and the table takes\n"
+    "more than a second.\n"
     "\n"
     "JSON: one case is an object with the keys t, df, one_tailed, two_tailed,\n"
     "percent_below, lower_pct, upper_pct, effect_size, effect_lower, effect_upper,\n"
@@ -114,9 +131,13 @@ constexpr const char* HelpText =
     "value of one case or option, a table that cannot be read or lacks a column, an\n"
     "output that cannot be written, or wrong arguments.\n";
 
+// A message on standard error; user text in it (an option's value, a file name) shows its
+// control characters visibly when standard error is a terminal.
 void PrintError(const QString& text)
 {
-    std::fprintf(stderr, "%s: %s\n", ProgramName, text.toLocal8Bit().constData());
+    const std::string line = std::string(ProgramName) + ": " + text.toLocal8Bit().toStdString() + "\n";
+    std::fputs(ForDescriptor(STDERR_FILENO, line).c_str(), stderr);
+    std::fflush(stderr);
 }
 
 int UsageError(const QString& text)
@@ -129,6 +150,15 @@ int UsageError(const QString& text)
 bool WriteAll(std::FILE* out, const std::string& text)
 {
     return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+}
+
+// --help and --version: the text, or a message saying why it could not be written.
+int WriteStandardOutput(const std::string& text)
+{
+    if (WriteAll(stdout, text))
+        return CaseExit::Done;
+    PrintError(QStringLiteral("cannot write to standard output: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return CaseExit::Failed;
 }
 
 std::string Utf8(const QString& s)
@@ -158,50 +188,162 @@ int RunOne(const QCommandLineParser& parser, const std::vector<QCommandLineOptio
         PrintError(QString::fromStdString(outcome.refusal));
         return CaseExit::Failed;
     }
-    if (!WriteAll(stdout, json ? OneCaseJson(TheAnalysis(), outcome) : ReportText(outcome.reportLines))) {
-        PrintError(QStringLiteral("cannot write to standard output"));
+    // The notes are the user's text: on a terminal their control characters show visibly.
+    const std::string text = json ? OneCaseJson(TheAnalysis(), outcome) : ReportText(outcome.reportLines);
+    if (!WriteAll(stdout, ForDescriptor(STDOUT_FILENO, text))) {
+        PrintError(QStringLiteral("cannot write to standard output: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         return CaseExit::Failed;
     }
     return CaseExit::Done;
 }
 
-int RunTable(const QString& tablePath, const QString& outputPath, const TableSettings& settings)
+// The longest record a table may hold; a longer one (or a file that is not text, such as
+// /dev/zero) ends the run with a message instead of filling the memory.
+constexpr std::size_t MaxRecordBytes = std::size_t{1} << 20;
+
+// The table's output, written a piece at a time: gathered into blocks of about 64 KiB, and
+// sent sooner when a tenth of a second has passed, so a reader of a pipe sees the first rows
+// while the rest are computed. Standard output, or an OutputFile (a replacement committed
+// after the last row, or a device or FIFO written into).
+class TableOutput {
+public:
+    explicit TableOutput(OutputFile* file) : file_(file)
+    {
+        terminal_ = file_ == nullptr ? ::isatty(STDOUT_FILENO) == 1 : file_->IsTerminal();
+    }
+
+    bool Add(std::string_view piece)
+    {
+        if (error_ != 0)
+            return false;
+        if (terminal_)
+            pending_ += VisibleControls(piece);
+        else
+            pending_.append(piece);
+        if (pending_.size() >= 64 * 1024 || std::chrono::steady_clock::now() - lastSent_ >= std::chrono::milliseconds(100))
+            return Send();
+        return true;
+    }
+
+    bool Send()
+    {
+        lastSent_ = std::chrono::steady_clock::now();
+        if (error_ != 0 || pending_.empty())
+            return error_ == 0;
+        error_ = file_ != nullptr ? file_->Write(pending_) : WriteDescriptor(STDOUT_FILENO, pending_);
+        pending_.clear();
+        return error_ == 0;
+    }
+
+    int Error() const { return error_; }
+
+private:
+    static int WriteDescriptor(int fd, std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return 0;
+    }
+
+    OutputFile* file_;
+    bool terminal_ = false;
+    std::string pending_;
+    std::chrono::steady_clock::time_point lastSent_ = std::chrono::steady_clock::now();
+    int error_ = 0;
+};
+
+// A reader that has gone (a pipe closed by `head`) ends the program as the shell expects,
+// by SIGPIPE, without a message, even when the signal was ignored by whoever started it.
+[[noreturn]] void EndByBrokenPipe()
 {
-    QFile in;
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+    std::_Exit(128 + SIGPIPE);
+}
+
+int RunTable(const QString& tablePath, const QString& outputPath, bool forceProgress, const TableSettings& settings)
+{
     const bool fromStdin = tablePath == QLatin1String("-");
     const QString shownName = fromStdin ? QStringLiteral("standard input") : tablePath;
-    bool opened = fromStdin ? in.open(stdin, QIODevice::ReadOnly) : (in.setFileName(tablePath), in.open(QIODevice::ReadOnly));
-    QByteArray text;
-    if (opened) {
-        text = in.readAll();
-        opened = in.error() == QFileDevice::NoError;
+    int in = STDIN_FILENO;
+    if (!fromStdin) {
+        in = ::open(QFile::encodeName(tablePath).constData(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) {
+            PrintError(QStringLiteral("cannot read %1: %2").arg(shownName, QString::fromLocal8Bit(std::strerror(errno))));
+            return CaseExit::Failed;
+        }
     }
-    if (!opened) {
-        PrintError(QStringLiteral("cannot read %1: %2").arg(shownName, in.errorString()));
+    struct Closer {
+        int fd;
+        bool own;
+        ~Closer()
+        {
+            if (own)
+                ::close(fd);
+        }
+    } closeInput{in, !fromStdin};
+    struct stat inputInfo {};
+    const std::uint64_t inputSize =
+        ::fstat(in, &inputInfo) == 0 && S_ISREG(inputInfo.st_mode) ? static_cast<std::uint64_t>(inputInfo.st_size) : 0;
+
+    CsvLimits limits;
+    limits.maxRecordBytes = MaxRecordBytes;
+    limits.textOnly = true;
+    CsvReader reader([in](char* buffer, std::size_t size) { return static_cast<long>(::read(in, buffer, size)); },
+                     limits);
+
+    // The output: a regular file is replaced only after the last row; anything else
+    // (standard output, a device, a FIFO) gets the rows as they come.
+    OutputFile file;
+    if (!outputPath.isEmpty()) {
+        ReplaceOptions options;
+        options.throughLink = true;
+        if (const int error = file.Open(QFile::encodeName(outputPath).toStdString(), options)) {
+            PrintError(QStringLiteral("cannot write %1: %2").arg(outputPath, QString::fromLocal8Bit(std::strerror(error))));
+            return CaseExit::Failed;
+        }
+    }
+    TableOutput out(outputPath.isEmpty() ? nullptr : &file);
+
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    ProgressLine progress(stderr, terminal, forceProgress ? std::chrono::seconds(0) : std::chrono::seconds(1),
+                          forceProgress);
+    const TableStream run = StreamCaseTable(
+        TheAnalysis(), reader, [&out](std::string_view piece) { return out.Add(piece); }, 0,
+        [&](std::size_t done, std::size_t /*total*/) {
+            out.Send();  // rows that wait in the buffer reach a pipe
+            const int percent =
+                inputSize != 0 ? static_cast<int>(std::min<std::uint64_t>(100, reader.BytesRead() * 100 / inputSize)) : -1;
+            progress.Update(done, 0, percent);
+        },
+        settings);
+    out.Send();
+    progress.Finish();
+
+    if (out.Error() != 0) {
+        file.Abandon();
+        if (out.Error() == EPIPE)
+            EndByBrokenPipe();
+        const QString target = outputPath.isEmpty() ? QStringLiteral("standard output") : outputPath;
+        PrintError(QStringLiteral("cannot write %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(out.Error()))));
         return CaseExit::Failed;
     }
-    in.close();
-
-    ProgressLine progress(stderr, isatty(fileno(stderr)) == 1, std::chrono::seconds(1));
-    const TableRun run =
-        RunCaseTable(TheAnalysis(), std::string_view(text.constData(), static_cast<std::size_t>(text.size())), 0,
-                     [&progress](std::size_t done, std::size_t total) { progress.Update(done, total); }, settings);
-    progress.Finish();
-    if (!run.read) {
+    if (!run.error.empty()) {
+        file.Abandon();
         PrintError(QStringLiteral("%1: %2").arg(shownName, QString::fromStdString(run.error)));
         return CaseExit::Failed;
     }
-
-    if (outputPath.isEmpty()) {
-        if (!WriteAll(stdout, run.csv)) {
-            PrintError(QStringLiteral("cannot write to standard output"));
-            return CaseExit::Failed;
-        }
-    } else {
-        // Readers see the old file or the whole new one, as with Save Output.
-        ReplaceOptions options;
-        options.throughLink = true;
-        if (const int error = ReplaceFileWhole(QFile::encodeName(outputPath).toStdString(), run.csv, options)) {
+    if (!outputPath.isEmpty()) {
+        if (const int error = file.Commit()) {
+            if (error == EPIPE)
+                EndByBrokenPipe();
             PrintError(QStringLiteral("cannot write %1: %2").arg(outputPath, QString::fromLocal8Bit(std::strerror(error))));
             return CaseExit::Failed;
         }
@@ -243,10 +385,11 @@ int RunCommandLine(int argc, char* argv[])
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption effectSize(QStringLiteral("effect-size"));
     const QCommandLineOption sentence(QStringLiteral("sentence"));
+    const QCommandLineOption progressOption(QStringLiteral("progress"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     QList<QCommandLineOption> all(inputs.begin(), inputs.end());
-    all << notes << table << output;
+    all << notes << table << output << progressOption;
     all.append(QList<QCommandLineOption>(analysisOptions.begin(), analysisOptions.end()));
     all << format << effectSize << sentence << help << version;
     parser.addOptions(all);
@@ -260,13 +403,10 @@ int RunCommandLine(int argc, char* argv[])
         std::string text = HelpText;
         text.replace(text.find("{columns}"), std::string_view("{columns}").size(), columns);
         text.replace(text.find("{seed}"), std::string_view("{seed}").size(), std::to_string(CaseOptions::DefaultSeed));
-        std::fputs(text.c_str(), stdout);
-        return std::fflush(stdout) == 0 ? CaseExit::Done : CaseExit::Failed;
+        return WriteStandardOutput(text);
     }
-    if (parser.isSet(version)) {
-        std::printf("%s %s\n", ProgramName, CASEBAND_VERSION);
-        return std::fflush(stdout) == 0 ? CaseExit::Done : CaseExit::Failed;
-    }
+    if (parser.isSet(version))
+        return WriteStandardOutput(std::string(ProgramName) + " " + CASEBAND_VERSION + "\n");
     if (!parser.positionalArguments().isEmpty())
         return UsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
     for (const QCommandLineOption& option : all)
@@ -285,6 +425,8 @@ int RunCommandLine(int argc, char* argv[])
                               .arg(caseOptions.join(QStringLiteral(", "))));
     if (!isTable && parser.isSet(output))
         return UsageError(QStringLiteral("--output needs --table"));
+    if (!isTable && parser.isSet(progressOption))
+        return UsageError(QStringLiteral("--progress needs --table"));
     if (!isTable && !oneCase)
         return UsageError(QStringLiteral("give one case (%1) or --table").arg(caseOptions.join(QStringLiteral(", "))));
 
@@ -322,7 +464,7 @@ int RunCommandLine(int argc, char* argv[])
     const AnalysisOptions settings = SingleCaseSettings(options);
 
     if (isTable)
-        return RunTable(parser.value(table), parser.value(output),
+        return RunTable(parser.value(table), parser.value(output), parser.isSet(progressOption),
                         TableSettings{settings, json ? TableFormat::Json : TableFormat::Csv});
     return RunOne(parser, inputs, notes, settings, json);
 }

@@ -3,10 +3,14 @@
 // data), the results viewer is created hidden, then the event loop runs until the program
 // is told to end.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
+#include "AtomicFile.h"
 #include "CommandLine.h"
 #include "NormativeDataFile.h"
 #include "NumericKernel.h"
+#include "PrintLeftovers.h"
 #include "ui/QtDialogs.h"
 #include "TemplateForm.h"
 #include "results/TemplateResults.h"
@@ -32,6 +36,9 @@ int main(int argc, char* argv[])
     //    are shown in the error box and start-up goes on.
     QtDialogs dialogs;
     const std::string dataFolder = DataFileFolder(ProgramDirectory(), UserDataFolder());
+    // What saves and prints killed earlier left behind: our own temporary files only.
+    RemoveLeftoverTemporaries(dataFolder, ::DataFilePath(dataFolder).filename().string());
+    RemoveLeftoverPrintFolders(QFile::encodeName(QDir::tempPath()).toStdString());
     TfrmTemplate worksheet(dialogs, dataFolder);
     frmTemplate = &worksheet;
 

@@ -1,76 +1,201 @@
 #include "Csv.h"
 
-CsvReadResult ReadCsv(std::string_view text)
-{
-    CsvReadResult out;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
-    std::vector<std::string> record;
+namespace {
+
+constexpr std::size_t ReadBufferBytes = 64 * 1024;
+
+std::string LimitText(std::size_t bytes)
+{
+    if (bytes % (1024 * 1024) == 0)
+        return std::to_string(bytes / (1024 * 1024)) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+CsvReader::CsvReader(Source source, CsvLimits limits)
+    : source_(std::move(source)), limits_(limits), buffer_(ReadBufferBytes)
+{
+}
+
+int CsvReader::Get()
+{
+    if (!pending_.empty()) {
+        const int c = static_cast<unsigned char>(pending_.back());
+        pending_.pop_back();
+        return c;
+    }
+    while (begin_ == end_) {
+        if (sourceEnded_ || failed_)
+            return -1;
+        const long n = source_(buffer_.data(), buffer_.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(std::string("cannot read: ") + std::strerror(errno));
+            return -1;
+        }
+        if (n == 0) {
+            sourceEnded_ = true;
+            return -1;
+        }
+        begin_ = 0;
+        end_ = static_cast<std::size_t>(n);
+        bytesRead_ += static_cast<std::uint64_t>(n);
+    }
+    const int c = static_cast<unsigned char>(buffer_[begin_++]);
+    if (c == 0 && limits_.textOnly) {
+        Fail("line " + std::to_string(line_) + " holds a NUL byte: the input is not text");
+        return -1;
+    }
+    if (++recordBytes_ > limits_.maxRecordBytes) {
+        Fail("line " + std::to_string(recordLine_ != 0 ? recordLine_ : line_) + " is longer than " +
+             LimitText(limits_.maxRecordBytes));
+        return -1;
+    }
+    return c;
+}
+
+bool CsvReader::Fail(std::string text)
+{
+    if (!failed_)
+        error_ = std::move(text);
+    failed_ = true;
+    return false;
+}
+
+bool CsvReader::CheckField(const std::string& field)
+{
+    if (limits_.textOnly && !IsValidUtf8(field))
+        return Fail("line " + std::to_string(recordLine_) + " is not UTF-8 text");
+    return true;
+}
+
+bool CsvReader::Next(std::vector<std::string>& record)
+{
+    record.clear();
+    if (failed_)
+        return false;
+    if (!started_) {
+        // A UTF-8 byte-order mark at the start is dropped.
+        started_ = true;
+        const char bom[] = "\xEF\xBB\xBF";
+        std::string seen;
+        for (int i = 0; i < 3; ++i) {
+            const int c = Get();
+            if (c < 0)
+                break;
+            seen += static_cast<char>(c);
+            if (static_cast<char>(c) != bom[i])
+                break;
+        }
+        if (failed_)
+            return false;
+        if (seen != "\xEF\xBB\xBF")
+            pending_.assign(seen.rbegin(), seen.rend());  // not a mark: the bytes are given back
+        recordBytes_ = 0;
+    }
+
     std::string field;
     bool fieldQuoted = false;  // the current field began with a quote
-    std::size_t line = 1;
+    recordLine_ = line_;
+    recordBytes_ = 0;
 
     const auto endField = [&] {
+        if (!CheckField(field))
+            return false;
         record.push_back(std::move(field));
         field.clear();
         fieldQuoted = false;
-    };
-    const auto endRecord = [&] {
-        // An empty line is one empty, unquoted field: no record.
-        const bool emptyLine = record.empty() && field.empty() && !fieldQuoted;
-        if (!emptyLine) {
-            endField();
-            out.records.push_back(std::move(record));
-        }
-        record.clear();
-        field.clear();
-        fieldQuoted = false;
+        return true;
     };
 
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
+    for (;;) {
+        const int c = Get();
+        if (c < 0) {
+            if (failed_)
+                return false;
+            // The end: the last record, unless the line is empty.
+            if (record.empty() && field.empty() && !fieldQuoted)
+                return false;
+            return endField();
+        }
         if (c == '"' && field.empty() && !fieldQuoted) {
             // A quoted field: up to the quote not doubled.
             fieldQuoted = true;
-            const std::size_t openedOnLine = line;
-            ++i;
+            const std::size_t openedOnLine = line_;
             for (;;) {
-                if (i >= text.size()) {
-                    out.error = "a quoted field opened on line " + std::to_string(openedOnLine) + " is never closed";
-                    out.records.clear();
-                    return out;
+                const int q = Get();
+                if (q < 0) {
+                    if (failed_)
+                        return false;
+                    return Fail("a quoted field opened on line " + std::to_string(openedOnLine) + " is never closed");
                 }
-                const char q = text[i++];
                 if (q == '"') {
-                    if (i < text.size() && text[i] == '"') {
+                    const int after = Get();
+                    if (after == '"') {
                         field += '"';
-                        ++i;
                         continue;
                     }
+                    if (failed_)
+                        return false;
+                    if (after >= 0)
+                        pending_.push_back(static_cast<char>(after));
                     break;
                 }
                 if (q == '\n')
-                    ++line;
-                field += q;
+                    ++line_;
+                field += static_cast<char>(q);
             }
             // Anything between the closing quote and the next separator is kept as it stands.
             continue;
         }
         if (c == ',') {
-            endField();
-            ++i;
+            if (!endField())
+                return false;
         } else if (c == '\r' || c == '\n') {
-            endRecord();
-            ++line;
-            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+            if (c == '\r') {
+                const int after = Get();
+                if (failed_)
+                    return false;
+                if (after != '\n' && after >= 0)
+                    pending_.push_back(static_cast<char>(after));
+            }
+            ++line_;
+            // An empty line is one empty, unquoted field: no record.
+            if (record.empty() && field.empty() && !fieldQuoted) {
+                recordLine_ = line_;
+                recordBytes_ = 0;
+                continue;
+            }
+            return endField();
         } else {
-            field += c;
-            ++i;
+            field += static_cast<char>(c);
         }
     }
-    endRecord();
+}
+
+CsvReadResult ReadCsv(std::string_view text)
+{
+    std::size_t offset = 0;
+    CsvReader reader([&](char* buffer, std::size_t size) -> long {
+        const std::size_t n = std::min(size, text.size() - offset);
+        std::memcpy(buffer, text.data() + offset, n);
+        offset += n;
+        return static_cast<long>(n);
+    });
+    CsvReadResult out;
+    std::vector<std::string> record;
+    while (reader.Next(record))
+        out.records.push_back(std::move(record));
+    if (!reader.Error().empty()) {
+        out.error = reader.Error();
+        out.records.clear();
+    }
     return out;
 }
 
@@ -100,4 +225,92 @@ std::string CsvRecord(const std::vector<std::string>& fields)
     }
     out += '\n';
     return out;
+}
+
+bool IsWrittenNumber(std::string_view text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    std::size_t digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        std::size_t exponent = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            ++exponent;
+        }
+        if (exponent == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
+std::string CsvTextField(std::string_view text)
+{
+    const bool formula = !text.empty() && (text.front() == '=' || text.front() == '+' || text.front() == '-' ||
+                                           text.front() == '@' || text.front() == '\t' || text.front() == '\r');
+    if (!formula)
+        return CsvField(text);
+    std::string out = "\"'";
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned long code = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+            code = b & 0x1FU;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            code = b & 0x0FU;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            code = b & 0x07U;
+        } else {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto t = static_cast<unsigned char>(text[i + k]);
+            if ((t & 0xC0U) != 0x80U)
+                return false;
+            code = (code << 6) | (t & 0x3FU);
+        }
+        if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10FFFF ||
+            (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
 }

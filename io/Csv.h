@@ -1,6 +1,9 @@
 #pragma once
 // CSV as RFC 4180 writes it: comma, double quotes, CR LF or LF. Reading splits a whole
 // text into records; writing quotes a field only when it must. No Qt.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +11,55 @@
 struct CsvReadResult {
     std::vector<std::vector<std::string>> records;  // the header row first
     std::string error;                              // set when the text is not CSV
+};
+
+// What a reader accepts.
+struct CsvLimits {
+    // A record (a line, or the lines of a quoted field with line breaks) longer than this
+    // many bytes ends the reading with an error naming its line.
+    std::size_t maxRecordBytes = SIZE_MAX;
+    // Refuse input that is not text: a NUL byte, or a field that is not valid UTF-8.
+    bool textOnly = false;
+};
+
+// Reads CSV records one at a time from a source of bytes, so that a table of any length is
+// read in bounded memory: a buffer of 64 KiB and one record of at most maxRecordBytes.
+// The grammar is ReadCsv's.
+class CsvReader {
+public:
+    // Fills `buffer` with up to `size` bytes: the count read, 0 at the end, or -1 with errno
+    // set on a read error.
+    using Source = std::function<long(char* buffer, std::size_t size)>;
+
+    explicit CsvReader(Source source, CsvLimits limits = {});
+
+    // The next record (true), or false at the end or on an error (Error() then says why).
+    bool Next(std::vector<std::string>& record);
+    const std::string& Error() const { return error_; }
+    // The line the last record returned began on (1 for the first line).
+    std::size_t RecordLine() const { return recordLine_; }
+    // Bytes taken from the source so far.
+    std::uint64_t BytesRead() const { return bytesRead_; }
+
+private:
+    int Get();  // the next byte (0..255) or -1 at the end or on an error
+    bool Fail(std::string text);
+    bool CheckField(const std::string& field);
+
+    Source source_;
+    CsvLimits limits_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool sourceEnded_ = false;
+    bool started_ = false;
+    bool failed_ = false;
+    std::string error_;
+    std::size_t line_ = 1;
+    std::size_t recordLine_ = 0;
+    std::size_t recordBytes_ = 0;
+    std::uint64_t bytesRead_ = 0;
+    std::string pending_;  // bytes read ahead and given back, the next one last
 };
 
 // Splits CSV text into records of fields. Quoted fields may hold commas, line breaks and
@@ -21,3 +73,16 @@ std::string CsvField(std::string_view field);
 
 // One record: the fields as CsvField writes them, separated by commas, ended by LF.
 std::string CsvRecord(const std::vector<std::string>& fields);
+
+// True for a number as the program writes one in a table: an optional "-", digits with at
+// most one ".", and an optional exponent ("-1.952", "20", "1e-300", "-5").
+bool IsWrittenNumber(std::string_view text);
+
+// A cell of text (a label, an echoed entry, a message) as CSV writes it, made safe for a
+// spreadsheet: text that begins with "=", "+", "-", "@", a tab or a CR, which a spreadsheet
+// would run as a formula, is written with a leading "'" and quoted; other text as CsvField
+// writes it.
+std::string CsvTextField(std::string_view text);
+
+// True when `text` is valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool IsValidUtf8(std::string_view text);

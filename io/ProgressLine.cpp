@@ -1,24 +1,49 @@
 #include "ProgressLine.h"
 
-ProgressLine::ProgressLine(std::FILE* out, bool terminal, std::chrono::steady_clock::duration delay)
-    : out_(out), terminal_(terminal), showFrom_(std::chrono::steady_clock::now() + delay)
+ProgressLine::ProgressLine(std::FILE* out, bool terminal, std::chrono::steady_clock::duration delay, bool forced)
+    : out_(out), terminal_(terminal), forced_(forced), showFrom_(std::chrono::steady_clock::now() + delay)
 {
 }
 
-void ProgressLine::Update(std::size_t done, std::size_t total)
+std::string ProgressLine::Text(std::size_t done, std::size_t total, int percent) const
 {
-    if (!terminal_ || std::chrono::steady_clock::now() < showFrom_)
+    std::string text = "caseband: " + std::to_string(done);
+    if (total != 0)
+        text += " of " + std::to_string(total);
+    text += done == 1 && total == 0 ? " row" : " rows";
+    if (total == 0 && percent >= 0 && percent <= 100)
+        text += " (" + std::to_string(percent) + "% of the input read)";
+    return text;
+}
+
+void ProgressLine::Update(std::size_t done, std::size_t total, int percent)
+{
+    if ((!terminal_ && !forced_) || std::chrono::steady_clock::now() < showFrom_)
         return;
-    std::fprintf(out_, "\rcaseband: %zu of %zu rows", done, total);
+    last_ = Text(done, total, percent);
+    if (terminal_) {
+        std::fprintf(out_, "\r%s", last_.c_str());
+        shown_ = true;
+    } else {
+        const auto now = std::chrono::steady_clock::now();
+        if (shown_ && now - lastLine_ < std::chrono::seconds(1))
+            return;
+        std::fprintf(out_, "%s\n", last_.c_str());
+        printed_ = last_;
+        lastLine_ = now;
+        shown_ = true;
+    }
     std::fflush(out_);
-    shown_ = true;
 }
 
 void ProgressLine::Finish()
 {
-    if (shown_) {
+    if (!shown_)
+        return;
+    if (terminal_)
         std::fputc('\n', out_);
-        std::fflush(out_);
-        shown_ = false;
-    }
+    else if (last_ != printed_)
+        std::fprintf(out_, "%s\n", last_.c_str());
+    std::fflush(out_);
+    shown_ = false;
 }

@@ -11,16 +11,20 @@
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+
 #include <cmath>
 #include <exception>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "PrintLeftovers.h"
 #include "ui/WaitCursor.h"
 
 namespace {
@@ -252,13 +256,18 @@ bool QtResultsPrinter::PrintJob(const std::vector<PrintedPage>& pages, std::stri
     // engine writes the job into a file of ours instead (a name without ".pdf" keeps the
     // printer's engine, and with it the page layout), which we submit and whose answer
     // we check.
-    // Shared with the hand-over below, which may outlive this call.
-    const auto folder = std::make_shared<QTemporaryDir>();
+    // The folder's name carries our pid, so that the next print (or start) can tell a
+    // leftover of a killed print from a print under way, and remove it. Shared with the
+    // hand-over below, which may outlive this call.
+    RemoveLeftoverPrintFolders(QFile::encodeName(QDir::tempPath()).toStdString());
+    const auto folder = std::make_shared<QTemporaryDir>(
+        QDir::tempPath() + QLatin1Char('/') + QString::fromStdString(PrintFolderPrefix(QCoreApplication::applicationPid())) +
+        QStringLiteral("XXXXXX"));
     if (!folder->isValid()) {
         error = "The print job could not be prepared: " + folder->errorString().toStdString();
         return false;
     }
-    const QString jobFile = folder->filePath(QStringLiteral("job.spool"));
+    const QString jobFile = folder->filePath(QString::fromLatin1(PrintJobFileName.data(), PrintJobFileName.size()));
     printer_->setOutputFileName(jobFile);
     const bool painted = Paint(pages, error);
     printer_->setOutputFileName(QString());

@@ -18,6 +18,8 @@
 #      meanwhile; then the server is continued (SIGCONT) and must answer again;
 #   5. the same, the server stopped after the default printer was opened and before the
 #      job is handed over (the driver stops it at that point).
+#   6. the job folder that hand-over left (named for the driver's pid; the driver is gone)
+#      is removed by the next print.
 # Every wait is bounded and every failure says what refused. The cupsd is stopped by its
 # process id, and what cups-pdf creates on the machine (its spool folder, its log, the
 # PDF folder in the job user's home) is removed again, on failure too.
@@ -142,10 +144,14 @@ timeout 2 lpstat -r 2>/dev/null | grep -q 'scheduler is running' ||
   fail "the private cupsd does not answer on $CUPS_SERVER within 10 s: $(cat "$work/cupsd.out")"
 echo "print queue: private print server on $CUPS_SERVER (pid $cupsd_pid)"
 
-# The viewer's driver; its output goes to the log of this stage.
+# The viewer's driver; its output goes to the log of this stage. Its temporary folder (where
+# print jobs are prepared) is one of ours, so that a job left by a hand-over that never
+# finished goes with the rest of this stage.
+drivertmp="$work/tmp"
+mkdir -p "$drivertmp"
 run_driver() {  # run_driver [--expect-error] OUT-DIR
   local status=0
-  QT_QPA_PLATFORM=offscreen timeout 60 "$driver" "$@" || status=$?
+  TMPDIR="$drivertmp" QT_QPA_PLATFORM=offscreen timeout 60 "$driver" "$@" || status=$?
   [ "$status" -ne 124 ] || fail "the print driver did not finish within 60 s"
   return "$status"
 }
@@ -247,7 +253,8 @@ stalled_case() {  # stalled_case NAME [--stop-before-job]
     kill -STOP "$cupsd_pid"
   fi
   started=$(date +%s%N)
-  QT_QPA_PLATFORM=offscreen timeout 60 "$driver" "${args[@]}" "$work/$name" >"$work/$name/out" 2>&1 || status=$?
+  TMPDIR="$drivertmp" QT_QPA_PLATFORM=offscreen timeout 60 "$driver" "${args[@]}" "$work/$name" >"$work/$name/out" 2>&1 ||
+    status=$?
   ended=$(date +%s%N)
   local state
   state=$(awk '{ print $3 }' "/proc/$cupsd_pid/stat")
@@ -265,4 +272,16 @@ stalled_case() {  # stalled_case NAME [--stop-before-job]
 }
 stalled_case "server stopped before Print All"
 stalled_case "server stopped before the job" --stop-before-job
+
+# ---- 6. the job a gone driver left behind ----------------------------------------------
+# The hand-over the stopped server never answered kept its job folder, named for the
+# driver's pid; that driver is gone, so the next print removes the folder (a print the
+# rejecting queue refuses: it prepares its own job folder first, and removes it after).
+left=$(find "$drivertmp" -mindepth 1 -maxdepth 1 -name 'caseband-print.*-??????' -printf '%f\n')
+[ -n "$left" ] && [ -f "$drivertmp/$(printf '%s\n' "$left" | head -1)/job.spool" ] ||
+  fail "the abandoned hand-over left no job folder caseband-print.<pid>-XXXXXX in $drivertmp: $(ls -A "$drivertmp")"
+mkdir -p "$work/again"
+run_driver --expect-error "$work/again" >/dev/null || fail "printing after the stalled cases: the viewer did not show one error box"
+[ -z "$(ls -A "$drivertmp")" ] || fail "the next print left $(ls -A "$drivertmp") in $drivertmp"
+echo "print queue: the next print removed the leftover job folder(s): $(printf '%s ' $left)"
 exit $status

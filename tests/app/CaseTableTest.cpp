@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "CaseTable.h"
 #include "ConfidenceLimits.h"
 #include "EffectSize.h"
+#include "JsonText.h"
 #include "SingleCaseAnalysis.h"
 #include "SingleCase.h"
 #include "distrib.h"
@@ -277,6 +280,226 @@ TEST(RunCaseTable, ProgressCountsEveryRow)
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), 9U);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+// ---- a table streamed ----
+
+// A reader over `text` handing out `piece` bytes a call.
+CsvReader PieceReader(const std::string& text, std::size_t piece, CsvLimits limits = {})
+{
+    auto offset = std::make_shared<std::size_t>(0);
+    return CsvReader(
+        [text, piece, offset](char* buffer, std::size_t size) -> long {
+            const std::size_t n = std::min({size, piece, text.size() - *offset});
+            std::memcpy(buffer, text.data() + *offset, n);
+            *offset += n;
+            return static_cast<long>(n);
+        },
+        limits);
+}
+
+TEST(StreamCaseTable, SameTableAsTheWholeTextInAnyPiecesOnAnyThreads)
+{
+    std::setlocale(LC_ALL, "C");
+    const TableRun whole = RunCaseTable(Single, EveryKind, 1);
+    for (const unsigned threads : {1U, 2U, 8U}) {
+        for (const std::size_t piece : {1UL, 13UL, 4096UL}) {
+            CsvReader reader = PieceReader(EveryKind, piece);
+            std::string out;
+            const TableStream run = StreamCaseTable(
+                Single, reader, [&out](std::string_view s) { out += s; return true; }, threads);
+            EXPECT_TRUE(run.read);
+            EXPECT_TRUE(run.anyRefused);
+            EXPECT_FALSE(run.stopped);
+            EXPECT_EQ(run.rows, 9U);
+            EXPECT_EQ(run.error, "");
+            EXPECT_EQ(out, whole.csv) << threads << " threads, pieces of " << piece;
+        }
+    }
+}
+
+TEST(StreamCaseTable, AWriterThatStopsEndsTheRun)
+{
+    // 10,000 rows; the output goes after the header and two rows, as a pipe closed by head.
+    std::string table = "mean,sd,n,score\n";
+    for (int i = 0; i < 10000; ++i)
+        table += "100,15,20,70\n";
+    CsvReader reader = PieceReader(table, 4096);
+    int pieces = 0;
+    const TableStream run = StreamCaseTable(Single, reader, [&pieces](std::string_view) { return ++pieces < 3; }, 2);
+    EXPECT_TRUE(run.stopped);
+    EXPECT_EQ(pieces, 3);
+    EXPECT_LT(reader.BytesRead(), table.size());  // the rest was never read
+}
+
+TEST(StreamCaseTable, BadInputAfterSomeRowsNamesItsLine)
+{
+    CsvLimits limits;
+    limits.maxRecordBytes = 64;
+    limits.textOnly = true;
+    const std::string table = "mean,sd,n,score\n100,15,20,70\n100,0,20,70\n" + std::string(100, '9') + "\n1,2,3,4\n";
+    CsvReader reader = PieceReader(table, 7, limits);
+    std::vector<std::string> lines;
+    const TableStream run = StreamCaseTable(
+        Single, reader, [&lines](std::string_view s) { lines.emplace_back(s); return true; }, 2);
+    EXPECT_TRUE(run.read);
+    EXPECT_EQ(run.error, "line 4 is longer than 64 bytes");
+    ASSERT_EQ(lines.size(), 3U);  // the header and the two rows before the bad line
+    EXPECT_TRUE(run.anyRefused);
+
+    // Nothing but bad input: no header written, the reader's reason.
+    CsvReader zeros = PieceReader(std::string(1000, '\0'), 100, limits);
+    lines.clear();
+    const TableStream none = StreamCaseTable(
+        Single, zeros, [&lines](std::string_view s) { lines.emplace_back(s); return true; }, 2);
+    EXPECT_FALSE(none.read);
+    EXPECT_EQ(none.error, "line 1 holds a NUL byte: the input is not text");
+    EXPECT_TRUE(lines.empty());
+}
+
+// The table a run with every row in memory makes: each row checked and computed in turn
+// under `options`, its text as TableRowText gives it, between TableStart and TableEnd.
+std::string WholeRunTable(const std::string& text, TableFormat format, const AnalysisOptions& options)
+{
+    const CaseTableInput in = ReadCaseTable(Single, text);
+    EXPECT_EQ(in.error, "");
+    std::string out = TableStart(Single, format);
+    for (std::size_t i = 0; i < in.rows.size(); ++i)
+        out += TableRowText(Single, format, i, in.rows[i], RunCaseRow(Single, in.rows[i], options), options);
+    return out + TableEnd(format);
+}
+
+AnalysisOptions AtLevel(double level, IntervalKind interval = IntervalKind::TwoSided)
+{
+    ReportOptions report;
+    report.analysis.levelPercent = level;
+    report.analysis.interval = interval;
+    return SingleCaseSettings(report);
+}
+
+// The options reach every streamed row: at level 90 the streamed table, in either format,
+// in any pieces and on any number of threads, is the table of the rows computed one by one
+// under the same options; and its limits are the 90% ones, not the default 95% ones.
+TEST(StreamCaseTable, OptionsReachEveryRowInBothFormats)
+{
+    std::setlocale(LC_ALL, "C");
+    const AnalysisOptions level90 = AtLevel(90);
+    for (const TableFormat format : {TableFormat::Csv, TableFormat::Json}) {
+        const std::string whole = WholeRunTable(EveryKind, format, level90);
+        ASSERT_NE(whole, WholeRunTable(EveryKind, format, AtLevel(95)));
+        for (const unsigned threads : {1U, 2U, 8U}) {
+            for (const std::size_t piece : {1UL, 13UL, 4096UL}) {
+                CsvReader reader = PieceReader(EveryKind, piece);
+                std::string out;
+                const TableStream run = StreamCaseTable(
+                    Single, reader, [&out](std::string_view s) { out += s; return true; }, threads, {},
+                    TableSettings{level90, format});
+                EXPECT_TRUE(run.read);
+                EXPECT_TRUE(run.anyRefused);
+                EXPECT_FALSE(run.stopped);
+                EXPECT_EQ(run.rows, 9U);
+                EXPECT_EQ(run.error, "");
+                EXPECT_EQ(out, whole) << (format == TableFormat::Json ? "JSON, " : "CSV, ") << threads
+                                      << " threads, pieces of " << piece;
+            }
+        }
+        // The table in memory is the streamed one.
+        const TableRun run = RunCaseTable(Single, EveryKind, 2, {}, TableSettings{level90, format});
+        EXPECT_TRUE(run.read);
+        EXPECT_EQ(run.csv, whole);
+    }
+
+    // The limits of the first computed row against the limits computed directly at 90%.
+    const std::vector<std::string> lines = SplitAt(WholeRunTable(EveryKind, TableFormat::Csv, level90), '\n');
+    const std::string smith = lines.at(1).substr(lines.at(1).find(",100,") + 1);
+    const std::vector<std::string> cells = SplitAt(smith, ',');
+    ASSERT_EQ(cells.size(), 14U) << smith;
+    const EffectLimits at90 = ClassicalEffectLimits(100, 15, 20, 70, 90, IntervalKind::TwoSided);
+    const EffectLimits at95 = ClassicalEffectLimits(100, 15, 20, 70, 95, IntervalKind::TwoSided);
+    EXPECT_EQ(ReadBack(cells[11]), *at90.effect.lower);
+    EXPECT_EQ(ReadBack(cells[12]), *at90.effect.upper);
+    EXPECT_NE(*at90.effect.lower, *at95.effect.lower);
+    // A narrower interval: the 90% limits on the percentage lie inside the 95% ones.
+    const double lower = ReadBack(cells[8]);
+    const double upper = ReadBack(cells[9]);
+    EXPECT_GT(lower, *at95.percent.lower);
+    EXPECT_LT(upper, *at95.percent.upper);
+    EXPECT_LT(lower, upper);
+}
+
+// A JSON table streamed: "[" first, then one piece a row as the rows complete, each exactly
+// the object TableJsonObject makes of that row (after ",\n" from the second on), then the
+// closing "\n]\n"; the pieces together are one array of one object a row.
+TEST(StreamCaseTable, JsonArrayWrittenElementByElement)
+{
+    std::setlocale(LC_ALL, "C");
+    const AnalysisOptions options = AtLevel(90, IntervalKind::Lower);
+    const CaseTableInput in = ReadCaseTable(Single, EveryKind);
+    ASSERT_EQ(in.rows.size(), 9U);
+    CsvReader reader = PieceReader(EveryKind, 7);
+    std::vector<std::string> pieces;
+    const TableStream run = StreamCaseTable(
+        Single, reader, [&pieces](std::string_view s) { pieces.emplace_back(s); return true; }, 3, {},
+        TableSettings{options, TableFormat::Json});
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.rows, 9U);
+    ASSERT_EQ(pieces.size(), 11U);
+    EXPECT_EQ(pieces.front(), "[");
+    EXPECT_EQ(pieces.back(), "\n]\n");
+    for (std::size_t i = 0; i < in.rows.size(); ++i) {
+        const JsonValue::Object object =
+            TableJsonObject(Single, in.rows[i], RunCaseRow(Single, in.rows[i], options), options);
+        EXPECT_EQ(pieces[i + 1], (i == 0 ? "\n" : ",\n") + JsonText(object)) << "row " << i;
+        // Every object, computed or refused, has the same keys in the same order.
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : object)
+            keys.push_back(key);
+        const std::vector<std::string> expected = {
+            "label",       "mean",         "sd",           "n",          "score",     "t",
+            "df",          "one_tailed",   "two_tailed",   "percent_below", "lower_pct", "upper_pct",
+            "effect_size", "effect_lower", "effect_upper", "level",      "interval",  "method",
+            "draws",       "seed",         "summary",      "error"};
+        EXPECT_EQ(keys, expected) << "row " << i;
+    }
+
+    // Bad input after two rows: those rows, and the array left unclosed.
+    CsvLimits limits;
+    limits.textOnly = true;
+    CsvReader bad = PieceReader("mean,sd,n,score\n100,15,20,70\n100,15,2,70\n1,2" + std::string(1, '\0') + ",3\n", 5, limits);
+    pieces.clear();
+    const TableStream cut = StreamCaseTable(
+        Single, bad, [&pieces](std::string_view s) { pieces.emplace_back(s); return true; }, 2, {},
+        TableSettings{options, TableFormat::Json});
+    EXPECT_NE(cut.error, "");
+    EXPECT_EQ(cut.rows, 2U);
+    ASSERT_EQ(pieces.size(), 3U);
+    EXPECT_EQ(pieces.front(), "[");
+    EXPECT_TRUE(pieces.back().starts_with(",\n{")) << pieces.back();
+
+    // A header alone: an empty array.
+    CsvReader empty = PieceReader("mean,sd,n,score\n", 3);
+    std::string text;
+    StreamCaseTable(Single, empty, [&text](std::string_view s) { text += s; return true; }, 2, {},
+                    TableSettings{options, TableFormat::Json});
+    EXPECT_EQ(text, "[\n]\n");
+}
+
+TEST(TableLine, TextCellsNeverRunInASpreadsheetNumbersStayNumbers)
+{
+    std::setlocale(LC_ALL, "C");
+    const TableRun run = RunCaseTable(Single,
+                                      "label,mean,sd,n,score\n"
+                                      "=1+1,100,15,20,70\n"
+                                      "@x,-5,-5,20,-5\n"
+                                      "+y,=A1,15,-abc,\t5\n",
+                                      1);
+    const std::vector<std::string> lines = SplitAt(run.csv, '\n');
+    ASSERT_GE(lines.size(), 4U);
+    EXPECT_TRUE(lines[1].starts_with("\"'=1+1\",100,15,20,70,-1.95")) << lines[1];
+    // A refused row: its numbers as read, text behind "'", quoted.
+    // The nine result columns empty, then the reason.
+    EXPECT_EQ(lines[2], "\"'@x\",-5,-5,20,-5,,,,,,,,,,sd: must be greater than 0 (got -5)");
+    EXPECT_TRUE(lines[3].starts_with("\"'+y\",\"'=A1\",15,\"'-abc\",\"'\t5\",,,,,,,,,,")) << lines[3];
 }
 
 // ---- one case ----

@@ -534,8 +534,16 @@ private slots:
         QVERIFY(p.waitForFinished(300000));
         QCOMPARE(p.exitCode(), 0);
         const QByteArray terminal = p.readAllStandardOutput();
-        QVERIFY2(terminal.contains("caseband: 8000 of 8000 rows"), terminal.right(200).constData());
+        // Streamed, the total is not known in advance: rows written and the share of the
+        // input read, the last report all of it.
+        QVERIFY2(terminal.contains("caseband: 8000 rows (100% of the input read)\r\n"), terminal.right(200).constData());
         QVERIFY(terminal.contains("\rcaseband: "));
+
+        // --progress: the same on a pipe, a line at a time, the last one the whole table.
+        const Run forced = Start({"--table", path, "--output", out, "--progress"});
+        QCOMPARE(forced.status, 0);
+        QVERIFY2(forced.err.endsWith("caseband: 8000 rows (100% of the input read)\n"), forced.err.constData());
+        QVERIFY(!forced.err.contains('\r'));
     }
 
     // ---- the analysis options ----
@@ -800,6 +808,82 @@ private slots:
         const auto cells = CsvRows(csv.out);
         QCOMPARE(a["upper_pct"].toDouble(), cells[0].at("upper_pct").toDouble());
         QCOMPARE(a["effect_upper"].toDouble(), cells[0].at("effect_upper").toDouble());
+    }
+
+    // A long table in JSON, streamed row by row: one array of one object a row, in input
+    // order, each with the exact keys and the options' values, its numbers those of the CSV
+    // table under the same options; into a file the same bytes. Bad input after some rows
+    // leaves those rows and the array unclosed, so that the cut-short output is not read as
+    // a whole table.
+    void streamedJsonTable()
+    {
+        const int count = 3000;
+        QList<QByteArray> lines = ClinicalTable(count).split('\n');  // the header, the rows, ""
+        int refusedRows = 0;
+        for (int i = 250; i <= count; i += 500, ++refusedRows)
+            lines[i] = "refused " + QByteArray::number(i) + ",100,0,20,70";
+        const QByteArray table = lines.join('\n');
+        const QStringList args{"--table", "-", "--level", "90", "--interval", "upper"};
+
+        const Run json = Start(args + QStringList{"--format", "json"}, table);
+        QCOMPARE(json.status, 1);
+        QVERIFY(json.out.startsWith("[\n{") && json.out.endsWith("}\n]\n"));
+        const QList<QByteArray> objectLines = json.out.split('\n');
+        QCOMPARE(objectLines.size(), count + 3);  // "[", the rows, "]", nothing after the last LF
+        for (int i = 1; i <= count; ++i) {
+            const QByteArray& line = objectLines[i];
+            QVERIFY2(HasExactKeys(line.endsWith(',') ? line.chopped(1) : line, RowKeys()), line.constData());
+        }
+        const QJsonArray array = ParseJson(json.out).array();
+        QCOMPARE(array.size(), count);
+
+        const Run csv = Start(args, table);
+        QCOMPARE(csv.status, 1);
+        const auto cells = CsvRows(csv.out);
+        QCOMPARE(static_cast<int>(cells.size()), count);
+        int refusedSeen = 0;
+        for (int i = 0; i < count; ++i) {
+            const QJsonObject o = array[i].toObject();
+            const auto& row = cells[static_cast<std::size_t>(i)];
+            const QByteArray where = "row " + QByteArray::number(i);
+            QVERIFY2(o["label"].toString().toUtf8() == row.at("label"), where.constData());  // input order
+            QVERIFY2(o["level"].toDouble() == 90.0 && o["interval"].toString() == QLatin1String("upper"),
+                     where.constData());
+            if (!row.at("error").isEmpty()) {
+                ++refusedSeen;
+                QVERIFY2(o["error"].toString().toUtf8() == row.at("error"), where.constData());
+                QVERIFY2(o["t"].isNull() && o["upper_pct"].isNull(), where.constData());
+                continue;
+            }
+            QVERIFY2(o["error"].isNull(), where.constData());
+            for (const char* key : {"t", "percent_below", "upper_pct", "effect_size", "effect_upper"})
+                QVERIFY2(o[QLatin1String(key)].toDouble() == row.at(key).toDouble(), (where + " " + key).constData());
+            // An upper one-sided interval: no lower limits.
+            QVERIFY2(o["lower_pct"].isNull() && o["effect_lower"].isNull() && row.at("lower_pct").isEmpty(),
+                     where.constData());
+        }
+        QCOMPARE(refusedSeen, refusedRows);
+
+        const QString path = folder.filePath(QStringLiteral("streamed.json"));
+        const Run toFile = Start(args + QStringList{"--format", "json", "--output", path}, table);
+        QCOMPARE(toFile.status, 1);
+        QCOMPARE(toFile.out, QByteArray());
+        QCOMPARE(ReadFile(path), json.out);
+
+        // A NUL byte on the line after 1000 rows (line 1002 of the input).
+        const QByteArray cutTable = lines.mid(0, 1001).join('\n') + "\n1,2," + QByteArray(1, '\0') + ",4\n" +
+                                    lines.mid(1001).join('\n');
+        const Run cut = Start(args + QStringList{"--format", "json"}, cutTable);
+        QCOMPARE(cut.status, 2);
+        QVERIFY2(cut.err.contains("line 1002"), cut.err.constData());
+        QVERIFY(cut.out.startsWith("[\n{") && cut.out.endsWith("}"));
+        const QList<QByteArray> cutLines = cut.out.split('\n');
+        QCOMPARE(cutLines.size(), 1001);  // "[" and the 1000 rows before the bad line
+        QCOMPARE(cutLines.mid(0, 1000), objectLines.mid(0, 1000));
+        QCOMPARE(cutLines.last() + ",", objectLines[1000]);
+        QJsonParseError error;
+        QJsonDocument::fromJson(cut.out, &error);
+        QVERIFY(error.error != QJsonParseError::NoError);
     }
 
     // The Bayesian estimate with the default draws: effect-size limits within 0.01 of the

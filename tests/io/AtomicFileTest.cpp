@@ -1,7 +1,8 @@
 // The whole-file writer on a real folder: the content and mode of a new file, a replaced
-// file's mode kept, no temporary file left behind, the refusals (a folder in the file's
-// place, a missing folder, a file marked read-only when asked), links and new folders.
-// No Qt.
+// file's mode kept without set-id bits, no temporary file left behind, the refusals (a
+// folder in the file's place, a missing folder, a file marked read-only when asked), links
+// and new folders; a FIFO and a device written into, never replaced; leftovers of killed
+// writes and prints removed, and only those. No Qt.
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -9,11 +10,15 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "AtomicFile.h"
+#include "PrintLeftovers.h"
 
 namespace fs = std::filesystem;
 
@@ -58,6 +63,19 @@ protected:
     fs::path folder_;
     mode_t oldMask_ = 0;
 };
+
+// The pid of a process that has ended (a child, waited for): no process has it, unless
+// the system reuses it at once, which the tests below do not rely on being impossible but
+// which does not happen within a test's run.
+pid_t EndedPid()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
 
 TEST_F(AtomicFileTest, NewFileHasTheContentAndTheDefaultMode)
 {
@@ -139,3 +157,173 @@ TEST_F(AtomicFileTest, MissingFoldersAreMadePrivateWhenAsked)
 }
 
 }  // namespace
+
+TEST_F(AtomicFileTest, ReplacementNeverGainsSetIdOrStickyBits)
+{
+    // A file with set-user-ID, set-group-ID and sticky bits, replaced directly and through
+    // a link (the data file as a link to a program): the new file has the permission bits
+    // only.
+    const std::string program = Path("program");
+    ASSERT_EQ(ReplaceFileWhole(program, "old"), 0);
+    ASSERT_EQ(::chmod(program.c_str(), 07755), 0);
+    ASSERT_EQ(ReplaceFileWhole(program, "new"), 0);
+    EXPECT_EQ(Mode(program) & 07777, 0755U);
+
+    ASSERT_EQ(::chmod(program.c_str(), 04755), 0);
+    const std::string link = Path("data.txt");
+    fs::create_symlink(program, link);
+    ReplaceOptions through;
+    through.throughLink = true;
+    ASSERT_EQ(ReplaceFileWhole(link, "via the link", through), 0);
+    EXPECT_EQ(Read(program), "via the link");
+    EXPECT_EQ(Mode(program) & 07777, 0755U);
+    // Replacing the link itself takes the bits of the file it named, still without 04000.
+    ASSERT_EQ(::chmod(program.c_str(), 04755), 0);
+    ASSERT_EQ(ReplaceFileWhole(link, "in its place"), 0);
+    EXPECT_TRUE(S_ISREG(Mode(link)));
+    EXPECT_EQ(Mode(link) & 07777, 0755U);
+}
+
+TEST_F(AtomicFileTest, AFifoIsWrittenIntoNotReplaced)
+{
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = Read(fifo); });
+    OutputFile out;
+    ASSERT_EQ(out.Open(fifo), 0);
+    EXPECT_TRUE(out.WritesInPlace());
+    EXPECT_EQ(out.Write("a,b\n"), 0);
+    EXPECT_EQ(out.Write("1,2\n"), 0);
+    EXPECT_EQ(out.Commit(), 0);
+    reader.join();
+    EXPECT_EQ(received, "a,b\n1,2\n");
+    EXPECT_TRUE(S_ISFIFO(Mode(fifo)));
+    EXPECT_EQ(EntryCount(), 1U);
+}
+
+TEST_F(AtomicFileTest, ACharacterDeviceIsWrittenIntoNotReplaced)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mknod needs root";
+    // Made here, so that a fault replaces a device of this folder, not the system's.
+    const std::string null = Path("null");
+    ASSERT_EQ(::mknod(null.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    ASSERT_EQ(ReplaceFileWhole(null, "label,mean\n"), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(null.c_str(), &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, ::makedev(1, 3));
+    // /dev/full's twin: the device's own refusal comes back.
+    const std::string full = Path("full");
+    ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
+    EXPECT_EQ(ReplaceFileWhole(full, "x"), ENOSPC);
+    EXPECT_TRUE(S_ISCHR(Mode(full)));
+    EXPECT_EQ(EntryCount(), 2U);
+}
+
+TEST_F(AtomicFileTest, AStreamedReplacementAppearsOnlyAtTheCommit)
+{
+    const std::string path = Path("table.csv");
+    ASSERT_EQ(ReplaceFileWhole(path, "old"), 0);
+    {
+        OutputFile out;
+        ASSERT_EQ(out.Open(path), 0);
+        EXPECT_FALSE(out.WritesInPlace());
+        EXPECT_EQ(out.Write("row 1\n"), 0);
+        EXPECT_EQ(Read(path), "old");
+        EXPECT_EQ(EntryCount(), 2U);  // the file and the temporary file
+        // Abandoned (destroyed without a commit): the old file stays, nothing is left.
+    }
+    EXPECT_EQ(Read(path), "old");
+    EXPECT_EQ(EntryCount(), 1U);
+    OutputFile out;
+    ASSERT_EQ(out.Open(path), 0);
+    EXPECT_EQ(out.Write("row 1\n"), 0);
+    EXPECT_EQ(out.Write("row 2\n"), 0);
+    EXPECT_EQ(Read(path), "old");
+    ASSERT_EQ(out.Commit(), 0);
+    EXPECT_EQ(Read(path), "row 1\nrow 2\n");
+    EXPECT_EQ(EntryCount(), 1U);
+}
+
+struct TemporaryName {
+    const char* name;
+    bool ours;
+    long pid;
+};
+
+TEST(TemporaryNames, OnlyThePatternOfThisWriterForThisTarget)
+{
+    const TemporaryName cases[] = {
+        {".caseband.txt.1234-0123abcd.tmp", true, 1234},
+        {".caseband.txt.7-ffffffff.tmp", true, 7},
+        {"caseband.txt.1234-0123abcd.tmp", false, 0},     // not hidden
+        {".caseband.txt.1234-0123abc.tmp", false, 0},      // seven hex digits
+        {".caseband.txt.1234-0123abcg.tmp", false, 0},     // not hex
+        {".caseband.txt.1234-0123ABCD.tmp", false, 0},     // this writer writes lower case
+        {".caseband.txt.-0123abcd.tmp", false, 0},         // no pid
+        {".caseband.txt.0-0123abcd.tmp", false, 0},        // pid 0
+        {".caseband.txt.1234-0123abcd.tmp~", false, 0},
+        {".other.txt.1234-0123abcd.tmp", false, 0},        // another target
+        {".caseband.txt.x.1234-0123abcd.tmp", false, 0},
+    };
+    for (const TemporaryName& c : cases) {
+        long pid = 0;
+        EXPECT_EQ(IsTemporaryNameOf(c.name, "caseband.txt", pid), c.ours) << c.name;
+        if (c.ours)
+            EXPECT_EQ(pid, c.pid) << c.name;
+    }
+}
+
+TEST_F(AtomicFileTest, LeftoversOfEndedWritesAreRemovedAtTheNextSave)
+{
+    const std::string ended = std::to_string(EndedPid());
+    const std::string alive = std::to_string(::getppid());  // our parent runs
+    const std::string deadLeftover = Path(".out.csv." + ended + "-0123abcd.tmp");
+    const std::string liveWrite = Path(".out.csv." + alive + "-0123abcd.tmp");
+    const std::string otherTarget = Path(".other.csv." + ended + "-0123abcd.tmp");
+    const std::string notOurs = Path(".out.csv." + ended + "-0123abcd.tmp.keep");
+    const std::string linkLeftover = Path(".out.csv." + ended + "-aaaaaaaa.tmp");
+    const std::string folderLeftover = Path(".out.csv." + ended + "-bbbbbbbb.tmp");
+    for (const std::string& f : {deadLeftover, liveWrite, otherTarget, notOurs})
+        ASSERT_EQ(ReplaceFileWhole(f, "partial"), 0);
+    fs::create_symlink(otherTarget, linkLeftover);
+    fs::create_directory(folderLeftover);
+
+    ASSERT_EQ(ReplaceFileWhole(Path("out.csv"), "table"), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(deadLeftover)));
+    for (const std::string& f : {liveWrite, otherTarget, notOurs, linkLeftover, folderLeftover})
+        EXPECT_TRUE(fs::exists(fs::symlink_status(f))) << f;
+    EXPECT_EQ(Read(Path("out.csv")), "table");
+}
+
+TEST_F(AtomicFileTest, LeftoverPrintFoldersOfEndedProcessesAreRemoved)
+{
+    long pid = 0;
+    EXPECT_TRUE(IsPrintFolderName(PrintFolderPrefix(4321) + "aZ09xy", pid));
+    EXPECT_EQ(pid, 4321);
+    for (const char* name : {"caseband-print.4321-aZ09x", "caseband-print.4321-aZ09xyz", "caseband-print.-aZ09xy",
+                             "caseband-print.4321-aZ.9xy", "other-print.4321-aZ09xy", "caseband-print.4321aZ09xy"})
+        EXPECT_FALSE(IsPrintFolderName(name, pid)) << name;
+
+    const std::string ended = std::to_string(EndedPid());
+    const std::string alive = std::to_string(::getppid());
+    const auto jobFolder = [&](const std::string& pidText, const char* suffix) {
+        const std::string folder = Path("caseband-print." + pidText + "-" + suffix);
+        fs::create_directory(folder);
+        EXPECT_EQ(ReplaceFileWhole(folder + "/" + std::string(PrintJobFileName), "%PDF report"), 0);
+        return folder;
+    };
+    const std::string leftover = jobFolder(ended, "abcDEF");
+    const std::string running = jobFolder(alive, "abcDEF");
+    const std::string withMore = jobFolder(ended, "ghiJKL");
+    ASSERT_EQ(ReplaceFileWhole(withMore + "/notes.txt", "not ours"), 0);
+
+    EXPECT_EQ(RemoveLeftoverPrintFolders(folder_.string()), 1);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(running + "/" + std::string(PrintJobFileName)));
+    // A folder that holds anything else stays, with that file; only the job file went.
+    EXPECT_TRUE(fs::exists(withMore + "/notes.txt"));
+    EXPECT_FALSE(fs::exists(withMore + "/" + std::string(PrintJobFileName)));
+}

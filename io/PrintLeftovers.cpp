@@ -1,0 +1,80 @@
+#include "PrintLeftovers.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view Stem = "caseband-print.";
+
+bool IsLetterOrDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+std::string PrintFolderPrefix(long pid)
+{
+    return std::string(Stem) + std::to_string(pid) + "-";
+}
+
+bool IsPrintFolderName(std::string_view name, long& pid)
+{
+    if (name.substr(0, Stem.size()) != Stem)
+        return false;
+    name.remove_prefix(Stem.size());
+    std::size_t digits = 0;
+    long value = 0;
+    while (digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9') {
+        value = value * 10 + (name[digits] - '0');
+        ++digits;
+    }
+    if (digits == 0 || value <= 0)
+        return false;
+    name.remove_prefix(digits);
+    if (name.size() != 7 || name[0] != '-')
+        return false;
+    for (std::size_t i = 1; i < 7; ++i)
+        if (!IsLetterOrDigit(name[i]))
+            return false;
+    pid = value;
+    return true;
+}
+
+int RemoveLeftoverPrintFolders(const std::string& temporaryFolder)
+{
+    DIR* dir = ::opendir(temporaryFolder.c_str());
+    if (dir == nullptr)
+        return 0;
+    const int dirFd = ::dirfd(dir);
+    const std::string jobFile(PrintJobFileName);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        long pid = 0;
+        if (!IsPrintFolderName(entry->d_name, pid))
+            continue;
+        struct stat info {};
+        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != ::geteuid())
+            continue;
+        if (static_cast<pid_t>(pid) == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        const int folder = ::openat(dirFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0)
+            continue;
+        struct stat job {};
+        if (::fstatat(folder, jobFile.c_str(), &job, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(job.st_mode) &&
+            job.st_uid == ::geteuid())
+            ::unlinkat(folder, jobFile.c_str(), 0);
+        ::close(folder);
+        if (::unlinkat(dirFd, entry->d_name, AT_REMOVEDIR) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
