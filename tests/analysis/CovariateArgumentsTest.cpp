@@ -93,6 +93,35 @@ TEST(CovariateCaseEntries, EntriesInTheAnalysisInputOrder)
     EXPECT_EQ(analysis.inputs[18].name, "covariate-correlation 2,3");
 }
 
+TEST(CovariateCaseEntries, EachPairLandsInTheInputNamedForIt)
+{
+    // For 2 to 5 covariates, pairs given last first and as J,I: the entry of the input named
+    // "covariate-correlation I,J" is the R given for that pair (0.IJ here).
+    for (int k = 2; k <= MaxCovariates; ++k) {
+        SCOPED_TRACE(k);
+        std::vector<std::string> covariates(static_cast<std::size_t>(k), "60,10,75,0.1");
+        std::vector<std::string> pairs;
+        for (int j = k; j >= 1; --j)
+            for (int i = j - 1; i >= 1; --i)
+                pairs.push_back(std::to_string(j) + "," + std::to_string(i) + ",0." + std::to_string(i) +
+                                std::to_string(j));
+        const auto read = CovariateCaseEntries(WorkedTest, covariates, pairs);
+        const std::vector<std::string> entries = Entries(read);
+        const Analysis& analysis = CovariateAnalysis(k);
+        ASSERT_EQ(entries.size(), analysis.inputs.size());
+        int seen = 0;
+        for (std::size_t m = 0; m < entries.size(); ++m) {
+            const std::string name(analysis.inputs[m].name);
+            if (!name.starts_with("covariate-correlation "))
+                continue;
+            ++seen;
+            const std::string pair = name.substr(name.find(' ') + 1);  // "I,J"
+            EXPECT_EQ(entries[m], "0." + pair.substr(0, 1) + pair.substr(2, 1)) << name;
+        }
+        EXPECT_EQ(seen, k * (k - 1) / 2);
+    }
+}
+
 TEST(CovariateCaseEntries, MalformedListsRefusedByNameAndRule)
 {
     struct Row {
