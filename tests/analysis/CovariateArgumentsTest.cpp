@@ -3,6 +3,7 @@
 // power analyses run through the one-case front end (RunOneCase): their entries' rules,
 // their refusals, their JSON keys, and their numbers against the worked examples and the
 // 30-digit references of tests/support/covariate_power_references.py.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -362,4 +363,33 @@ TEST(PowerAnalysis, WorkedExamplesKeysAndRefusals)
         EXPECT_EQ(RunOneCase(atSize, row.entries).refusal, row.refusal);
     EXPECT_EQ(RunOneCase(forTarget, std::vector<std::string>{"0.05", "-2", "1"}).refusal,
               "target-power: must lie strictly between 0 and 1 (got 1)");
+}
+
+TEST(PowerAnalysis, EachQuestionReportsItsOwnPart)
+{
+    // The report of both questions is the heading and inputs, the powers' part, then the
+    // numbers' part; each question alone has its own part only, under the same heading.
+    const auto has = [](const std::vector<std::string>& lines, std::string_view start) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
+    };
+    const OneCaseOutcome atSize = RunOneCase(PowerAnalysis(true, false), std::vector<std::string>{"0.05", "-2", "20"});
+    const OneCaseOutcome forTarget =
+        RunOneCase(PowerAnalysis(false, true), std::vector<std::string>{"0.05", "-2", "0.8"});
+    const OneCaseOutcome both =
+        RunOneCase(PowerAnalysis(true, true), std::vector<std::string>{"0.05", "-2", "20", "0.8"});
+    ASSERT_TRUE(atSize.Computed() && forTarget.Computed() && both.Computed());
+    EXPECT_TRUE(has(atSize.reportLines, " Power with 20 controls:"));
+    EXPECT_FALSE(has(atSize.reportLines, " Smallest number of controls"));
+    EXPECT_FALSE(has(forTarget.reportLines, " Power with"));
+    EXPECT_TRUE(has(forTarget.reportLines, " Smallest number of controls for a power of 0.800:"));
+    EXPECT_TRUE(has(both.reportLines, " Target power= 0.8"));
+    // "OUTPUTS:" starts each part; both = the at-size lines, then the for-target lines after theirs.
+    const auto outputs = [](const std::vector<std::string>& lines) {
+        const auto at = std::find(lines.begin(), lines.end(), " OUTPUTS:");
+        return std::vector<std::string>(at + 1, lines.end());
+    };
+    std::vector<std::string> joined = outputs(atSize.reportLines);
+    const std::vector<std::string> second = outputs(forTarget.reportLines);
+    joined.insert(joined.end(), second.begin(), second.end());
+    EXPECT_EQ(outputs(both.reportLines), joined);
 }
