@@ -166,23 +166,29 @@ std::string CovariateSummary(double score, const CovariateResult& r)
     return s;
 }
 
-std::vector<std::string> PowerReportLines(bool memoNotEmpty, const std::vector<ReportInput::Slot>& inputs,
-                                          const PowerResult& p, const ControlsResult& c)
-{
-    std::vector<std::string> lines;
-    AddHead(lines, memoNotEmpty,
-            " POWER OF THE ONE-TAILED TEST AND NUMBER OF CONTROLS: an individual " +
-                FixedDecimals(std::fabs(p.effect), 3) + " control SDs " + (p.effect <= 0 ? "below" : "above") +
-                " the control mean, alpha = " + FixedDecimals(p.alpha, 3),
-            inputs);
-    auto add = [&lines](std::string text) { lines.push_back(std::move(text)); };
+namespace {
 
+std::string PowerHeading(double effect, double alpha)
+{
+    return " POWER OF THE ONE-TAILED TEST AND NUMBER OF CONTROLS: an individual " + FixedDecimals(std::fabs(effect), 3) +
+           " control SDs " + (effect <= 0 ? "below" : "above") + " the control mean, alpha = " +
+           FixedDecimals(alpha, 3);
+}
+
+void AddPowerLines(std::vector<std::string>& lines, const PowerResult& p)
+{
+    auto add = [&lines](std::string text) { lines.push_back(std::move(text)); };
     add(" Power with " + std::to_string(p.n) + " controls:");
     add("   individual drawn from a population at that distance = " + FixedDecimals(p.power_random_case, 3));
     add("   individual's true score fixed at that distance = " + FixedDecimals(p.power_fixed_score, 3));
     add(" Power as the number of controls grows, individual drawn from the population = " +
         FixedDecimals(p.ceiling, 3));
     add("");
+}
+
+void AddControlsLines(std::vector<std::string>& lines, const ControlsResult& c)
+{
+    auto add = [&lines](std::string text) { lines.push_back(std::move(text)); };
     add(" Smallest number of controls for a power of " + FixedDecimals(c.target, 3) + ":");
     const std::string limit = std::to_string(MaxControlsSearched);
     std::string drawn;
@@ -205,5 +211,34 @@ std::vector<std::string> PowerReportLines(bool memoNotEmpty, const std::vector<R
         fixed = "more than " + limit;
     add("   individual's true score fixed at that distance = " + fixed);
     add("");
+}
+
+}  // namespace
+
+std::vector<std::string> PowerReportLines(bool memoNotEmpty, const std::vector<ReportInput::Slot>& inputs,
+                                          const PowerResult& p, const ControlsResult& c)
+{
+    std::vector<std::string> lines;
+    AddHead(lines, memoNotEmpty, PowerHeading(p.effect, p.alpha), inputs);
+    AddPowerLines(lines, p);
+    AddControlsLines(lines, c);
+    return lines;
+}
+
+std::vector<std::string> PowerAtSizeReportLines(bool memoNotEmpty, const std::vector<ReportInput::Slot>& inputs,
+                                                const PowerResult& p)
+{
+    std::vector<std::string> lines;
+    AddHead(lines, memoNotEmpty, PowerHeading(p.effect, p.alpha), inputs);
+    AddPowerLines(lines, p);
+    return lines;
+}
+
+std::vector<std::string> ControlsReportLines(bool memoNotEmpty, const std::vector<ReportInput::Slot>& inputs,
+                                             const ControlsResult& c)
+{
+    std::vector<std::string> lines;
+    AddHead(lines, memoNotEmpty, PowerHeading(c.effect, c.alpha), inputs);
+    AddControlsLines(lines, c);
     return lines;
 }

@@ -28,3 +28,10 @@ std::string CovariateSummary(double score, const CovariateResult& result);
 // The powers at one sample size and the smallest sample sizes for a target power.
 std::vector<std::string> PowerReportLines(bool memoNotEmpty, const std::vector<ReportInput::Slot>& inputs,
                                           const PowerResult& power, const ControlsResult& controls);
+
+// Either half alone, under the same heading: the powers at one sample size, or the smallest
+// sample sizes for a target power.
+std::vector<std::string> PowerAtSizeReportLines(bool memoNotEmpty, const std::vector<ReportInput::Slot>& inputs,
+                                                const PowerResult& power);
+std::vector<std::string> ControlsReportLines(bool memoNotEmpty, const std::vector<ReportInput::Slot>& inputs,
+                                             const ControlsResult& controls);

@@ -52,6 +52,12 @@ bool MeetsRule(EntryRule rule, double x)
         const double w = std::trunc(x);
         return x - w == 0 && w > 1;
     }
+    case EntryRule::Correlation:
+        return x > -1 && x < 1;
+    case EntryRule::Alpha:
+        return x > 0 && x <= 0.5;
+    case EntryRule::Probability:
+        return x > 0 && x < 1;
     }
     return false;
 }
@@ -65,6 +71,12 @@ std::string_view RuleText(EntryRule rule)
         return "must be greater than 0";
     case EntryRule::WholeAboveOne:
         return "must be a whole number greater than 1";
+    case EntryRule::Correlation:
+        return "must lie strictly between -1 and 1";
+    case EntryRule::Alpha:
+        return "must be above 0 and at most 0.5";
+    case EntryRule::Probability:
+        return "must lie strictly between 0 and 1";
     }
     return "must be a number";
 }

@@ -33,6 +33,9 @@ enum class EntryRule {
     AnyNumber,     // every number the parser accepts
     Positive,      // greater than 0
     WholeAboveOne, // a whole number greater than 1
+    Correlation,   // strictly between -1 and 1
+    Alpha,         // a significance level: above 0 and at most 0.5
+    Probability,   // strictly between 0 and 1
 };
 
 bool MeetsRule(EntryRule rule, double x);

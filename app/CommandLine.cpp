@@ -29,7 +29,10 @@
 #include "AtomicFile.h"
 #include "CaseOptionText.h"
 #include "CaseTable.h"
+#include "CovariateAnalysis.h"
+#include "CovariateArguments.h"
 #include "Csv.h"
+#include "PowerAnalysis.h"
 #include "ProgressLine.h"
 #include "TerminalText.h"
 #include "Analysis.h"
@@ -58,6 +61,13 @@ constexpr const char* HelpText =
     "                [OPTIONS] [--format text|json] [--effect-size] [--sentence]\n"
     "       caseband --table FILE [--output FILE] [--progress] [OPTIONS]\n"
     "                [--format csv|json]\n"
+    "       caseband --mean VALUE --sd VALUE --n VALUE --score VALUE\n"
+    "                --covariate MEAN,SD,VALUE,R...\n"
+    "                [--covariate-correlation I,J,R...]\n"
+    "                [--level VALUE] [--interval KIND] [--format text|json]\n"
+    "                [--sentence]\n"
+    "       caseband --power --effect DELTA [--n N] [--target-power P] [--alpha A]\n"
+    "                [--format text|json]\n"
     "\n"
     "Compares an individual's test score with a normative sample known by its mean,\n"
     "standard deviation and size: significance test, percentage of the population\n"
@@ -124,6 +134,31 @@ constexpr const char* HelpText =
     "level, interval, method, draws, seed, summary (null where there is no value);\n"
     "a table's rows add label, mean, sd, n, score and error.\n"
     "\n"
+    "A score allowing for covariates (one case; the test is given by --mean, --sd,\n"
+    "--n and --score, with --level, --interval, --format and --sentence as above):\n"
+    "  --covariate MEAN,SD,VALUE,R\n"
+    "                  one covariate: its control mean and SD, the individual's\n"
+    "                  value and its correlation with the test; once for each\n"
+    "                  covariate, 1 to 5 of them, numbered 1, 2, ... in that order\n"
+    "  --covariate-correlation I,J,R\n"
+    "                  the correlation R of covariates I and J; needed for every\n"
+    "                  pair (a missing pair is refused, never taken as 0)\n"
+    "The JSON object has the keys predicted, s_yx, df, t, one_tailed, two_tailed,\n"
+    "percent_below, lower_pct, upper_pct, effect_size, effect_lower, effect_upper,\n"
+    "level, interval, summary. Without --covariate the plain single case is run.\n"
+    "\n"
+    "The power of the one-tailed test (no other option but --format):\n"
+    "  --power           asks for it\n"
+    "  --effect DELTA    the individual's distance from the control mean in control\n"
+    "                    SDs (negative for a deficit)\n"
+    "  --n N             the power with N controls (JSON: power_random_case,\n"
+    "                    power_fixed_score, ceiling)\n"
+    "  --target-power P  the smallest numbers of controls that reach power P\n"
+    "                    (JSON: n_random_case, n_fixed_score; null when not\n"
+    "                    reachable); with --n too, both and all five keys\n"
+    "  --alpha A         the test's significance level, above 0 and at most 0.5\n"
+    "                    (default 0.05)\n"
+    "\n"
     "  -h, --help      show this help\n"
     "  -v, --version   show the version\n"
     "\n"
@@ -172,24 +207,17 @@ const Analysis& TheAnalysis()
     return *Analyses().front();
 }
 
-int RunOne(const QCommandLineParser& parser, const std::vector<QCommandLineOption>& inputs,
-           const QCommandLineOption& notes, const AnalysisOptions& options, bool json)
+int RunOne(const Analysis& analysis, const std::vector<std::string>& entries, const std::optional<std::string>& notes,
+           const AnalysisOptions& options, bool json)
 {
-    std::vector<std::string> entries;
-    for (const QCommandLineOption& input : inputs)
-        entries.push_back(Utf8(parser.value(input)));
-    std::string notesText;
-    if (parser.isSet(notes))
-        notesText = Utf8(parser.value(notes));
-    const OneCaseOutcome outcome =
-        RunOneCase(TheAnalysis(), entries, parser.isSet(notes) ? std::optional<std::string_view>(notesText) : std::nullopt,
-                   options);
+    const OneCaseOutcome outcome = RunOneCase(
+        analysis, entries, notes ? std::optional<std::string_view>(*notes) : std::nullopt, options);
     if (!outcome.Computed()) {
         PrintError(QString::fromStdString(outcome.refusal));
         return CaseExit::Failed;
     }
     // The notes are the user's text: on a terminal their control characters show visibly.
-    const std::string text = json ? OneCaseJson(TheAnalysis(), outcome) : ReportText(outcome.reportLines);
+    const std::string text = json ? OneCaseJson(analysis, outcome) : ReportText(outcome.reportLines);
     if (!WriteAll(stdout, ForDescriptor(STDOUT_FILENO, text))) {
         PrintError(QStringLiteral("cannot write to standard output: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         return CaseExit::Failed;
@@ -383,6 +411,13 @@ int RunCommandLine(int argc, char* argv[])
         analysisOptions.emplace_back(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())), QString(),
                                      QStringLiteral("VALUE"));
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
+    // The score allowing for covariates (repeatable lists) and the power of the test.
+    const QCommandLineOption covariate(QStringLiteral("covariate"), QString(), QStringLiteral("MEAN,SD,VALUE,R"));
+    const QCommandLineOption covariatePair(QStringLiteral("covariate-correlation"), QString(), QStringLiteral("I,J,R"));
+    const QCommandLineOption power(QStringLiteral("power"));
+    const QCommandLineOption effect(QStringLiteral("effect"), QString(), QStringLiteral("DELTA"));
+    const QCommandLineOption alpha(QStringLiteral("alpha"), QString(), QStringLiteral("A"));
+    const QCommandLineOption targetPower(QStringLiteral("target-power"), QString(), QStringLiteral("P"));
     const QCommandLineOption effectSize(QStringLiteral("effect-size"));
     const QCommandLineOption sentence(QStringLiteral("sentence"));
     const QCommandLineOption progressOption(QStringLiteral("progress"));
@@ -392,6 +427,7 @@ int RunCommandLine(int argc, char* argv[])
     all << notes << table << output << progressOption;
     all.append(QList<QCommandLineOption>(analysisOptions.begin(), analysisOptions.end()));
     all << format << effectSize << sentence << help << version;
+    all << covariate << covariatePair << power << effect << alpha << targetPower;
     parser.addOptions(all);
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -410,8 +446,46 @@ int RunCommandLine(int argc, char* argv[])
     if (!parser.positionalArguments().isEmpty())
         return UsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
     for (const QCommandLineOption& option : all)
-        if (parser.values(option).size() > 1)
+        if (option.names() != covariate.names() && option.names() != covariatePair.names() &&
+            parser.values(option).size() > 1)
             return UsageError(QStringLiteral("--%1 is given more than once").arg(option.names().constLast()));
+
+    // Which question: the power of the test, the score allowing for covariates, or the plain
+    // single case (one case or a table).
+    const QCommandLineOption sampleSize(QStringLiteral("n"));  // shared by every question
+    if (!parser.isSet(power))
+        for (const QCommandLineOption* option : {&effect, &alpha, &targetPower})
+            if (parser.isSet(*option))
+                return UsageError(QStringLiteral("--%1 goes with --power").arg(option->names().constFirst()));
+    if (parser.isSet(power)) {
+        for (const QCommandLineOption& option : all) {
+            const bool belongs = option.names() == sampleSize.names() || option.names() == power.names() ||
+                                 option.names() == effect.names() || option.names() == alpha.names() ||
+                                 option.names() == targetPower.names() || option.names() == format.names();
+            if (!belongs && parser.isSet(option))
+                return UsageError(QStringLiteral("--power takes --n, --effect, --alpha, --target-power and --format, "
+                                                 "not --%1")
+                                      .arg(option.names().constLast()));
+        }
+        if (!parser.isSet(effect) || (!parser.isSet(sampleSize) && !parser.isSet(targetPower)))
+            return UsageError(QStringLiteral("--power needs --effect DELTA and --n N, --target-power P or both"));
+        const QString formatName = parser.isSet(format) ? parser.value(format) : QStringLiteral("text");
+        if (formatName != QLatin1String("text") && formatName != QLatin1String("json")) {
+            PrintError(QStringLiteral("format: must be text or json (got %1)")
+                           .arg(formatName.isEmpty() ? QStringLiteral("nothing") : formatName));
+            return CaseExit::Failed;
+        }
+        const Analysis& analysis = PowerAnalysis(parser.isSet(sampleSize), parser.isSet(targetPower));
+        std::vector<std::string> entries;
+        for (const AnalysisInput& input : analysis.inputs) {
+            const QString name = QString::fromLatin1(input.name.data(), static_cast<qsizetype>(input.name.size()));
+            entries.push_back(parser.isSet(name) ? Utf8(parser.value(name))
+                              : input.name == "alpha" ? std::string(DefaultAlphaEntry)
+                                                      : std::string());
+        }
+        return RunOne(analysis, entries, std::nullopt, {}, formatName == QLatin1String("json"));
+    }
+    const bool withCovariates = parser.isSet(covariate) || parser.isSet(covariatePair);
 
     bool oneCase = parser.isSet(notes);
     QStringList caseOptions;
@@ -420,6 +494,12 @@ int RunCommandLine(int argc, char* argv[])
         caseOptions << QStringLiteral("--") + input.names().constFirst();
     }
     const bool isTable = parser.isSet(table);
+    if (isTable && withCovariates)
+        return UsageError(QStringLiteral("--table takes the plain single case; give covariates with one case"));
+    if (withCovariates && parser.isSet(notes))
+        return UsageError(QStringLiteral("--notes goes into the plain single case's report, not the report "
+                                         "allowing for covariates"));
+    oneCase = oneCase || withCovariates;
     if (isTable && oneCase)
         return UsageError(QStringLiteral("--table takes its cases from the file, not from %1 or --notes")
                               .arg(caseOptions.join(QStringLiteral(", "))));
@@ -466,5 +546,26 @@ int RunCommandLine(int argc, char* argv[])
     if (isTable)
         return RunTable(parser.value(table), parser.value(output), parser.isSet(progressOption),
                         TableSettings{settings, json ? TableFormat::Json : TableFormat::Csv});
-    return RunOne(parser, inputs, notes, settings, json);
+    std::vector<std::string> entries;
+    for (const QCommandLineOption& input : inputs)
+        entries.push_back(Utf8(parser.value(input)));
+    if (withCovariates) {
+        std::vector<std::string> covariates;
+        std::vector<std::string> pairs;
+        for (const QString& text : parser.values(covariate))
+            covariates.push_back(Utf8(text));
+        for (const QString& text : parser.values(covariatePair))
+            pairs.push_back(Utf8(text));
+        std::variant<CovariateCase, Refusal> read = CovariateCaseEntries(entries, covariates, pairs);
+        if (const auto* refusal = std::get_if<Refusal>(&read)) {
+            PrintError(QString::fromStdString(refusal->Text()));
+            return CaseExit::Failed;
+        }
+        const CovariateCase& c = std::get<CovariateCase>(read);
+        return RunOne(CovariateAnalysis(c.covariates), c.entries, std::nullopt, settings, json);
+    }
+    std::optional<std::string> notesText;
+    if (parser.isSet(notes))
+        notesText = Utf8(parser.value(notes));
+    return RunOne(TheAnalysis(), entries, notesText, settings, json);
 }

@@ -75,6 +75,30 @@ TEST(MeetsRule, BoundsOfEachRule)
     EXPECT_TRUE(MeetsRule(EntryRule::WholeAboveOne, 1e20));
 }
 
+TEST(MeetsRule, BoundsOfTheCorrelationAlphaAndProbabilityRules)
+{
+    struct Row {
+        EntryRule rule;
+        double x;
+        bool meets;
+    };
+    const Row rows[] = {
+        {EntryRule::Correlation, -1, false},   {EntryRule::Correlation, 1, false},
+        {EntryRule::Correlation, -0.999, true}, {EntryRule::Correlation, 0.999, true},
+        {EntryRule::Correlation, 0, true},     {EntryRule::Alpha, 0, false},
+        {EntryRule::Alpha, 0.5, true},         {EntryRule::Alpha, 0.5000001, false},
+        {EntryRule::Alpha, 1e-300, true},      {EntryRule::Alpha, -0.05, false},
+        {EntryRule::Probability, 0, false},    {EntryRule::Probability, 1, false},
+        {EntryRule::Probability, 0.8, true},   {EntryRule::Probability, 1e-300, true},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(MeetsRule(row.rule, row.x), row.meets) << static_cast<int>(row.rule) << " at " << row.x;
+    EXPECT_EQ(std::get<Refusal>(CheckEntry("alpha", EntryRule::Alpha, "0.6")).Text(),
+              "alpha: must be above 0 and at most 0.5 (got 0.6)");
+    EXPECT_EQ(std::get<Refusal>(CheckEntry("r", EntryRule::Correlation, "-1")).Text(),
+              "r: must lie strictly between -1 and 1 (got -1)");
+}
+
 TEST(CheckEntry, ValueOrRefusalNamingInputRuleAndText)
 {
     EXPECT_EQ(std::get<double>(CheckEntry("sd", EntryRule::Positive, "15")), 15.0);
