@@ -140,22 +140,31 @@ template <bool Complement>
 real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
                  real base)
 {
-    const real a0 = static_cast<real>(k0) + family.Shift;
     real sum = family.W0 * family.F0;
-    // Forward: j = k0 + 1, k0 + 2, ...
+    // The loops carry only w, f, g and the sum (the x87 stack holds eight values; a value
+    // spilled to memory and reloaded every step costs more than the step's arithmetic):
+    // a_j, the weight's divisor and the ratio's factors are formed from the index.
+    const real shift = family.Shift;
+    const real weightShift = family.WeightShift;
+    const real shiftM = family.Shift + m;
+    const real shiftM1 = family.Shift - 1 + m;
+    // Forward: j = k0 + 1, k0 + 2, ...; the step from j - 1 to j.
     {
-        real w = family.W0, f = family.F0, g = family.G0, a = a0;
-        real j = static_cast<real>(k0);
+        real w = family.W0, f = family.F0, g = family.G0;
         for (int64_t i = k0 + 1; i <= jHigh; ++i) {
+            const real j = static_cast<real>(i);
             f = Complement ? f + g : f - g;
             if (f < 0)
                 f = 0;
-            g = g * x * (a + m) / (a + 1);
-            a += 1;
+            // G_j = G_(j-1) x (a_(j-1) + m) / (a_(j-1) + 1) and w_j = w_(j-1) lambda /
+            // (j + weightShift), both ratios from one division, off the chains of g and w.
+            const real gDenominator = j + shift;
+            const real wDenominator = j + weightShift;
+            const real inverse = 1 / (gDenominator * wDenominator);
+            g *= x * (j + shiftM1) * wDenominator * inverse;
             // The ratio of this step bounds every later one (they fall with j).
-            const real ratio = lambda / (j + 1 + family.WeightShift);
+            const real ratio = lambda * gDenominator * inverse;
             w *= ratio;
-            j += 1;
             sum += w * f;
             if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0) {
                 // Later f's: I falls, so f bounds them; the complement rises, by at most
@@ -163,7 +172,7 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
                 // falls with a when m >= 1; otherwise by at most up to 1.
                 real bound = f;
                 if (Complement) {
-                    const real rho = x * (a + m) / (a + 1);
+                    const real rho = x * (j + shiftM) / (j + shift + 1);
                     bound = m >= 1 && rho < 1 ? std::fmin(real{1}, f + g / (1 - rho)) : real{1};
                 }
                 if (w * ratio * bound <= SeriesTolerance * (sum + base) * (1 - ratio))
@@ -173,19 +182,18 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
                 CheckFaults();
         }
     }
-    // Backward: j = k0 - 1, k0 - 2, ..., jLow.
+    // Backward: j = k0 - 1, k0 - 2, ..., jLow; the step from j + 1 to j.
     {
-        real w = family.W0, f = family.F0, g = family.G0, a = a0;
-        real j = static_cast<real>(k0);
+        real w = family.W0, f = family.F0, g = family.G0;
         const real inverseLambda = 1 / lambda;
         const real inverseX = 1 / x;
         for (int64_t i = k0 - 1; i >= jLow; --i) {
+            const real j = static_cast<real>(i);
             // The ratio of this step bounds every earlier one (they fall as j falls).
-            const real ratio = (j + family.WeightShift) * inverseLambda;
+            const real ratio = (j + 1 + weightShift) * inverseLambda;
             w *= ratio;
-            j -= 1;
-            g = g * a * inverseX / (a - 1 + m);  // G_(j) from G_(j+1)
-            a -= 1;
+            // G_j = G_(j+1) a_(j+1) / (x (a_(j+1) - 1 + m)).
+            g *= (j + 1 + shift) * inverseX / (j + shiftM);
             f = Complement ? f - g : f + g;
             if (f < 0)
                 f = 0;
@@ -274,6 +282,17 @@ real FarLowerTailByQuadrature(real u, real d, real nu)
     return sum;
 }
 
+// The incomplete beta values I_x (or their complements) and the G's at k0 of both families
+// for the point u, nu and the tail asked for: one call's starting values, kept per thread.
+struct tStartValues {
+    bool Valid = false;
+    bool Upper = false;
+    real U = 0;
+    real Df = 0;
+    int64_t K0 = 0;
+    real FOdd = 0, FEven = 0, GOdd = 0, GEven = 0;
+};
+
 // The series' far lower tail is replaced by the quadrature once its terms cancel to less
 // than this fraction of their size (about five digits lost of the extended nineteen).
 constexpr real CancellationLimit = 1e-5L;
@@ -356,8 +375,24 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
 
     // -ln B(k0 + a, m) without cancellation when m or k0 is large (ln Gamma(k0) alone
     // would carry a rounding of k0 ln(k0) 1e-19: 1e-9 at k0 = 4.5e8, n = 999999, z = -30).
-    c.LnFrontOdd = -LnBeta(k0 + 0.5L, m);
-    c.LnFrontEven = -LnBeta(k0 + 1, m);
+    // They depend on (k0, m) only: the thread's last pair is reused while a search keeps k0.
+    thread_local struct {
+        bool Valid = false;
+        int64_t K0 = 0;
+        real M = 0, Odd = 0, Even = 0;
+    } lastFronts;
+    if (!(lastFronts.Valid && lastFronts.K0 == c.K0 && lastFronts.M == m)) {
+        const real odd = -LnBeta(k0 + 0.5L, m);
+        const real even = -LnBeta(k0 + 1, m);
+        CheckFinite(odd + even);
+        lastFronts.Odd = odd;
+        lastFronts.Even = even;
+        lastFronts.K0 = c.K0;
+        lastFronts.M = m;
+        lastFronts.Valid = true;
+    }
+    c.LnFrontOdd = lastFronts.Odd;
+    c.LnFrontEven = lastFronts.Even;
     c.CentralDensityAtZero = std::exp(lnCentralDensityAtZero - lambda);
     guard.Check(c.HalfWeight + c.HalfQ + c.NormalTail + c.LnFrontOdd + c.LnFrontEven +
                 c.CentralDensityAtZero);
@@ -459,14 +494,6 @@ real tNon_central_t_distribution::SumTail(real u, bool upper) const
         return upper ? tNormal_distribution::Tail(c.D, false) : c.NormalTail;
     const real m = c.M;
     const real k0 = static_cast<real>(c.K0);
-    real gOdd = 0;   // G at k0: x^a y^m / (a B(a, m)), a = k0 + 1/2
-    real gEven = 0;  // the same with a = k0 + 1
-    if (y > 0) {
-        const real lnx = std::log(x);
-        const real lny = std::log(y);
-        gOdd = std::exp(c.LnFrontOdd + (k0 + 0.5L) * lnx + m * lny) / (k0 + 0.5L);
-        gEven = std::exp(c.LnFrontEven + (k0 + 1) * lnx + m * lny) / (k0 + 1);
-    }
     // Which tail of each incomplete beta function enters (see the header):
     //   u > 0: lower  Phi(-d) + sum P_j I^o_j + sum Q_j I^e_j
     //          upper  sum P_j C^o_j + sum Q_j C^e_j
@@ -478,9 +505,36 @@ real tNon_central_t_distribution::SumTail(real u, bool upper) const
     const bool evenComplement = upper;
     const int64_t jHigh = c.KMax;
     const int64_t jLow = std::max<int64_t>(0, 2 * c.K0 - c.KMax);
-    // The fronts x^a y^m / B(a, m) are a G at k0.
-    const real fOdd = IncompleteBetaTailFromFront(x, y, k0 + 0.5L, m, (k0 + 0.5L) * gOdd, oddComplement);
-    const real fEven = IncompleteBetaTailFromFront(x, y, k0 + 1, m, (k0 + 1) * gEven, evenComplement);
+    // The incomplete beta values and G's at k0 depend on (u, nu, k0) and the tail only, not
+    // on lambda: a search over delta at a fixed point, whose last steps keep k0, takes them
+    // from the thread's last call instead of evaluating the continued fractions again.
+    thread_local tStartValues last;
+    if (!(last.Valid && last.U == u && last.Df == Df && last.K0 == c.K0 && last.Upper == upper)) {
+        real gOdd = 0;   // G at k0: x^a y^m / (a B(a, m)), a = k0 + 1/2
+        real gEven = 0;  // the same with a = k0 + 1
+        if (y > 0) {
+            const real lnx = std::log(x);
+            const real lny = std::log(y);
+            gOdd = std::exp(c.LnFrontOdd + (k0 + 0.5L) * lnx + m * lny) / (k0 + 0.5L);
+            gEven = std::exp(c.LnFrontEven + (k0 + 1) * lnx + m * lny) / (k0 + 1);
+        }
+        // The fronts x^a y^m / B(a, m) are a G at k0.
+        tStartValues next;
+        next.FOdd = IncompleteBetaTailFromFront(x, y, k0 + 0.5L, m, (k0 + 0.5L) * gOdd, oddComplement);
+        next.FEven = IncompleteBetaTailFromFront(x, y, k0 + 1, m, (k0 + 1) * gEven, evenComplement);
+        next.GOdd = gOdd;
+        next.GEven = gEven;
+        next.U = u;
+        next.Df = Df;
+        next.K0 = c.K0;
+        next.Upper = upper;
+        next.Valid = true;
+        last = next;
+    }
+    const real fOdd = last.FOdd;
+    const real fEven = last.FEven;
+    const real gOdd = last.GOdd;
+    const real gEven = last.GEven;
     const tFamily odd{c.HalfWeight, fOdd, gOdd, 0.5L, 0, oddComplement};
     const tFamily even{c.HalfQ, fEven, gEven, 1, 0.5L, evenComplement};
     const real base = upper ? (positive ? real{0} : real{0.5L}) : c.NormalTail;
