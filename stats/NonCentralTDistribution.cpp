@@ -48,6 +48,7 @@
 #include <cmath>
 #include <numbers>
 #include <algorithm>
+#include <limits>
 
 namespace stats {
 
@@ -136,11 +137,14 @@ struct tFamily {
 // term, so a later stop only adds terms that are already negligible).
 constexpr int64_t StopCheckInterval = 4;
 
-template <bool Complement>
+// With WithSlope, slope receives sum_j w_j G_j over the same terms (the derivative of the
+// family in lambda is minus that sum, since dw_j / dlambda = w_(j-1) - w_j).
+template <bool Complement, bool WithSlope>
 real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
-                 real base)
+                 real base, real* slope)
 {
     real sum = family.W0 * family.F0;
+    real slopeSum = family.W0 * family.G0;
     // The loops carry only w, f, g and the sum (the x87 stack holds eight values; a value
     // spilled to memory and reloaded every step costs more than the step's arithmetic):
     // a_j, the weight's divisor and the ratio's factors are formed from the index.
@@ -166,16 +170,23 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
             const real ratio = lambda * gDenominator * inverse;
             w *= ratio;
             sum += w * f;
+            if constexpr (WithSlope)
+                slopeSum += w * g;
             if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0) {
                 // Later f's: I falls, so f bounds them; the complement rises, by at most
                 // G / (1 - rho) with rho = x (a + m) / (a + 1) the ratio of the G's, which
                 // falls with a when m >= 1; otherwise by at most up to 1.
                 real bound = f;
+                real slopeBound = f;  // G_j <= I_j
                 if (Complement) {
                     const real rho = x * (j + shiftM) / (j + shift + 1);
-                    bound = m >= 1 && rho < 1 ? std::fmin(real{1}, f + g / (1 - rho)) : real{1};
+                    const bool falling = m >= 1 && rho < 1;
+                    bound = falling ? std::fmin(real{1}, f + g / (1 - rho)) : real{1};
+                    slopeBound = falling ? g : real{1};  // the G's fall from here on
                 }
-                if (w * ratio * bound <= SeriesTolerance * (sum + base) * (1 - ratio))
+                const bool done = w * ratio * bound <= SeriesTolerance * (sum + base) * (1 - ratio);
+                // The slope's sum to the same relative level of itself.
+                if (done && (!WithSlope || w * ratio * slopeBound <= SeriesTolerance * slopeSum * (1 - ratio)))
                     break;
             }
             if ((i & (FaultCheckInterval - 1)) == 0)
@@ -198,22 +209,34 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
             if (f < 0)
                 f = 0;
             sum += w * f;
+            if constexpr (WithSlope)
+                slopeSum += w * g;
+            // Earlier G's: G_j <= I_j <= 1, or G_j <= C_(j+1) = f + g for the complement.
             if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0 &&
-                w * ratio * (Complement ? f : real{1}) <= SeriesTolerance * (sum + base) * (1 - ratio))
+                w * ratio * (Complement ? f : real{1}) <= SeriesTolerance * (sum + base) * (1 - ratio) &&
+                (!WithSlope ||
+                 w * ratio * (Complement ? f + g : real{1}) <= SeriesTolerance * slopeSum * (1 - ratio)))
                 break;
             if ((i & (FaultCheckInterval - 1)) == 0)
                 CheckFaults();
         }
     }
+    if constexpr (WithSlope)
+        *slope = slopeSum;
     return sum;
 }
 
 real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
-               real base)
+               real base, real* slope)
 {
+    if (slope != nullptr) {
+        if (family.Complement)
+            return SumFamilyOf<true, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope);
+        return SumFamilyOf<false, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope);
+    }
     if (family.Complement)
-        return SumFamilyOf<true>(family, x, m, lambda, k0, jLow, jHigh, base);
-    return SumFamilyOf<false>(family, x, m, lambda, k0, jLow, jHigh, base);
+        return SumFamilyOf<true, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr);
+    return SumFamilyOf<false, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr);
 }
 
 // Nodes and weights of the 20-point Gauss-Legendre rule on [-1, 1], found once by Newton's
@@ -481,17 +504,24 @@ real tNon_central_t_distribution::Density(real x) const
     return guard.Check(SumDensity(u));
 }
 
-real tNon_central_t_distribution::SumTail(real u, bool upper) const
+real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
 {
     ++EvaluationCounts.SeriesPasses;
     const tSeriesConstants& c = Series;
-    if (u == 0)  // Phi(-d) below, Phi(d) above
+    // phi(d) = e^-lambda / sqrt(2 pi), the slope of Phi(-d).
+    const auto normalDensity = [&c] { return std::exp(-c.Lambda - LnTwoPi / 2); };
+    const auto atOrigin = [&] {
+        if (slope != nullptr)
+            *slope = upper ? normalDensity() : -normalDensity();
         return upper ? tNormal_distribution::Tail(c.D, false) : c.NormalTail;
+    };
+    if (u == 0)  // Phi(-d) below, Phi(d) above
+        return atOrigin();
     const real uu = u * u;
     const real x = uu / (uu + Df);
     const real y = Df / (uu + Df);
     if (!(x > 0))  // u^2 underflowed: the point is the origin
-        return upper ? tNormal_distribution::Tail(c.D, false) : c.NormalTail;
+        return atOrigin();
     const real m = c.M;
     const real k0 = static_cast<real>(c.K0);
     // Which tail of each incomplete beta function enters (see the header):
@@ -541,15 +571,38 @@ real tNon_central_t_distribution::SumTail(real u, bool upper) const
     // Each family is summed to SeriesTolerance of the whole result, not of itself: the even
     // family with the odd one's k0 term standing in for it, then the odd family with the
     // even family's sum.
-    const real evenSum = SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0);
-    const real oddSum = SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum);
+    real oddSlope = 0;   // sum P_j G^o_j
+    real evenSlope = 0;  // sum Q_j G^e_j
+    const real evenSum = SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
+                                   slope != nullptr ? &evenSlope : nullptr);
+    const real oddSum = SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum,
+                                  slope != nullptr ? &oddSlope : nullptr);
+    if (slope != nullptr) {
+        // d/dd of the lower tail: the weights give dP_j / dd = d (P_(j-1) - P_j) and
+        // dQ_j / dd = d (Q_(j-1) - Q_j) plus phi(d) at j = 0, so that with
+        // G_j = I_j - I_(j+1) and I^e_0 = I_x(1, m) = 1 - y^m
+        //   u > 0:  -d (sum P_j G^o_j + sum Q_j G^e_j) - phi(d) y^m
+        //   u < 0:   d (sum P_j G^o_j - sum Q_j G^e_j) - phi(d) y^m
+        // and the upper tail's slope is its negative.
+        // For u < 0 the slope cancels where the lower tail does: there it is not formed.
+        const real front = normalDensity() * std::pow(y, m);
+        const real lowerSlope =
+            (positive ? -c.D * (oddSlope + evenSlope) : c.D * (oddSlope - evenSlope)) - front;
+        const bool cancelled =
+            !positive && std::fabs(lowerSlope) < CancellationLimit * (c.D * (oddSlope + evenSlope) + front);
+        *slope = cancelled ? std::numeric_limits<real>::quiet_NaN() : upper ? -lowerSlope : lowerSlope;
+    }
     if (upper)
         return positive ? oddSum + evenSum : 0.5L + oddSum + evenSum;
     if (positive)
         return c.NormalTail + oddSum + evenSum;
     const real lower = c.NormalTail - oddSum + evenSum;
-    if (lower < CancellationLimit * (c.NormalTail + oddSum + evenSum) && Df >= 1)
+    if (lower < CancellationLimit * (c.NormalTail + oddSum + evenSum) && Df >= 1) {
+        // The slope above cancels as the tail does: not formed here.
+        if (slope != nullptr)
+            *slope = std::numeric_limits<real>::quiet_NaN();
         return FarLowerTailByQuadrature(u, c.D, Df);
+    }
     return lower > 0 ? lower : 0;
 }
 
@@ -567,6 +620,26 @@ real tNon_central_t_distribution::Tail(real x, bool upper) const
     if (Delta < 0)
         return guard.Check(SumTail(-x, !upper));
     return guard.Check(SumTail(x, upper));
+}
+
+real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope) const
+{
+    ++EvaluationCounts.CdfCalls;
+    tFloatGuard guard;
+    RejectNaN(x);
+    slope = std::numeric_limits<real>::quiet_NaN();
+    if (ApproxEqual(0, Delta) || !InSupport(x))
+        return Tail(x, upper);
+    RaiseArgumentErrorIf(!Series.InRange, IdArgumentTooLarge);
+    real dd = 0;  // the slope in |delta|
+    if (Delta < 0) {
+        const real value = SumTail(-x, !upper, &dd);
+        slope = -dd;
+        return guard.Check(value);
+    }
+    const real value = SumTail(x, upper, &dd);
+    slope = dd;
+    return guard.Check(value);
 }
 
 real tNon_central_t_distribution::Cdf(real x) const
