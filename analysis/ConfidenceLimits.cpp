@@ -41,6 +41,10 @@ constexpr real LowerProbability = 0.025L;  // its root gives the upper limit
 // Relative accuracy of the limit in percent at which the search stops; the limits are
 // wanted to 1e-12, the distribution function is accurate to about 1e-18.
 constexpr real LimitTolerance = 1e-13L;
+// Newton steps before the search hands over to Brent's method, and the factor by which
+// the error estimated from the last two steps must fall below the tolerance to end it.
+constexpr int NewtonSteps = 8;
+constexpr real NewtonSafety = 16;
 // The bracket is never asked to be narrower than this many units in the last place.
 constexpr real UlpFloor = 4 * std::numeric_limits<real>::epsilon();
 // Largest noncentrality the series accepts: delta^2 / 2 <= 2147483647.
@@ -95,6 +99,16 @@ public:
             return Distribution.UpperTail(C) - Target;
         return Target - Distribution.Cdf(C);
     }
+    // The same with its derivative in delta (positive; a not-a-number where the
+    // distribution does not form it), from the same pass over the series.
+    real operator()(real delta, real& slope)
+    {
+        Distribution.SetParameters(Df, delta, 0);
+        real tailSlope = 0;
+        const real tail = Distribution.TailAndSlope(C, Upper, tailSlope);
+        slope = Upper ? tailSlope : -tailSlope;
+        return Upper ? tail - Target : Target - tail;
+    }
 
 private:
     real Df;
@@ -120,13 +134,71 @@ real NoncentralityForQuantile(real df, real c, real p)
     const real z = NormalQuantile(p);
     const real start = c * m1 - spread * z;
     const auto clamp = [](real delta) { return std::fmax(-LargestDelta, std::fmin(LargestDelta, delta)); };
+    // 3. (used by both searches) The half width of the bracket, or the Newton step, that
+    // changes the limit in percent by LimitTolerance relative at delta = b.
+    const auto toleranceAt = [rootN](real b) {
+        const real x = b / rootN;
+        const real ratio = LowerNormalTail(x) /  // Phi / phi
+                           (std::exp(-x * x / 2) * 0.398942280401432677939946L);
+        const real deltaScale = std::fmax(real{1}, std::fabs(b));
+        const real percentScale = rootN * ratio;
+        real tolerance = LimitTolerance * (percentScale < deltaScale ? percentScale : deltaScale);
+        const real floor = UlpFloor * std::fabs(b);
+        if (!(tolerance > floor))
+            tolerance = floor;
+        return tolerance;
+    };
+    const real most = spread;  // the approximation is seldom off by more than its spread
+
+    // 2a. Newton's method on the slope the series gives with the value, kept inside the
+    // bracket its own points establish (f rises with delta). Once two steps show the
+    // quadratic convergence, the error after a step h is about K h^2 with
+    // K = |h| / |h_previous|^2; the search ends without a further evaluation when that is
+    // far below the tolerance. A missing slope, a step leaving the bracket or a slow
+    // convergence hands over to Brent's method below.
+    {
+        real x = clamp(start);
+        real slope = 0;
+        real fx = f(x, slope);
+        real below = -LargestDelta - 1;  // f < 0 here: the root lies above
+        real above = LargestDelta + 1;   // f > 0 here: the root lies below
+        real previousStep = 0;
+        for (int iteration = 0; iteration < NewtonSteps; ++iteration) {
+            if (fx == 0)
+                return x;
+            if (fx < 0)
+                below = x;
+            else
+                above = x;
+            if (!(slope > 0) || !std::isfinite(slope))
+                break;
+            real step = -fx / slope;
+            if (!(std::fabs(step) <= most))
+                step = step > 0 ? most : -most;
+            const real next = clamp(x + step);
+            const real tolerance = toleranceAt(x);
+            if (std::fabs(step) <= tolerance / 4 && iteration > 0)
+                return next;
+            if (previousStep != 0 && std::fabs(step) < std::fabs(previousStep) / 16) {
+                const real k = std::fabs(step) / (previousStep * previousStep);
+                if (NewtonSafety * k * step * step <= tolerance / 4 && next > below && next < above)
+                    return next;
+            }
+            if (!(next > below && next < above) || next == x)
+                break;
+            previousStep = step;
+            x = next;
+            fx = f(x, slope);
+        }
+    }
+
+    // 2b. Brent's method from the bracket of step 1.
     // A first point at the start and a second one step of the approximation's own slope,
     // phi(z_p) / s, away: near the root both, and for most cases already on either side.
     const real slope = std::exp(-z * z / 2) * 0.398942280401432677939946L / spread;
     real a = clamp(start);
     real fa = f(a);
     real step = -fa / slope;
-    const real most = spread;  // the approximation is seldom off by more than its spread
     if (!(std::fabs(step) <= most))
         step = fa > 0 ? -most : most;
     if (std::fabs(step) < UlpFloor * std::fabs(a))
@@ -190,15 +262,7 @@ real NoncentralityForQuantile(real df, real c, real p)
             fc = fa;
         }
         // 3. Stopping rule: the limit's relative change across half the bracket.
-        const real x = b / rootN;
-        const real ratio = LowerNormalTail(x) /  // Phi / phi
-                           (std::exp(-x * x / 2) * 0.398942280401432677939946L);
-        const real deltaScale = std::fmax(real{1}, std::fabs(b));
-        const real percentScale = rootN * ratio;
-        real tolerance = LimitTolerance * (percentScale < deltaScale ? percentScale : deltaScale);
-        const real floor = UlpFloor * std::fabs(b);
-        if (!(tolerance > floor))
-            tolerance = floor;
+        const real tolerance = toleranceAt(b);
         const real half = (cc - b) / 2;
         if (std::fabs(half) <= tolerance || fb == 0)
             return b;
