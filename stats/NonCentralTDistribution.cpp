@@ -133,6 +133,10 @@ struct tFamily {
     bool Complement;   // f_j = 1 - I_x(a_j, m)
 };
 
+// The slope in delta is summed to this relative level of itself (the search's Newton steps
+// need far less; the value keeps SeriesTolerance).
+constexpr real SlopeTolerance = 1e-14L;
+
 // The stopping test runs on every StopCheckInterval-th term only (the bound holds for any
 // term, so a later stop only adds terms that are already negligible).
 constexpr int64_t StopCheckInterval = 4;
@@ -177,17 +181,21 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
                 // G / (1 - rho) with rho = x (a + m) / (a + 1) the ratio of the G's, which
                 // falls with a when m >= 1; otherwise by at most up to 1.
                 real bound = f;
-                real slopeBound = f;  // G_j <= I_j
+                const real rho = x * (j + shiftM) / (j + shift + 1);
                 if (Complement) {
-                    const real rho = x * (j + shiftM) / (j + shift + 1);
                     const bool falling = m >= 1 && rho < 1;
                     bound = falling ? std::fmin(real{1}, f + g / (1 - rho)) : real{1};
-                    slopeBound = falling ? g : real{1};  // the G's fall from here on
                 }
                 const bool done = w * ratio * bound <= SeriesTolerance * (sum + base) * (1 - ratio);
-                // The slope's sum to the same relative level of itself.
-                if (done && (!WithSlope || w * ratio * slopeBound <= SeriesTolerance * slopeSum * (1 - ratio)))
+                if (done && !WithSlope)
                     break;
+                if constexpr (WithSlope) {
+                    // The slope's terms w_j G_j fall at least by ratio times the G's ratio,
+                    // which is rho and falls with a for m >= 1, and is below x otherwise.
+                    const real gRho = (m >= 1 ? rho : x) * ratio;
+                    if (done && gRho < 1 && w * g * gRho <= SlopeTolerance * slopeSum * (1 - gRho))
+                        break;
+                }
             }
             if ((i & (FaultCheckInterval - 1)) == 0)
                 CheckFaults();
@@ -211,12 +219,19 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
             sum += w * f;
             if constexpr (WithSlope)
                 slopeSum += w * g;
-            // Earlier G's: G_j <= I_j <= 1, or G_j <= C_(j+1) = f + g for the complement.
             if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0 &&
-                w * ratio * (Complement ? f : real{1}) <= SeriesTolerance * (sum + base) * (1 - ratio) &&
-                (!WithSlope ||
-                 w * ratio * (Complement ? f + g : real{1}) <= SeriesTolerance * slopeSum * (1 - ratio)))
-                break;
+                w * ratio * (Complement ? f : real{1}) <= SeriesTolerance * (sum + base) * (1 - ratio)) {
+                if (!WithSlope)
+                    break;
+                // Earlier slope terms: the G's grow backwards by a_j / (x (a_j - 1 + m)) <= 1 / x
+                // for m >= 1, so the terms fall at least by ratio / x; otherwise G_j <= 1.
+                const real gRho = ratio / x;
+                const bool slopeDone = m >= 1 && gRho < 1
+                                           ? w * g * gRho <= SlopeTolerance * slopeSum * (1 - gRho)
+                                           : w * ratio <= SlopeTolerance * slopeSum * (1 - ratio);
+                if (slopeDone)
+                    break;
+            }
             if ((i & (FaultCheckInterval - 1)) == 0)
                 CheckFaults();
         }
