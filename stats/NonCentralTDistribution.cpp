@@ -136,6 +136,11 @@ struct tFamily {
 // The slope in delta is summed to this relative level of itself (the search's Newton steps
 // need far less; the value keeps SeriesTolerance).
 constexpr real SlopeTolerance = 1e-14L;
+// The value that comes with the slope is summed to this relative level: the search's
+// Newton steps move delta by the value over the slope, so an error of 1e-15 of the value
+// (a value near the search's target probability) moves the root by far less than the
+// 1e-13 the search asks of it; about a tenth of the terms fewer than SeriesTolerance.
+constexpr real SearchTolerance = 1e-15L;
 
 // The stopping test runs on every StopCheckInterval-th term only (the bound holds for any
 // term, so a later stop only adds terms that are already negligible).
@@ -147,6 +152,8 @@ template <bool Complement, bool WithSlope>
 real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
                  real base, real* slope)
 {
+    // With the slope (the search's evaluation) the value is wanted to SearchTolerance only.
+    const real valueTolerance = WithSlope ? SearchTolerance : SeriesTolerance;
     real sum = family.W0 * family.F0;
     real slopeSum = family.W0 * family.G0;
     // The loops carry only w, f, g and the sum (the x87 stack holds eight values; a value
@@ -186,7 +193,7 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
                     const bool falling = m >= 1 && rho < 1;
                     bound = falling ? std::fmin(real{1}, f + g / (1 - rho)) : real{1};
                 }
-                const bool done = w * ratio * bound <= SeriesTolerance * (sum + base) * (1 - ratio);
+                const bool done = w * ratio * bound <= valueTolerance * (sum + base) * (1 - ratio);
                 if (done && !WithSlope)
                     break;
                 if constexpr (WithSlope) {
@@ -220,7 +227,7 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
             if constexpr (WithSlope)
                 slopeSum += w * g;
             if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0 &&
-                w * ratio * (Complement ? f : real{1}) <= SeriesTolerance * (sum + base) * (1 - ratio)) {
+                w * ratio * (Complement ? f : real{1}) <= valueTolerance * (sum + base) * (1 - ratio)) {
                 if (!WithSlope)
                     break;
                 // Earlier slope terms: the G's grow backwards by a_j / (x (a_j - 1 + m)) <= 1 / x

@@ -31,7 +31,9 @@ public:
     // derivative in the noncentrality, d tail / d delta, formed in the same pass over the
     // series for Newton steps in delta. slope is a not-a-number where it is not formed
     // (|delta| < Tolerance, x outside the support, the far lower tail by quadrature).
-    // Counted as one Cdf call.
+    // The value is summed to about 1e-15 relative (what the search needs; of the cancelling
+    // sums, below 1, in the far lower tail's form) instead of to the extended rounding of
+    // Cdf and UpperTail. Counted as one Cdf call.
     real TailAndSlope(real x, bool upper, real& slope) const;
     bool MeanExists() const override;
     bool VarianceExists() const override;

@@ -254,7 +254,7 @@ TEST(NonCentralT, Quantile)
     }
 }
 
-// TailAndSlope: the value is the Cdf or UpperTail to 1e-17, and the slope in delta agrees
+// TailAndSlope: the value is the Cdf or UpperTail to 2e-15 (see below), and the slope in delta agrees
 // with the smaller tail P times the five-point difference quotient of ln P over delta (step
 // h = 1e-3; ln P is smooth even where P is far out in its tail, so the truncation error,
 // of order h^4 times its fifth derivative, stays far below the tolerance, and P is
@@ -271,9 +271,12 @@ TEST(NonCentralT, SlopeInDeltaMatchesTheDifferenceQuotient)
                     tNon_central_t_distribution d(nu, delta);
                     real slope = 0;
                     const real value = d.TailAndSlope(t, upper, slope);
-                    // The same sum, perhaps a few terms longer (the slope's own stopping test).
+                    // The same sum, to the search's tolerance of 1e-15 instead of 1e-19: of
+                    // the value, or of the sums (below 1) where the far lower tail's form
+                    // cancels (t and delta of opposite signs, the tail toward t).
                     const real alone = upper ? d.UpperTail(t) : d.Cdf(t);
-                    EXPECT_LE(std::fabs(value - alone), 1e-17L * alone);
+                    const bool cancelling = (delta > 0 && t < 0 && !upper) || (delta < 0 && t > 0 && upper);
+                    EXPECT_LE(std::fabs(value - alone), 2e-15L * (cancelling ? real{1} : alone));
                     if (std::isnan(slope))  // the far lower tail by quadrature: no slope formed
                         continue;
                     const bool smallerUpper = d.UpperTail(t) < d.Cdf(t);
