@@ -336,6 +336,7 @@ struct tStartValues {
     real Df = 0;
     int64_t K0 = 0;
     real FOdd = 0, FEven = 0, GOdd = 0, GEven = 0;
+    real YPowerM = 0;  // y^m = 1 - I_x(1, m)
 };
 
 // The series' far lower tail is replaced by the quadrature once its terms cancel to less
@@ -564,9 +565,11 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
     if (!(last.Valid && last.U == u && last.Df == Df && last.K0 == c.K0 && last.Upper == upper)) {
         real gOdd = 0;   // G at k0: x^a y^m / (a B(a, m)), a = k0 + 1/2
         real gEven = 0;  // the same with a = k0 + 1
+        real yPowerM = 0;
         if (y > 0) {
             const real lnx = std::log(x);
             const real lny = std::log(y);
+            yPowerM = std::exp(m * lny);
             gOdd = std::exp(c.LnFrontOdd + (k0 + 0.5L) * lnx + m * lny) / (k0 + 0.5L);
             gEven = std::exp(c.LnFrontEven + (k0 + 1) * lnx + m * lny) / (k0 + 1);
         }
@@ -576,6 +579,7 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
         next.FEven = IncompleteBetaTailFromFront(x, y, k0 + 1, m, (k0 + 1) * gEven, evenComplement);
         next.GOdd = gOdd;
         next.GEven = gEven;
+        next.YPowerM = yPowerM;
         next.U = u;
         next.Df = Df;
         next.K0 = c.K0;
@@ -607,7 +611,7 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
         //   u < 0:   d (sum P_j G^o_j - sum Q_j G^e_j) - phi(d) y^m
         // and the upper tail's slope is its negative.
         // For u < 0 the slope cancels where the lower tail does: there it is not formed.
-        const real front = normalDensity() * std::pow(y, m);
+        const real front = normalDensity() * last.YPowerM;
         const real lowerSlope =
             (positive ? -c.D * (oddSlope + evenSlope) : c.D * (oddSlope - evenSlope)) - front;
         const bool cancelled =
