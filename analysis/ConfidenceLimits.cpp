@@ -8,11 +8,15 @@
 //      when W = c X / sqrt(nu) - Z >= delta, so G(c; nu, delta) = P(W >= delta). W is
 //      nearly normal, with mean c m1 (m1 = E X / sqrt(nu)) and variance
 //      s^2 = 1 + c^2 (1 - m1^2); hence delta0 = c m1 - s z_p, z_p the standard normal
-//      p-quantile. The bracket [delta0 - s, delta0 + s] is doubled outward until the
-//      equation changes sign across it.
-//   2. Solve. Brent's method (inverse quadratic interpolation and secant steps, falling
-//      back to bisection when they would leave the bracket): superlinear convergence, a
-//      handful of evaluations from the bracket of step 1. For p <= 1/2 the equation is
+//      p-quantile, plus the skewness term of W's quantile expansion.
+//   2. Solve. Newton's method from delta0 on the slope in delta that the series forms with
+//      the value (one pass for both), kept inside the bracket its own points establish:
+//      from the improved start two or three evaluations reach the tolerance, and once the
+//      steps show the quadratic convergence the last step is taken without evaluating.
+//      Where the slope is not formed, a step leaves the bracket or the convergence is slow,
+//      Brent's method takes over (inverse quadratic interpolation and secant steps, falling
+//      back to bisection) from a bracket [delta0 - s, delta0 + s] doubled outward until the
+//      equation changes sign across it. For p <= 1/2 the equation is
 //      G - p = 0; for p > 1/2 it is (1 - p) - U = 0 with U = P(T > c) the upper tail
 //      summed in its own right, so that each side keeps its relative accuracy.
 //   3. Stop. The limit is the percentage 100 Phi(delta / sqrt(nu + 1)); a change h in delta
@@ -132,7 +136,13 @@ real NoncentralityForQuantile(real df, real c, real p)
     const real m1 = std::sqrt(2 / df) * std::exp(stats::LnGammaRatio(df / 2, 0.5L));
     const real spread = std::sqrt(1 + c * c * std::fabs(1 - m1 * m1));
     const real z = NormalQuantile(p);
-    const real start = c * m1 - spread * z;
+    // The skewness term of the quantile's expansion in cumulants, s (z^2 - 1) gamma / 6,
+    // with gamma the skewness of W from its third cumulant c^3 m1 (1 - 2 nu (1 - m1^2)) / nu
+    // (that of the chi variable; Z adds none), brings the start some ten times closer, which
+    // saves one Newton step in most cases.
+    const real thirdCumulant = c * c * c * m1 * (1 - 2 * df * (1 - m1 * m1)) / df;
+    const real skewness = thirdCumulant / (spread * spread * spread);
+    const real start = c * m1 - spread * z + spread * (z * z - 1) * skewness / 6;
     const auto clamp = [](real delta) { return std::fmax(-LargestDelta, std::fmin(LargestDelta, delta)); };
     // 3. (used by both searches) The half width of the bracket, or the Newton step, that
     // changes the limit in percent by LimitTolerance relative at delta = b.
