@@ -516,11 +516,12 @@ private slots:
         QVERIFY(QFileInfo(blocked + "/inside").isDir());
     }
 
-    // A table that takes more than a second: progress on a terminal, none on a pipe.
+    // A table that takes more than a second: progress on a terminal, none on a pipe. 40,000
+    // rows take two seconds even at the 20,000 rows per second the table is built for.
     void progressOnlyOnATerminal()
     {
         const QString path = folder.filePath(QStringLiteral("big.csv"));
-        QVERIFY(WriteFile(path, ClinicalTable(8000)));
+        QVERIFY(WriteFile(path, ClinicalTable(40000)));
         const QString out = folder.filePath(QStringLiteral("big-out.csv"));
         const Run piped = Start({"--table", path, "--output", out});
         QCOMPARE(piped.status, 0);
@@ -534,7 +535,7 @@ private slots:
         QVERIFY(p.waitForFinished(300000));
         QCOMPARE(p.exitCode(), 0);
         const QByteArray terminal = p.readAllStandardOutput();
-        QVERIFY2(terminal.contains("caseband: 8000 of 8000 rows"), terminal.right(200).constData());
+        QVERIFY2(terminal.contains("caseband: 40000 of 40000 rows"), terminal.right(200).constData());
         QVERIFY(terminal.contains("\rcaseband: "));
     }
 
