@@ -160,6 +160,15 @@ real NoncentralityForQuantile(real df, real c, real p)
     };
     const real most = spread;  // the approximation is seldom off by more than its spread
 
+    // At the range's end the answer is that end when every delta beyond it gives the same
+    // double percentage; otherwise the noncentrality is out of the series' range.
+    const auto atRangeEnd = [&](real end) {
+        if (PercentSaturated(end / rootN))
+            return end;
+        stats::RaiseArgumentErrorIf(true, stats::IdArgumentTooLarge);
+        return end;
+    };
+
     // 2a. Newton's method on the slope the series gives with the value, kept inside the
     // bracket its own points establish (f rises with delta). Once two steps show the
     // quadratic convergence, the error after a step h is about K h^2 with
@@ -180,6 +189,9 @@ real NoncentralityForQuantile(real df, real c, real p)
                 below = x;
             else
                 above = x;
+            // The root lies beyond an end of the range.
+            if ((x <= -LargestDelta && fx > 0) || (x >= LargestDelta && fx < 0))
+                return atRangeEnd(x <= -LargestDelta ? -LargestDelta : LargestDelta);
             if (!(slope > 0) || !std::isfinite(slope))
                 break;
             real step = -fx / slope;
@@ -222,14 +234,6 @@ real NoncentralityForQuantile(real df, real c, real p)
         std::swap(fa, fb);
     }
     real width = b - a;
-    // At the range's end the answer is that end when every delta beyond it gives the same
-    // double percentage; otherwise the noncentrality is out of the series' range.
-    const auto atRangeEnd = [&](real end) {
-        if (PercentSaturated(end / rootN))
-            return end;
-        stats::RaiseArgumentErrorIf(true, stats::IdArgumentTooLarge);
-        return end;
-    };
     while (fa > 0) {  // the root lies below a
         if (a <= -LargestDelta)
             return atRangeEnd(-LargestDelta);
