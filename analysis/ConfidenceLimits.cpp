@@ -61,9 +61,27 @@ real LowerNormalTail(real z)
     return std::erfc(-z / std::numbers::sqrt2_v<real>) / 2;
 }
 
+real NormalQuantileByNewton(real p);
+
 // The standard normal p-quantile to about 1e-8, by Newton steps on the directly computed
 // tail (only the starting bracket depends on it).
 real NormalQuantile(real p)
+{
+    // Every case asks for the same few levels: the thread's last two answers are kept.
+    thread_local real lastP[2] = {-1, -1};
+    thread_local real lastZ[2] = {0, 0};
+    for (int i = 0; i < 2; ++i)
+        if (lastP[i] == p)
+            return lastZ[i];
+    const real z = NormalQuantileByNewton(p);
+    lastP[1] = lastP[0];
+    lastZ[1] = lastZ[0];
+    lastP[0] = p;
+    lastZ[0] = z;
+    return z;
+}
+
+real NormalQuantileByNewton(real p)
 {
     const bool lower = p < 0.5L;
     const real tail = lower ? p : 1 - p;
