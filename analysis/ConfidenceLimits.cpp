@@ -8,11 +8,15 @@
 //      when W = c X / sqrt(nu) - Z >= delta, so G(c; nu, delta) = P(W >= delta). W is
 //      nearly normal, with mean c m1 (m1 = E X / sqrt(nu)) and variance
 //      s^2 = 1 + c^2 (1 - m1^2); hence delta0 = c m1 - s z_p, z_p the standard normal
-//      p-quantile. The bracket [delta0 - s, delta0 + s] is doubled outward until the
-//      equation changes sign across it.
-//   2. Solve. Brent's method (inverse quadratic interpolation and secant steps, falling
-//      back to bisection when they would leave the bracket): superlinear convergence, a
-//      handful of evaluations from the bracket of step 1. For p <= 1/2 the equation is
+//      p-quantile, plus the skewness term of W's quantile expansion.
+//   2. Solve. Newton's method from delta0 on the slope in delta that the series forms with
+//      the value (one pass for both), kept inside the bracket its own points establish:
+//      from the improved start two or three evaluations reach the tolerance, and once the
+//      steps show the quadratic convergence the last step is taken without evaluating.
+//      Where the slope is not formed, a step leaves the bracket or the convergence is slow,
+//      Brent's method takes over (inverse quadratic interpolation and secant steps, falling
+//      back to bisection) from a bracket [delta0 - s, delta0 + s] doubled outward until the
+//      equation changes sign across it. For p <= 1/2 the equation is
 //      G - p = 0; for p > 1/2 it is (1 - p) - U = 0 with U = P(T > c) the upper tail
 //      summed in its own right, so that each side keeps its relative accuracy.
 //   3. Stop. The limit is the percentage 100 Phi(delta / sqrt(nu + 1)); a change h in delta
@@ -41,6 +45,10 @@ constexpr real LowerProbability = 0.025L;  // its root gives the upper limit
 // Relative accuracy of the limit in percent at which the search stops; the limits are
 // wanted to 1e-12, the distribution function is accurate to about 1e-18.
 constexpr real LimitTolerance = 1e-13L;
+// Newton steps before the search hands over to Brent's method, and the factor by which
+// the error estimated from the last two steps must fall below the tolerance to end it.
+constexpr int NewtonSteps = 8;
+constexpr real NewtonSafety = 16;
 // The bracket is never asked to be narrower than this many units in the last place.
 constexpr real UlpFloor = 4 * std::numeric_limits<real>::epsilon();
 // Largest noncentrality the series accepts: delta^2 / 2 <= 2147483647.
@@ -53,9 +61,27 @@ real LowerNormalTail(real z)
     return std::erfc(-z / std::numbers::sqrt2_v<real>) / 2;
 }
 
+real NormalQuantileByNewton(real p);
+
 // The standard normal p-quantile to about 1e-8, by Newton steps on the directly computed
 // tail (only the starting bracket depends on it).
 real NormalQuantile(real p)
+{
+    // Every case asks for the same few levels: the thread's last two answers are kept.
+    thread_local real lastP[2] = {-1, -1};
+    thread_local real lastZ[2] = {0, 0};
+    for (int i = 0; i < 2; ++i)
+        if (lastP[i] == p)
+            return lastZ[i];
+    const real z = NormalQuantileByNewton(p);
+    lastP[1] = lastP[0];
+    lastZ[1] = lastZ[0];
+    lastP[0] = p;
+    lastZ[0] = z;
+    return z;
+}
+
+real NormalQuantileByNewton(real p)
 {
     const bool lower = p < 0.5L;
     const real tail = lower ? p : 1 - p;
@@ -95,6 +121,16 @@ public:
             return Distribution.UpperTail(C) - Target;
         return Target - Distribution.Cdf(C);
     }
+    // The same with its derivative in delta (positive; a not-a-number where the
+    // distribution does not form it), from the same pass over the series.
+    real operator()(real delta, real& slope)
+    {
+        Distribution.SetParameters(Df, delta, 0);
+        real tailSlope = 0;
+        const real tail = Distribution.TailAndSlope(C, Upper, tailSlope);
+        slope = Upper ? tailSlope : -tailSlope;
+        return Upper ? tail - Target : Target - tail;
+    }
 
 private:
     real Df;
@@ -118,15 +154,91 @@ real NoncentralityForQuantile(real df, real c, real p)
     const real m1 = std::sqrt(2 / df) * std::exp(stats::LnGammaRatio(df / 2, 0.5L));
     const real spread = std::sqrt(1 + c * c * std::fabs(1 - m1 * m1));
     const real z = NormalQuantile(p);
-    const real start = c * m1 - spread * z;
+    // The skewness term of the quantile's expansion in cumulants, s (z^2 - 1) gamma / 6,
+    // with gamma the skewness of W from its third cumulant c^3 m1 (1 - 2 nu (1 - m1^2)) / nu
+    // (that of the chi variable; Z adds none), brings the start some ten times closer, which
+    // saves one Newton step in most cases.
+    const real thirdCumulant = c * c * c * m1 * (1 - 2 * df * (1 - m1 * m1)) / df;
+    const real skewness = thirdCumulant / (spread * spread * spread);
+    const real start = c * m1 - spread * z + spread * (z * z - 1) * skewness / 6;
     const auto clamp = [](real delta) { return std::fmax(-LargestDelta, std::fmin(LargestDelta, delta)); };
+    // 3. (used by both searches) The half width of the bracket, or the Newton step, that
+    // changes the limit in percent by LimitTolerance relative at delta = b.
+    const auto toleranceAt = [rootN](real b) {
+        const real x = b / rootN;
+        const real ratio = LowerNormalTail(x) /  // Phi / phi
+                           (std::exp(-x * x / 2) * 0.398942280401432677939946L);
+        const real deltaScale = std::fmax(real{1}, std::fabs(b));
+        const real percentScale = rootN * ratio;
+        real tolerance = LimitTolerance * (percentScale < deltaScale ? percentScale : deltaScale);
+        const real floor = UlpFloor * std::fabs(b);
+        if (!(tolerance > floor))
+            tolerance = floor;
+        return tolerance;
+    };
+    const real most = spread;  // the approximation is seldom off by more than its spread
+
+    // At the range's end the answer is that end when every delta beyond it gives the same
+    // double percentage; otherwise the noncentrality is out of the series' range.
+    const auto atRangeEnd = [&](real end) {
+        if (PercentSaturated(end / rootN))
+            return end;
+        stats::RaiseArgumentErrorIf(true, stats::IdArgumentTooLarge);
+        return end;
+    };
+
+    // 2a. Newton's method on the slope the series gives with the value, kept inside the
+    // bracket its own points establish (f rises with delta). Once two steps show the
+    // quadratic convergence, the error after a step h is about K h^2 with
+    // K = |h| / |h_previous|^2; the search ends without a further evaluation when that is
+    // far below the tolerance. A missing slope, a step leaving the bracket or a slow
+    // convergence hands over to Brent's method below.
+    {
+        real x = clamp(start);
+        real slope = 0;
+        real fx = f(x, slope);
+        real below = -LargestDelta - 1;  // f < 0 here: the root lies above
+        real above = LargestDelta + 1;   // f > 0 here: the root lies below
+        real previousStep = 0;
+        for (int iteration = 0; iteration < NewtonSteps; ++iteration) {
+            if (fx == 0)
+                return x;
+            if (fx < 0)
+                below = x;
+            else
+                above = x;
+            // The root lies beyond an end of the range.
+            if ((x <= -LargestDelta && fx > 0) || (x >= LargestDelta && fx < 0))
+                return atRangeEnd(x <= -LargestDelta ? -LargestDelta : LargestDelta);
+            if (!(slope > 0) || !std::isfinite(slope))
+                break;
+            real step = -fx / slope;
+            if (!(std::fabs(step) <= most))
+                step = step > 0 ? most : -most;
+            const real next = clamp(x + step);
+            const real tolerance = toleranceAt(x);
+            if (std::fabs(step) <= tolerance / 4 && iteration > 0)
+                return next;
+            if (previousStep != 0 && std::fabs(step) < std::fabs(previousStep) / 16) {
+                const real k = std::fabs(step) / (previousStep * previousStep);
+                if (NewtonSafety * k * step * step <= tolerance / 4 && next > below && next < above)
+                    return next;
+            }
+            if (!(next > below && next < above) || next == x)
+                break;
+            previousStep = step;
+            x = next;
+            fx = f(x, slope);
+        }
+    }
+
+    // 2b. Brent's method from the bracket of step 1.
     // A first point at the start and a second one step of the approximation's own slope,
     // phi(z_p) / s, away: near the root both, and for most cases already on either side.
     const real slope = std::exp(-z * z / 2) * 0.398942280401432677939946L / spread;
     real a = clamp(start);
     real fa = f(a);
     real step = -fa / slope;
-    const real most = spread;  // the approximation is seldom off by more than its spread
     if (!(std::fabs(step) <= most))
         step = fa > 0 ? -most : most;
     if (std::fabs(step) < UlpFloor * std::fabs(a))
@@ -140,14 +252,6 @@ real NoncentralityForQuantile(real df, real c, real p)
         std::swap(fa, fb);
     }
     real width = b - a;
-    // At the range's end the answer is that end when every delta beyond it gives the same
-    // double percentage; otherwise the noncentrality is out of the series' range.
-    const auto atRangeEnd = [&](real end) {
-        if (PercentSaturated(end / rootN))
-            return end;
-        stats::RaiseArgumentErrorIf(true, stats::IdArgumentTooLarge);
-        return end;
-    };
     while (fa > 0) {  // the root lies below a
         if (a <= -LargestDelta)
             return atRangeEnd(-LargestDelta);
@@ -190,15 +294,7 @@ real NoncentralityForQuantile(real df, real c, real p)
             fc = fa;
         }
         // 3. Stopping rule: the limit's relative change across half the bracket.
-        const real x = b / rootN;
-        const real ratio = LowerNormalTail(x) /  // Phi / phi
-                           (std::exp(-x * x / 2) * 0.398942280401432677939946L);
-        const real deltaScale = std::fmax(real{1}, std::fabs(b));
-        const real percentScale = rootN * ratio;
-        real tolerance = LimitTolerance * (percentScale < deltaScale ? percentScale : deltaScale);
-        const real floor = UlpFloor * std::fabs(b);
-        if (!(tolerance > floor))
-            tolerance = floor;
+        const real tolerance = toleranceAt(b);
         const real half = (cc - b) / 2;
         if (std::fabs(half) <= tolerance || fb == 0)
             return b;

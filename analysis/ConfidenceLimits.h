@@ -9,9 +9,9 @@
 #include "distrib.h"
 
 // The noncentrality delta at which the p-quantile of the non-central t with df degrees of
-// freedom equals c, that is G(c; df, delta) = p: a bracket from the normal approximation,
-// then Brent's method (see the .cpp). Any p strictly between 0 and 1 is accepted (id 1302
-// below 0, 1315 above 1 or at an end). The answer is the root to about 1e-13 relative in
+// freedom equals c, that is G(c; df, delta) = p: a start from the normal approximation,
+// then Newton's method with Brent's as the fallback (see the .cpp). Any p strictly between
+// 0 and 1 is accepted (id 1302 below 0, 1315 above 1 or at an end). The answer is the root to about 1e-13 relative in
 // 100 Phi(delta / sqrt(df + 1)), wherever that lies in its tail, and to about 1e-13
 // relative in delta (absolute for |delta| < 1). The equation is set on the smaller side
 // of the distribution (G for p <= 1/2, the directly summed upper tail for p > 1/2), so the

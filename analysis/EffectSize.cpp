@@ -33,7 +33,8 @@ EffectLimits ClassicalEffectLimits(double mean, double sd, int32_t n, double sco
                                    IntervalKind kind)
 {
     // The same steps, in the same precision, as ComputeConfidenceLimits: c stored as a
-    // double, each delta kept in long double, then Phi(delta / sqrt(n)) of the standard normal.
+    // double, each delta kept in extended precision, then Phi(delta / sqrt(n)) of the
+    // standard normal.
     const real rootN = std::sqrt(static_cast<real>(n));
     const double c = static_cast<double>(rootN * ((static_cast<real>(score) - mean) / sd));
     const real df = static_cast<real>(n - 1);

@@ -48,6 +48,7 @@
 #include <cmath>
 #include <numbers>
 #include <algorithm>
+#include <limits>
 
 namespace stats {
 
@@ -132,80 +133,132 @@ struct tFamily {
     bool Complement;   // f_j = 1 - I_x(a_j, m)
 };
 
+// The slope in delta is summed to this relative level of itself (the search's Newton steps
+// need far less; the value keeps SeriesTolerance).
+constexpr real SlopeTolerance = 1e-14L;
+// The value that comes with the slope is summed to this relative level: the search's
+// Newton steps move delta by the value over the slope, so an error of 1e-15 of the value
+// (a value near the search's target probability) moves the root by far less than the
+// 1e-13 the search asks of it; about a tenth of the terms fewer than SeriesTolerance.
+constexpr real SearchTolerance = 1e-15L;
+
 // The stopping test runs on every StopCheckInterval-th term only (the bound holds for any
 // term, so a later stop only adds terms that are already negligible).
 constexpr int64_t StopCheckInterval = 4;
 
-template <bool Complement>
+// With WithSlope, slope receives sum_j w_j G_j over the same terms (the derivative of the
+// family in lambda is minus that sum, since dw_j / dlambda = w_(j-1) - w_j).
+template <bool Complement, bool WithSlope>
 real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
-                 real base)
+                 real base, real* slope)
 {
-    const real a0 = static_cast<real>(k0) + family.Shift;
+    // With the slope (the search's evaluation) the value is wanted to SearchTolerance only.
+    const real valueTolerance = WithSlope ? SearchTolerance : SeriesTolerance;
     real sum = family.W0 * family.F0;
-    // Forward: j = k0 + 1, k0 + 2, ...
+    real slopeSum = family.W0 * family.G0;
+    // The loops carry only w, f, g and the sum (the x87 stack holds eight values; a value
+    // spilled to memory and reloaded every step costs more than the step's arithmetic):
+    // a_j, the weight's divisor and the ratio's factors are formed from the index.
+    const real shift = family.Shift;
+    const real weightShift = family.WeightShift;
+    const real shiftM = family.Shift + m;
+    const real shiftM1 = family.Shift - 1 + m;
+    // Forward: j = k0 + 1, k0 + 2, ...; the step from j - 1 to j.
     {
-        real w = family.W0, f = family.F0, g = family.G0, a = a0;
-        real j = static_cast<real>(k0);
+        real w = family.W0, f = family.F0, g = family.G0;
         for (int64_t i = k0 + 1; i <= jHigh; ++i) {
+            const real j = static_cast<real>(i);
             f = Complement ? f + g : f - g;
             if (f < 0)
                 f = 0;
-            g = g * x * (a + m) / (a + 1);
-            a += 1;
+            // G_j = G_(j-1) x (a_(j-1) + m) / (a_(j-1) + 1) and w_j = w_(j-1) lambda /
+            // (j + weightShift), both ratios from one division, off the chains of g and w.
+            const real gDenominator = j + shift;
+            const real wDenominator = j + weightShift;
+            const real inverse = 1 / (gDenominator * wDenominator);
+            g *= x * (j + shiftM1) * wDenominator * inverse;
             // The ratio of this step bounds every later one (they fall with j).
-            const real ratio = lambda / (j + 1 + family.WeightShift);
+            const real ratio = lambda * gDenominator * inverse;
             w *= ratio;
-            j += 1;
             sum += w * f;
+            if constexpr (WithSlope)
+                slopeSum += w * g;
             if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0) {
                 // Later f's: I falls, so f bounds them; the complement rises, by at most
                 // G / (1 - rho) with rho = x (a + m) / (a + 1) the ratio of the G's, which
                 // falls with a when m >= 1; otherwise by at most up to 1.
                 real bound = f;
+                const real rho = x * (j + shiftM) / (j + shift + 1);
                 if (Complement) {
-                    const real rho = x * (a + m) / (a + 1);
-                    bound = m >= 1 && rho < 1 ? std::fmin(real{1}, f + g / (1 - rho)) : real{1};
+                    const bool falling = m >= 1 && rho < 1;
+                    bound = falling ? std::fmin(real{1}, f + g / (1 - rho)) : real{1};
                 }
-                if (w * ratio * bound <= SeriesTolerance * (sum + base) * (1 - ratio))
+                const bool done = w * ratio * bound <= valueTolerance * (sum + base) * (1 - ratio);
+                if (done && !WithSlope)
+                    break;
+                if constexpr (WithSlope) {
+                    // The slope's terms w_j G_j fall at least by ratio times the G's ratio,
+                    // which is rho and falls with a for m >= 1, and is below x otherwise.
+                    const real gRho = (m >= 1 ? rho : x) * ratio;
+                    if (done && gRho < 1 && w * g * gRho <= SlopeTolerance * slopeSum * (1 - gRho))
+                        break;
+                }
+            }
+            if ((i & (FaultCheckInterval - 1)) == 0)
+                CheckFaults();
+        }
+    }
+    // Backward: j = k0 - 1, k0 - 2, ..., jLow; the step from j + 1 to j.
+    {
+        real w = family.W0, f = family.F0, g = family.G0;
+        const real inverseLambda = 1 / lambda;
+        const real inverseX = 1 / x;
+        for (int64_t i = k0 - 1; i >= jLow; --i) {
+            const real j = static_cast<real>(i);
+            // The ratio of this step bounds every earlier one (they fall as j falls).
+            const real ratio = (j + 1 + weightShift) * inverseLambda;
+            w *= ratio;
+            // G_j = G_(j+1) a_(j+1) / (x (a_(j+1) - 1 + m)).
+            g *= (j + 1 + shift) * inverseX / (j + shiftM);
+            f = Complement ? f - g : f + g;
+            if (f < 0)
+                f = 0;
+            sum += w * f;
+            if constexpr (WithSlope)
+                slopeSum += w * g;
+            if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0 &&
+                w * ratio * (Complement ? f : real{1}) <= valueTolerance * (sum + base) * (1 - ratio)) {
+                if (!WithSlope)
+                    break;
+                // Earlier slope terms: the G's grow backwards by a_j / (x (a_j - 1 + m)) <= 1 / x
+                // for m >= 1, so the terms fall at least by ratio / x; otherwise G_j <= 1.
+                const real gRho = ratio / x;
+                const bool slopeDone = m >= 1 && gRho < 1
+                                           ? w * g * gRho <= SlopeTolerance * slopeSum * (1 - gRho)
+                                           : w * ratio <= SlopeTolerance * slopeSum * (1 - ratio);
+                if (slopeDone)
                     break;
             }
             if ((i & (FaultCheckInterval - 1)) == 0)
                 CheckFaults();
         }
     }
-    // Backward: j = k0 - 1, k0 - 2, ..., jLow.
-    {
-        real w = family.W0, f = family.F0, g = family.G0, a = a0;
-        real j = static_cast<real>(k0);
-        const real inverseLambda = 1 / lambda;
-        const real inverseX = 1 / x;
-        for (int64_t i = k0 - 1; i >= jLow; --i) {
-            // The ratio of this step bounds every earlier one (they fall as j falls).
-            const real ratio = (j + family.WeightShift) * inverseLambda;
-            w *= ratio;
-            j -= 1;
-            g = g * a * inverseX / (a - 1 + m);  // G_(j) from G_(j+1)
-            a -= 1;
-            f = Complement ? f - g : f + g;
-            if (f < 0)
-                f = 0;
-            sum += w * f;
-            if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0 &&
-                w * ratio * (Complement ? f : real{1}) <= SeriesTolerance * (sum + base) * (1 - ratio))
-                break;
-            if ((i & (FaultCheckInterval - 1)) == 0)
-                CheckFaults();
-        }
-    }
+    if constexpr (WithSlope)
+        *slope = slopeSum;
     return sum;
 }
 
 real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
-               real base)
+               real base, real* slope)
 {
+    if (slope != nullptr) {
+        if (family.Complement)
+            return SumFamilyOf<true, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope);
+        return SumFamilyOf<false, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope);
+    }
     if (family.Complement)
-        return SumFamilyOf<true>(family, x, m, lambda, k0, jLow, jHigh, base);
-    return SumFamilyOf<false>(family, x, m, lambda, k0, jLow, jHigh, base);
+        return SumFamilyOf<true, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr);
+    return SumFamilyOf<false, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr);
 }
 
 // Nodes and weights of the 20-point Gauss-Legendre rule on [-1, 1], found once by Newton's
@@ -273,6 +326,18 @@ real FarLowerTailByQuadrature(real u, real d, real nu)
     }
     return sum;
 }
+
+// The incomplete beta values I_x (or their complements) and the G's at k0 of both families
+// for the point u, nu and the tail asked for: one call's starting values, kept per thread.
+struct tStartValues {
+    bool Valid = false;
+    bool Upper = false;
+    real U = 0;
+    real Df = 0;
+    int64_t K0 = 0;
+    real FOdd = 0, FEven = 0, GOdd = 0, GEven = 0;
+    real YPowerM = 0;  // y^m = 1 - I_x(1, m)
+};
 
 // The series' far lower tail is replaced by the quadrature once its terms cancel to less
 // than this fraction of their size (about five digits lost of the extended nineteen).
@@ -356,8 +421,24 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
 
     // -ln B(k0 + a, m) without cancellation when m or k0 is large (ln Gamma(k0) alone
     // would carry a rounding of k0 ln(k0) 1e-19: 1e-9 at k0 = 4.5e8, n = 999999, z = -30).
-    c.LnFrontOdd = -LnBeta(k0 + 0.5L, m);
-    c.LnFrontEven = -LnBeta(k0 + 1, m);
+    // They depend on (k0, m) only: the thread's last pair is reused while a search keeps k0.
+    thread_local struct {
+        bool Valid = false;
+        int64_t K0 = 0;
+        real M = 0, Odd = 0, Even = 0;
+    } lastFronts;
+    if (!(lastFronts.Valid && lastFronts.K0 == c.K0 && lastFronts.M == m)) {
+        const real odd = -LnBeta(k0 + 0.5L, m);
+        const real even = -LnBeta(k0 + 1, m);
+        CheckFinite(odd + even);
+        lastFronts.Odd = odd;
+        lastFronts.Even = even;
+        lastFronts.K0 = c.K0;
+        lastFronts.M = m;
+        lastFronts.Valid = true;
+    }
+    c.LnFrontOdd = lastFronts.Odd;
+    c.LnFrontEven = lastFronts.Even;
     c.CentralDensityAtZero = std::exp(lnCentralDensityAtZero - lambda);
     guard.Check(c.HalfWeight + c.HalfQ + c.NormalTail + c.LnFrontOdd + c.LnFrontEven +
                 c.CentralDensityAtZero);
@@ -446,27 +527,26 @@ real tNon_central_t_distribution::Density(real x) const
     return guard.Check(SumDensity(u));
 }
 
-real tNon_central_t_distribution::SumTail(real u, bool upper) const
+real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
 {
     ++EvaluationCounts.SeriesPasses;
     const tSeriesConstants& c = Series;
-    if (u == 0)  // Phi(-d) below, Phi(d) above
+    // phi(d) = e^-lambda / sqrt(2 pi), the slope of Phi(-d).
+    const auto normalDensity = [&c] { return std::exp(-c.Lambda - LnTwoPi / 2); };
+    const auto atOrigin = [&] {
+        if (slope != nullptr)
+            *slope = upper ? normalDensity() : -normalDensity();
         return upper ? tNormal_distribution::Tail(c.D, false) : c.NormalTail;
+    };
+    if (u == 0)  // Phi(-d) below, Phi(d) above
+        return atOrigin();
     const real uu = u * u;
     const real x = uu / (uu + Df);
     const real y = Df / (uu + Df);
     if (!(x > 0))  // u^2 underflowed: the point is the origin
-        return upper ? tNormal_distribution::Tail(c.D, false) : c.NormalTail;
+        return atOrigin();
     const real m = c.M;
     const real k0 = static_cast<real>(c.K0);
-    real gOdd = 0;   // G at k0: x^a y^m / (a B(a, m)), a = k0 + 1/2
-    real gEven = 0;  // the same with a = k0 + 1
-    if (y > 0) {
-        const real lnx = std::log(x);
-        const real lny = std::log(y);
-        gOdd = std::exp(c.LnFrontOdd + (k0 + 0.5L) * lnx + m * lny) / (k0 + 0.5L);
-        gEven = std::exp(c.LnFrontEven + (k0 + 1) * lnx + m * lny) / (k0 + 1);
-    }
     // Which tail of each incomplete beta function enters (see the header):
     //   u > 0: lower  Phi(-d) + sum P_j I^o_j + sum Q_j I^e_j
     //          upper  sum P_j C^o_j + sum Q_j C^e_j
@@ -478,24 +558,77 @@ real tNon_central_t_distribution::SumTail(real u, bool upper) const
     const bool evenComplement = upper;
     const int64_t jHigh = c.KMax;
     const int64_t jLow = std::max<int64_t>(0, 2 * c.K0 - c.KMax);
-    // The fronts x^a y^m / B(a, m) are a G at k0.
-    const real fOdd = IncompleteBetaTailFromFront(x, y, k0 + 0.5L, m, (k0 + 0.5L) * gOdd, oddComplement);
-    const real fEven = IncompleteBetaTailFromFront(x, y, k0 + 1, m, (k0 + 1) * gEven, evenComplement);
+    // The incomplete beta values and G's at k0 depend on (u, nu, k0) and the tail only, not
+    // on lambda: a search over delta at a fixed point, whose last steps keep k0, takes them
+    // from the thread's last call instead of evaluating the continued fractions again.
+    thread_local tStartValues last;
+    if (!(last.Valid && last.U == u && last.Df == Df && last.K0 == c.K0 && last.Upper == upper)) {
+        real gOdd = 0;   // G at k0: x^a y^m / (a B(a, m)), a = k0 + 1/2
+        real gEven = 0;  // the same with a = k0 + 1
+        real yPowerM = 0;
+        if (y > 0) {
+            const real lnx = std::log(x);
+            const real lny = std::log(y);
+            yPowerM = std::exp(m * lny);
+            gOdd = std::exp(c.LnFrontOdd + (k0 + 0.5L) * lnx + m * lny) / (k0 + 0.5L);
+            gEven = std::exp(c.LnFrontEven + (k0 + 1) * lnx + m * lny) / (k0 + 1);
+        }
+        // The fronts x^a y^m / B(a, m) are a G at k0.
+        tStartValues next;
+        next.FOdd = IncompleteBetaTailFromFront(x, y, k0 + 0.5L, m, (k0 + 0.5L) * gOdd, oddComplement);
+        next.FEven = IncompleteBetaTailFromFront(x, y, k0 + 1, m, (k0 + 1) * gEven, evenComplement);
+        next.GOdd = gOdd;
+        next.GEven = gEven;
+        next.YPowerM = yPowerM;
+        next.U = u;
+        next.Df = Df;
+        next.K0 = c.K0;
+        next.Upper = upper;
+        next.Valid = true;
+        last = next;
+    }
+    const real fOdd = last.FOdd;
+    const real fEven = last.FEven;
+    const real gOdd = last.GOdd;
+    const real gEven = last.GEven;
     const tFamily odd{c.HalfWeight, fOdd, gOdd, 0.5L, 0, oddComplement};
     const tFamily even{c.HalfQ, fEven, gEven, 1, 0.5L, evenComplement};
     const real base = upper ? (positive ? real{0} : real{0.5L}) : c.NormalTail;
     // Each family is summed to SeriesTolerance of the whole result, not of itself: the even
     // family with the odd one's k0 term standing in for it, then the odd family with the
     // even family's sum.
-    const real evenSum = SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0);
-    const real oddSum = SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum);
+    real oddSlope = 0;   // sum P_j G^o_j
+    real evenSlope = 0;  // sum Q_j G^e_j
+    const real evenSum = SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
+                                   slope != nullptr ? &evenSlope : nullptr);
+    const real oddSum = SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum,
+                                  slope != nullptr ? &oddSlope : nullptr);
+    if (slope != nullptr) {
+        // d/dd of the lower tail: the weights give dP_j / dd = d (P_(j-1) - P_j) and
+        // dQ_j / dd = d (Q_(j-1) - Q_j) plus phi(d) at j = 0, so that with
+        // G_j = I_j - I_(j+1) and I^e_0 = I_x(1, m) = 1 - y^m
+        //   u > 0:  -d (sum P_j G^o_j + sum Q_j G^e_j) - phi(d) y^m
+        //   u < 0:   d (sum P_j G^o_j - sum Q_j G^e_j) - phi(d) y^m
+        // and the upper tail's slope is its negative.
+        // For u < 0 the slope cancels where the lower tail does: there it is not formed.
+        const real front = normalDensity() * last.YPowerM;
+        const real lowerSlope =
+            (positive ? -c.D * (oddSlope + evenSlope) : c.D * (oddSlope - evenSlope)) - front;
+        const bool cancelled =
+            !positive && std::fabs(lowerSlope) < CancellationLimit * (c.D * (oddSlope + evenSlope) + front);
+        *slope = cancelled ? std::numeric_limits<real>::quiet_NaN() : upper ? -lowerSlope : lowerSlope;
+    }
     if (upper)
         return positive ? oddSum + evenSum : 0.5L + oddSum + evenSum;
     if (positive)
         return c.NormalTail + oddSum + evenSum;
     const real lower = c.NormalTail - oddSum + evenSum;
-    if (lower < CancellationLimit * (c.NormalTail + oddSum + evenSum) && Df >= 1)
+    if (lower < CancellationLimit * (c.NormalTail + oddSum + evenSum) && Df >= 1) {
+        // The slope above cancels as the tail does: not formed here.
+        if (slope != nullptr)
+            *slope = std::numeric_limits<real>::quiet_NaN();
         return FarLowerTailByQuadrature(u, c.D, Df);
+    }
     return lower > 0 ? lower : 0;
 }
 
@@ -513,6 +646,26 @@ real tNon_central_t_distribution::Tail(real x, bool upper) const
     if (Delta < 0)
         return guard.Check(SumTail(-x, !upper));
     return guard.Check(SumTail(x, upper));
+}
+
+real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope) const
+{
+    ++EvaluationCounts.CdfCalls;
+    tFloatGuard guard;
+    RejectNaN(x);
+    slope = std::numeric_limits<real>::quiet_NaN();
+    if (ApproxEqual(0, Delta) || !InSupport(x))
+        return Tail(x, upper);
+    RaiseArgumentErrorIf(!Series.InRange, IdArgumentTooLarge);
+    real dd = 0;  // the slope in |delta|
+    if (Delta < 0) {
+        const real value = SumTail(-x, !upper, &dd);
+        slope = -dd;
+        return guard.Check(value);
+    }
+    const real value = SumTail(x, upper, &dd);
+    slope = dd;
+    return guard.Check(value);
 }
 
 real tNon_central_t_distribution::Cdf(real x) const

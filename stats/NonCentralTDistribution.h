@@ -27,6 +27,14 @@ public:
     real Density(real x) const override;
     real Cdf(real x) const override;
     real UpperTail(real x) const override;
+    // The tail at x (Cdf with upper false, UpperTail with upper true) and, in slope, its
+    // derivative in the noncentrality, d tail / d delta, formed in the same pass over the
+    // series for Newton steps in delta. slope is a not-a-number where it is not formed
+    // (|delta| < Tolerance, x outside the support, the far lower tail by quadrature).
+    // The value is summed to about 1e-15 relative (what the search needs; of the cancelling
+    // sums, below 1, in the far lower tail's form) instead of to the extended rounding of
+    // Cdf and UpperTail. Counted as one Cdf call.
+    real TailAndSlope(real x, bool upper, real& slope) const;
     bool MeanExists() const override;
     bool VarianceExists() const override;
     // Id 1362 when the mean does not exist (nu <= 1).
@@ -75,7 +83,8 @@ private:
 
     static tSeriesConstants PrepareSeries(real nu, real delta, real lnCentralDensityAtZero);
     // P(T <= u) (upper false) or P(T > u) for the noncentrality |delta|.
-    real SumTail(real u, bool upper) const;
+    // With slope, also its derivative in d = |delta| (a not-a-number where not formed).
+    real SumTail(real u, bool upper, real* slope = nullptr) const;
     // Cdf or UpperTail at x, reflecting a negative delta.
     real Tail(real x, bool upper) const;
     // The density at u = t after the reflection for delta < 0; u != 0.

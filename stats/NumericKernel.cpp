@@ -349,6 +349,16 @@ real LnGammaFront(real x, real a)
     return -a * (d - std::log1p(d)) + std::log(a / (2 * std::numbers::pi_v<real>)) / 2 - StirlingCorrection(a);
 }
 
+// The per-pass check of the series and continued fractions: a value that is no longer
+// finite ends the loop with CheckFinite's EMathError. Reading the IEEE flags costs more
+// than a pass, so a fault that leaves the value finite is raised by the routine's closing
+// guard.Check instead of inside the loop.
+inline void EndUnlessFinite(real x)
+{
+    if (!std::isfinite(x))
+        CheckFinite(x);
+}
+
 real GammaSeries(real x, real a)
 {
     tFloatGuard guard;
@@ -361,7 +371,7 @@ real GammaSeries(real x, real a)
         ap = ap + 1;
         term = term * x / ap;
         sum = sum + term;
-        CheckFinite(sum);  // a not-a-number would never meet the tolerance
+        EndUnlessFinite(sum);  // a not-a-number would never meet the tolerance
     } while (!(std::fabs(term) < SeriesTolerance * std::fabs(sum)));
     return guard.Check(sum * std::exp(LnGammaFront(x, a)));
 }
@@ -388,7 +398,7 @@ real GammaContinuedFraction(real x, real a)
         }
         n = n + 1;
         const real change = std::fabs((g - previous) / g);
-        CheckFinite(change);  // a not-a-number would never meet the tolerance
+        EndUnlessFinite(change);  // a not-a-number would never meet the tolerance
         if (change < SeriesTolerance)
             break;
     }
@@ -448,7 +458,7 @@ real BetaContinuedFraction(real x, real a, real b)
         az = app / bpp;
         bz = 1;
         m = m + 1;
-        CheckFinite(az);  // a not-a-number would never meet the tolerance
+        EndUnlessFinite(az);  // a not-a-number would never meet the tolerance
         if (std::fabs(az - previous) < SeriesTolerance * std::fabs(az))
             break;
     }

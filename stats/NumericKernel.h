@@ -24,9 +24,13 @@
 //   2. Before returning, the routine ends with `return guard.Check(result);`
 //      which throws EMathError when a fault flag is raised or the result is
 //      not finite, and returns the result otherwise.
-//   3. Every loop that compares against a tolerance calls `CheckFaults()` (or
-//      `CheckFinite(x)`) on each pass, so a not-a-number or an infinity ends
-//      the loop with EMathError instead of spinning forever.
+//   3. Every loop that compares against a tolerance makes sure on each pass
+//      (or every so many passes) that a not-a-number or an infinity ends it
+//      with EMathError instead of spinning forever: the series and continued
+//      fractions test their value and call `CheckFinite(x)` once it is not
+//      finite (reading the flags on every pass would cost more than the pass),
+//      other loops call `CheckFaults()`; a fault that leaves the value finite
+//      is raised by the closing guard.Check.
 //   4. Operations taking a point x (Density, Cdf, ...) start with
 //      RejectNaN(x): a not-a-number point is an invalid operation.
 //   5. A real is converted to a 32-bit integer only through FloorInt or

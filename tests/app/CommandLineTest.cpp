@@ -516,11 +516,12 @@ private slots:
         QVERIFY(QFileInfo(blocked + "/inside").isDir());
     }
 
-    // A table that takes more than a second: progress on a terminal, none on a pipe.
+    // A table that takes more than a second: progress on a terminal, none on a pipe. 40,000
+    // rows take two seconds even at the 20,000 rows per second the table is built for.
     void progressOnlyOnATerminal()
     {
         const QString path = folder.filePath(QStringLiteral("big.csv"));
-        QVERIFY(WriteFile(path, ClinicalTable(8000)));
+        QVERIFY(WriteFile(path, ClinicalTable(40000)));
         const QString out = folder.filePath(QStringLiteral("big-out.csv"));
         const Run piped = Start({"--table", path, "--output", out});
         QCOMPARE(piped.status, 0);
@@ -536,13 +537,13 @@ private slots:
         const QByteArray terminal = p.readAllStandardOutput();
         // Streamed, the total is not known in advance: rows written and the share of the
         // input read, the last report all of it.
-        QVERIFY2(terminal.contains("caseband: 8000 rows (100% of the input read)\r\n"), terminal.right(200).constData());
+        QVERIFY2(terminal.contains("caseband: 40000 rows (100% of the input read)\r\n"), terminal.right(200).constData());
         QVERIFY(terminal.contains("\rcaseband: "));
 
         // --progress: the same on a pipe, a line at a time, the last one the whole table.
         const Run forced = Start({"--table", path, "--output", out, "--progress"});
         QCOMPARE(forced.status, 0);
-        QVERIFY2(forced.err.endsWith("caseband: 8000 rows (100% of the input read)\n"), forced.err.constData());
+        QVERIFY2(forced.err.endsWith("caseband: 40000 rows (100% of the input read)\n"), forced.err.constData());
         QVERIFY(!forced.err.contains('\r'));
     }
 

@@ -254,4 +254,54 @@ TEST(NonCentralT, Quantile)
     }
 }
 
+// TailAndSlope: the value is the Cdf or UpperTail to 2e-15 (see below), and the slope in delta agrees
+// with the smaller tail P times the five-point difference quotient of ln P over delta (step
+// h = 1e-3; ln P is smooth even where P is far out in its tail, so the truncation error,
+// of order h^4 times its fifth derivative, stays far below the tolerance, and P is
+// relatively accurate however small it is); the other tail's slope is its negative. Both
+// signs of t and of delta, both tails, small and large nu. Where the slope cancels (the far
+// lower tail) it is a not-a-number, never a wrong number.
+TEST(NonCentralT, SlopeInDeltaMatchesTheDifferenceQuotient)
+{
+    int compared = 0;
+    for (const real nu : {4.0L, 29.0L, 999.0L}) {
+        for (const real delta : {-12.0L, -3.0L, 0.7L, 5.0L, 40.0L}) {
+            for (const real t : {-2.0L, 0.5L, 3.0L, delta + 1.5L, delta - 1.5L}) {
+                for (const bool upper : {false, true}) {
+                    tNon_central_t_distribution d(nu, delta);
+                    real slope = 0;
+                    const real value = d.TailAndSlope(t, upper, slope);
+                    // The same sum, to the search's tolerance of 1e-15 instead of 1e-19: of
+                    // the value, or of the sums (below 1) where the far lower tail's form
+                    // cancels (t and delta of opposite signs, the tail toward t).
+                    const real alone = upper ? d.UpperTail(t) : d.Cdf(t);
+                    const bool cancelling = (delta > 0 && t < 0 && !upper) || (delta < 0 && t > 0 && upper);
+                    EXPECT_LE(std::fabs(value - alone), 2e-15L * (cancelling ? real{1} : alone));
+                    if (std::isnan(slope))  // the far lower tail by quadrature: no slope formed
+                        continue;
+                    const bool smallerUpper = d.UpperTail(t) < d.Cdf(t);
+                    // Tails below 1e-100 are left to the tail reference tables.
+                    if (std::fmin(d.UpperTail(t), d.Cdf(t)) < 1e-100L)
+                        continue;
+                    const auto at = [&](real shifted) {
+                        tNon_central_t_distribution e(nu, shifted);
+                        return std::log(smallerUpper ? e.UpperTail(t) : e.Cdf(t));
+                    };
+                    const real h = 1e-3L;
+                    const real quotient =
+                        std::exp(at(delta)) *
+                        (-at(delta + 2 * h) + 8 * at(delta + h) - 8 * at(delta - h) + at(delta - 2 * h)) / (12 * h);
+                    const real want = upper == smallerUpper ? quotient : -quotient;
+                    EXPECT_NEAR(static_cast<double>(slope), static_cast<double>(want),
+                                1e-9 * std::fabs(static_cast<double>(want)))
+                        << "nu " << static_cast<double>(nu) << ", delta " << static_cast<double>(delta) << ", t "
+                        << static_cast<double>(t) << (upper ? ", upper" : ", lower");
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GE(compared, 100);  // the cases skipped above are few
+}
+
 }  // namespace
