@@ -28,10 +28,9 @@ if [ "${1:-}" = "--on-display" ]; then
   sleep 0.5
   import -window "$worksheet" "$root/docs/worksheet.png"
 
-  # Click Compute, the first of the three buttons at the foot of the worksheet: 120 x 32
-  # pixels at 60, 390 in the window as worksheet/TemplateForm.cpp places it. Should the
-  # layout move, no viewer appears and the search below fails the script.
-  xdotool mousemove --window "$worksheet" 120 406 click 1
+  # Compute by the keyboard: from the score entry, Tab to the notes, Tab to Compute, Space
+  # presses it. Should the focus order change, no viewer appears and the search below fails.
+  xdotool key --delay 80 Tab Tab space
   viewer=$(timeout 30 xdotool search --sync --onlyvisible --name '^Results viewer: ' | head -n 1)
   sleep 1
   import -window "$viewer" "$root/docs/results.png"

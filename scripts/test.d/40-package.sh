@@ -161,10 +161,11 @@ visible_windows() {  # for the failure messages
     echo "  window: $(xdotool getwindowname "$w" 2>/dev/null)"
   done
 }
-# Compute: the first of the worksheet's three buttons, 120 x 32 pixels at 60, 390 (as
-# scripts/screenshots.sh clicks it; no window manager runs, so no frame moves it).
+# Compute by the keyboard, as a user without a mouse would: from the score entry, Tab to the
+# notes, Tab to Compute, Space presses it (no pixel position to follow when the layout moves).
 compute_and_wait_for_viewer() {  # worksheet window
-  xdotool mousemove --window "$1" 120 406 click 1
+  xdotool windowfocus --sync "$1"
+  xdotool key --delay 80 Tab Tab space
   if ! timeout 30 xdotool search --sync --onlyvisible --name '^Results viewer: ' >/dev/null 2>&1; then
     echo "package: no results viewer 30 s after Compute; visible windows:" >&2
     visible_windows >&2
