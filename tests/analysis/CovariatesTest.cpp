@@ -20,28 +20,11 @@
 #include "ConfidenceLimits.h"
 #include "CovariatePowerReferences.h"
 #include "Covariates.h"
+#include "RelativeCheck.h"
 #include "SingleCase.h"
 #include "distrib.h"
 
 namespace {
-
-std::string Full(long double x)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.21Lg", x);
-    return buffer;
-}
-
-// |actual - expected| <= tolerance |expected|, with both printed in full on failure.
-::testing::AssertionResult Relative(double actual, long double expected, long double tolerance)
-{
-    const long double difference = actual - expected;
-    if (std::fabs(difference) <= tolerance * std::fabs(expected))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "actual " << Full(actual) << ", expected " << Full(expected)
-                                         << ", relative difference " << Full(difference / expected)
-                                         << ", tolerance " << Full(tolerance);
-}
 
 // The value rounds to `printed` at its number of decimals: within half a unit of the last.
 ::testing::AssertionResult Rounds(double actual, double printed, int decimals)
