@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ConfidenceLimits.h"
+#include "CovariateExamples.h"
 #include "CovariatePowerReferences.h"
 #include "Covariates.h"
 #include "RelativeCheck.h"
@@ -49,29 +50,6 @@ std::string Refusal(const CovariateEntries& e)
     if (const auto* refusal = std::get_if<AnalysisRefusal>(&outcome))
         return refusal->message;
     return "(accepted)";
-}
-
-// Age: mean 60, SD 10, the individual 75, r with the test -0.5; n = 30, test mean 50,
-// SD 10, score 30.
-CovariateEntries AgeExample()
-{
-    CovariateEntries e;
-    e.testMean = 50;
-    e.testSd = 10;
-    e.sampleSizeValue = 30;
-    e.score = 30;
-    e.covariates = {{60, 10, 75, -0.5}};
-    return e;
-}
-
-// The same with years of education: mean 12, SD 3, the individual 10, r with the test 0.4,
-// r with age -0.3.
-CovariateEntries AgeAndEducationExample()
-{
-    CovariateEntries e = AgeExample();
-    e.covariates.push_back({12, 3, 10, 0.4});
-    e.correlations = {{1, 2, -0.3}};
-    return e;
 }
 
 TEST(Covariates, WorkedExampleOneCovariate)
@@ -109,15 +87,7 @@ TEST(Covariates, WorkedExampleTwoCovariates)
 
 CovariateResult AnalyseReference(const CovariateReference& ref)
 {
-    CovariateEntries e;
-    e.testMean = ref.testMean;
-    e.testSd = ref.testSd;
-    e.sampleSizeValue = ref.n;
-    e.score = ref.score;
-    e.covariates = ref.covariates;
-    e.correlations = ref.pairs;
-    e.options = {ref.levelPercent, ref.kind};  // level, kind of interval
-    return Analyse(e);
+    return Analyse(EntriesOf(ref));
 }
 
 // The regression and the statistic within 1e-12 relative.
