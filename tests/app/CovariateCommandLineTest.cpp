@@ -18,13 +18,9 @@
 #include <QtTest>
 
 #include "CovariatePowerReferences.h"
+#include "ProgramRun.h"
 
 namespace {
-
-struct Run {
-    int status = -1;
-    QByteArray out, err;
-};
 
 // A double as the shortest text that reads back as it.
 QString Text(double x)
@@ -97,31 +93,8 @@ private:
 
     Run Start(const QStringList& args)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(home.path());
-        p.start(QStringLiteral(CASEBAND_PROGRAM), args);
-        Run r;
-        if (!p.waitForStarted(10000))
-            return r;
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return RunProgram(QStringLiteral(CASEBAND_PROGRAM), args, ScriptEnvironment(home.path(), QStringLiteral("C")),
+                          home.path(), {}, 60000);
     }
 
     // Runs with --format json and reads the one object back; checks its keys and their order.
