@@ -15,6 +15,7 @@
 #include <string>
 #include <variant>
 
+#include "../tests/support/CovariateExamples.h"
 #include "../tests/support/CovariatePowerReferences.h"
 #include "Covariates.h"
 #include "Power.h"
@@ -45,15 +46,7 @@ void PrintAccuracyTable()
 {
     std::map<std::string, Column> table;
     for (const CovariateReference& ref : CovariateReferences) {
-        CovariateEntries e;
-        e.testMean = ref.testMean;
-        e.testSd = ref.testSd;
-        e.sampleSizeValue = ref.n;
-        e.score = ref.score;
-        e.covariates = ref.covariates;
-        e.correlations = ref.pairs;
-        e.options = {ref.levelPercent, ref.kind};
-        const auto outcome = AnalyseWithCovariates(e);
+        const auto outcome = AnalyseWithCovariates(EntriesOf(ref));
         const CovariateResult& r = std::get<CovariateResult>(outcome);
         Count(table, "covariates predicted", 1e-12L, r.predicted, ref.predicted);
         Count(table, "covariates t", 1e-12L, r.t, ref.t);
@@ -80,21 +73,9 @@ void PrintAccuracyTable()
         std::printf("%-26s %5d %8.0Le %12.3Le %8d\n", name.c_str(), c.rows, c.goal, c.worst, c.over);
 }
 
-CovariateEntries AgeAndEducation()
-{
-    CovariateEntries e;
-    e.testMean = 50;
-    e.testSd = 10;
-    e.sampleSizeValue = 30;
-    e.score = 30;
-    e.covariates = {{60, 10, 75, -0.5}, {12, 3, 10, 0.4}};
-    e.correlations = {{1, 2, -0.3}};
-    return e;
-}
-
 void CovariatesTwo(benchmark::State& state)
 {
-    const CovariateEntries e = AgeAndEducation();
+    const CovariateEntries e = AgeAndEducationExample();
     for (auto _ : state)
         benchmark::DoNotOptimize(AnalyseWithCovariates(e));
 }

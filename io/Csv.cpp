@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Utf8.h"
+
 namespace {
 
 constexpr std::size_t ReadBufferBytes = 64 * 1024;
@@ -285,30 +287,9 @@ bool IsValidUtf8(std::string_view text)
             ++i;
             continue;
         }
-        std::size_t length = 0;
         unsigned long code = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-            code = b & 0x1FU;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            code = b & 0x0FU;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            code = b & 0x07U;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto t = static_cast<unsigned char>(text[i + k]);
-            if ((t & 0xC0U) != 0x80U)
-                return false;
-            code = (code << 6) | (t & 0x3FU);
-        }
-        if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10FFFF ||
-            (code >= 0xD800 && code <= 0xDFFF))
+        const std::size_t length = Utf8Sequence(text, i, code);
+        if (length == 0)
             return false;
         i += length;
     }

@@ -24,27 +24,9 @@
 
 namespace {
 
-QString FromUtf8(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 std::string ToUtf8(const QString& s)
 {
     return s.toUtf8().toStdString();
-}
-
-// Keys that arrive with a text but are editing commands, not typed characters.
-bool IsEditingCommand(const QKeyEvent& event)
-{
-    static const QKeySequence::StandardKey commands[] = {
-        QKeySequence::Copy, QKeySequence::Cut,  QKeySequence::Paste,
-        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll,
-    };
-    for (auto command : commands)
-        if (event.matches(command))
-            return true;
-    return event.key() == Qt::Key_Delete;
 }
 
 constexpr int EntryWidth = 90;
@@ -233,35 +215,11 @@ void TfrmAnalysis::cmdComputeClick()
 // keys; anything else beeps and shows the box.
 bool TfrmAnalysis::EntryKeyPress(TNumericEntry& entry, QKeyEvent& event)
 {
-    const QString text = event.text();
-    if (text.isEmpty() || IsEditingCommand(event))
-        return false;
-    QString inserted;
-    for (QChar ch : text) {
-        const char code = ch.unicode() <= 0xFF ? static_cast<char>(ch.unicode()) : '\x80';
-        const std::optional<char> accepted = CheckNumericKey(code, dialogs_);
-        if (!accepted)
-            return true;
-        inserted += QChar::fromLatin1(*accepted);
-    }
-    if (inserted == text)
-        return false;
-    QKeyEvent replaced(event.type(), Qt::Key_Period, event.modifiers(), inserted, event.isAutoRepeat(),
-                       static_cast<ushort>(event.count()));
-    entry.DefaultKeyPress(replaced);
-    return true;
+    return entry.FilterNumericKey(event, dialogs_);
 }
 
 // The worksheet's length rule: at most six characters.
 void TfrmAnalysis::EntryKeyUp(TNumericEntry& entry, QKeyEvent& event)
 {
-    if (event.isAutoRepeat())
-        return;
-    const std::string text = ToUtf8(entry.text());
-    if (!InputTooLong(text))
-        return;
-    const QRect field(entry.mapToGlobal(QPoint(0, 0)), entry.size());
-    DialogsClearOf besideField(dialogs_, {field.left(), field.top(), field.width(), field.height()});
-    entry.setText(FromUtf8(LimitInputLength(text, besideField)));
-    entry.selectAll();
+    entry.ApplyLengthRule(event, dialogs_);
 }

@@ -145,6 +145,44 @@ void TNumericEntry::FocusSelectingAll()
     selectAll();
 }
 
+bool TNumericEntry::FilterNumericKey(QKeyEvent& event, Dialogs& dialogs)
+{
+    const QString typed = event.text();
+    if (typed.isEmpty() || IsEditingCommand(event))
+        return false;  // not a character: arrows, Home, Delete, copy and paste
+    QString inserted;
+    for (QChar ch : typed) {
+        // The filter works on 8-bit codes; anything beyond Latin-1 is refused like a letter.
+        const char code = ch.unicode() <= 0xFF ? static_cast<char>(ch.unicode()) : '\x80';
+        const std::optional<char> accepted = CheckNumericKey(code, dialogs);
+        if (!accepted)
+            return true;
+        inserted += QChar::fromLatin1(*accepted);
+    }
+    if (inserted == typed)
+        return false;
+    // A comma arrives as a full stop.
+    QKeyEvent replaced(event.type(), Qt::Key_Period, event.modifiers(), inserted,
+                       event.isAutoRepeat(), static_cast<ushort>(event.count()));
+    DefaultKeyPress(replaced);
+    return true;
+}
+
+void TNumericEntry::ApplyLengthRule(QKeyEvent& event, Dialogs& dialogs)
+{
+    if (event.isAutoRepeat())
+        return;
+    const std::string typed = ToUtf8(text());
+    if (!InputTooLong(typed))
+        return;
+    // The box opens beside the field, so the seventh character stays in view meanwhile.
+    const QRect field(mapToGlobal(QPoint(0, 0)), size());
+    DialogsClearOf besideField(dialogs, {field.left(), field.top(), field.width(), field.height()});
+    const std::string cut = LimitInputLength(typed, besideField);
+    setText(FromUtf8(cut));
+    selectAll();
+}
+
 // ---- creation --------------------------------------------------------------------------
 
 TfrmTemplate::TfrmTemplate(Dialogs& dialogs, std::string dataFolder, QWidget* parent, QString settingsFile)
@@ -698,38 +736,10 @@ bool TfrmTemplate::eventFilter(QObject* watched, QEvent* event)
 
 bool TfrmTemplate::txtInputKeyPress(TNumericEntry& entry, QKeyEvent& event)
 {
-    const QString text = event.text();
-    if (text.isEmpty() || IsEditingCommand(event))
-        return false;  // not a character: arrows, Home, Delete, copy and paste
-    QString inserted;
-    for (QChar ch : text) {
-        // The filter works on 8-bit codes; anything beyond Latin-1 is refused like a letter.
-        const char code = ch.unicode() <= 0xFF ? static_cast<char>(ch.unicode()) : '\x80';
-        const std::optional<char> accepted = CheckNumericKey(code, dialogs_);
-        if (!accepted)
-            return true;
-        inserted += QChar::fromLatin1(*accepted);
-    }
-    if (inserted == text)
-        return false;
-    // A comma arrives as a full stop.
-    QKeyEvent replaced(event.type(), Qt::Key_Period, event.modifiers(), inserted,
-                       event.isAutoRepeat(), static_cast<ushort>(event.count()));
-    entry.DefaultKeyPress(replaced);
-    return true;
+    return entry.FilterNumericKey(event, dialogs_);
 }
 
 void TfrmTemplate::txtInputKeyUp(TNumericEntry& entry, QKeyEvent& event)
 {
-    if (event.isAutoRepeat())
-        return;
-    const std::string text = ToUtf8(entry.text());
-    if (!InputTooLong(text))
-        return;
-    // The box opens beside the field, so the seventh character stays in view meanwhile.
-    const QRect field(entry.mapToGlobal(QPoint(0, 0)), entry.size());
-    DialogsClearOf besideField(dialogs_, {field.left(), field.top(), field.width(), field.height()});
-    const std::string cut = LimitInputLength(text, besideField);
-    entry.setText(FromUtf8(cut));
-    entry.selectAll();
+    entry.ApplyLengthRule(event, dialogs_);
 }

@@ -54,6 +54,13 @@ public:
     std::function<void(QKeyEvent&)> onKeyUp;
     // Lets the line edit handle a key the handler made up (a full stop for a comma).
     void DefaultKeyPress(QKeyEvent& event) { QLineEdit::keyPressEvent(&event); }
+    // The worksheet's key filter: digits, minus, full stop (a comma arrives as one), editing
+    // keys; anything else beeps and shows the box through `dialogs`. Returns true when the
+    // filter took the key.
+    bool FilterNumericKey(QKeyEvent& event, Dialogs& dialogs);
+    // The worksheet's length rule, on releasing a key: at most six characters; a longer
+    // text is cut after the box, shown beside the entry.
+    void ApplyLengthRule(QKeyEvent& event, Dialogs& dialogs);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

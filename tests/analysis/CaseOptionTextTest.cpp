@@ -14,6 +14,7 @@
 #include "EffectSize.h"
 #include "OutcomeLines.h"
 #include "SingleCaseAnalysis.h"
+#include "TableRowKeys.h"
 
 namespace {
 
@@ -226,12 +227,7 @@ TEST(TableJsonObject, TheCasesKeysBetweenTheInputsAndTheError)
     std::vector<std::string> keys;
     for (const auto& [key, value] : object)
         keys.push_back(key);
-    const std::vector<std::string> expected = {
-        "label",      "mean",          "sd",        "n",         "score",       "t",
-        "df",         "one_tailed",    "two_tailed", "percent_below", "lower_pct", "upper_pct",
-        "effect_size", "effect_lower", "effect_upper", "level",   "interval",    "method",
-        "draws",      "seed",          "summary",   "error"};
-    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(keys, TableRowKeys);
 
     // The text of the whole table is the pieces a streaming writer puts out, in order.
     const CaseRow refused{"b", {"100", "0", "10", "70"}};

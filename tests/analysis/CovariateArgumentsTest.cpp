@@ -15,6 +15,7 @@
 #include "CovariateAnalysis.h"
 #include "CovariateArguments.h"
 #include "CovariatePowerReferences.h"
+#include "CovariatePublishedDigits.h"
 #include "PowerAnalysis.h"
 
 namespace {
@@ -57,12 +58,6 @@ double JsonNumberAt(const JsonValue::Object& object, const std::string& key)
     }
     ADD_FAILURE() << "no key " << key;
     return NAN;
-}
-
-bool Rounds(double x, double published, int decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    return std::fabs(x * scale - published * scale) <= 0.5 + 1e-9;
 }
 
 }  // namespace
@@ -177,33 +172,18 @@ TEST(CovariateAnalysis, WorkedExamplesToThePublishedDigits)
     const OneCaseOutcome one = RunOneCase(CovariateAnalysis(1), Entries(oneRead));
     ASSERT_TRUE(one.Computed()) << one.refusal;
     const JsonValue::Object a = CovariateAnalysis(1).json(one.result);
-    EXPECT_TRUE(Rounds(JsonNumberAt(a, "predicted"), 42.5, 3));
-    EXPECT_TRUE(Rounds(JsonNumberAt(a, "s_yx"), 8.8135, 4));
+    for (const PublishedDigits& d : AgeExampleDigits)
+        EXPECT_TRUE(Rounds(JsonNumberAt(a, d.key), d.value, d.decimals)) << d.key;
     EXPECT_EQ(JsonNumberAt(a, "df"), 28);
-    EXPECT_TRUE(Rounds(JsonNumberAt(a, "t"), -1.3456, 4));
-    EXPECT_TRUE(Rounds(JsonNumberAt(a, "one_tailed"), 0.0946, 4));
-    EXPECT_TRUE(Rounds(JsonNumberAt(a, "percent_below"), 9.46, 2));
-    EXPECT_TRUE(Rounds(JsonNumberAt(a, "effect_size"), -1.4183, 4));
-    EXPECT_TRUE(Rounds(JsonNumberAt(a, "effect_lower"), -2.1588, 4));
-    EXPECT_TRUE(Rounds(JsonNumberAt(a, "effect_upper"), -0.6584, 4));
-    EXPECT_TRUE(Rounds(JsonNumberAt(a, "lower_pct"), 1.54, 2));
-    EXPECT_TRUE(Rounds(JsonNumberAt(a, "upper_pct"), 25.51, 2));
 
     const auto twoRead = CovariateCaseEntries(WorkedTest, std::vector<std::string>{"60,10,75,-0.5", "12,3,10,0.4"},
                                               std::vector<std::string>{"1,2,-0.3"});
     const OneCaseOutcome two = RunOneCase(CovariateAnalysis(2), Entries(twoRead));
     ASSERT_TRUE(two.Computed()) << two.refusal;
     const JsonValue::Object b = CovariateAnalysis(2).json(two.result);
-    EXPECT_TRUE(Rounds(JsonNumberAt(b, "predicted"), 41.905, 3));
+    for (const PublishedDigits& d : AgeAndEducationExampleDigits)
+        EXPECT_TRUE(Rounds(JsonNumberAt(b, d.key), d.value, d.decimals)) << d.key;
     EXPECT_EQ(JsonNumberAt(b, "df"), 27);
-    EXPECT_TRUE(Rounds(JsonNumberAt(b, "t"), -1.3193, 4));
-    EXPECT_TRUE(Rounds(JsonNumberAt(b, "one_tailed"), 0.0991, 4));
-    EXPECT_TRUE(Rounds(JsonNumberAt(b, "effect_size"), -1.3916, 4));
-    EXPECT_TRUE(Rounds(JsonNumberAt(b, "effect_lower"), -2.1364, 4));
-    EXPECT_TRUE(Rounds(JsonNumberAt(b, "effect_upper"), -0.6272, 4));
-    EXPECT_TRUE(Rounds(JsonNumberAt(b, "percent_below"), 9.91, 2));
-    EXPECT_TRUE(Rounds(JsonNumberAt(b, "lower_pct"), 1.63, 2));
-    EXPECT_TRUE(Rounds(JsonNumberAt(b, "upper_pct"), 26.53, 2));
 }
 
 TEST(CovariateAnalysis, JsonKeysAndNullsWhereThereIsNoValue)

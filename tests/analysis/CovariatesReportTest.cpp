@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "CovariateExamples.h"
 #include "CovariatesReport.h"
 #include "NumberText.h"
 #include "Settings.h"
@@ -25,17 +26,6 @@ std::string Joined(const std::vector<std::string>& lines)
     for (const auto& line : lines)
         text += "«" + line + "»\n";
     return text;
-}
-
-CovariateEntries AgeExample()
-{
-    CovariateEntries e;
-    e.testMean = 50;
-    e.testSd = 10;
-    e.sampleSizeValue = 30;
-    e.score = 30;
-    e.covariates = {{60, 10, 75, -0.5}};
-    return e;
 }
 
 const std::vector<ReportInput::Slot> AgeInputs = {

@@ -18,30 +18,14 @@
 #include <vector>
 
 #include "ConfidenceLimits.h"
+#include "CovariateExamples.h"
 #include "CovariatePowerReferences.h"
 #include "Covariates.h"
+#include "RelativeCheck.h"
 #include "SingleCase.h"
 #include "distrib.h"
 
 namespace {
-
-std::string Full(long double x)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.21Lg", x);
-    return buffer;
-}
-
-// |actual - expected| <= tolerance |expected|, with both printed in full on failure.
-::testing::AssertionResult Relative(double actual, long double expected, long double tolerance)
-{
-    const long double difference = actual - expected;
-    if (std::fabs(difference) <= tolerance * std::fabs(expected))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "actual " << Full(actual) << ", expected " << Full(expected)
-                                         << ", relative difference " << Full(difference / expected)
-                                         << ", tolerance " << Full(tolerance);
-}
 
 // The value rounds to `printed` at its number of decimals: within half a unit of the last.
 ::testing::AssertionResult Rounds(double actual, double printed, int decimals)
@@ -66,29 +50,6 @@ std::string Refusal(const CovariateEntries& e)
     if (const auto* refusal = std::get_if<AnalysisRefusal>(&outcome))
         return refusal->message;
     return "(accepted)";
-}
-
-// Age: mean 60, SD 10, the individual 75, r with the test -0.5; n = 30, test mean 50,
-// SD 10, score 30.
-CovariateEntries AgeExample()
-{
-    CovariateEntries e;
-    e.testMean = 50;
-    e.testSd = 10;
-    e.sampleSizeValue = 30;
-    e.score = 30;
-    e.covariates = {{60, 10, 75, -0.5}};
-    return e;
-}
-
-// The same with years of education: mean 12, SD 3, the individual 10, r with the test 0.4,
-// r with age -0.3.
-CovariateEntries AgeAndEducationExample()
-{
-    CovariateEntries e = AgeExample();
-    e.covariates.push_back({12, 3, 10, 0.4});
-    e.correlations = {{1, 2, -0.3}};
-    return e;
 }
 
 TEST(Covariates, WorkedExampleOneCovariate)
@@ -126,15 +87,7 @@ TEST(Covariates, WorkedExampleTwoCovariates)
 
 CovariateResult AnalyseReference(const CovariateReference& ref)
 {
-    CovariateEntries e;
-    e.testMean = ref.testMean;
-    e.testSd = ref.testSd;
-    e.sampleSizeValue = ref.n;
-    e.score = ref.score;
-    e.covariates = ref.covariates;
-    e.correlations = ref.pairs;
-    e.options = {ref.levelPercent, ref.kind};  // level, kind of interval
-    return Analyse(e);
+    return Analyse(EntriesOf(ref));
 }
 
 // The regression and the statistic within 1e-12 relative.

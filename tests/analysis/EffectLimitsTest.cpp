@@ -21,19 +21,13 @@
 
 #include "ConfidenceLimits.h"
 #include "EffectSize.h"
+#include "RelativeCheck.h"
 #include "SingleCase.h"
 #include "distrib.h"
 
 namespace {
 
 using stats::real;
-
-std::string Full(long double x)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.21Lg", x);
-    return buffer;
-}
 
 ::testing::AssertionResult RelativelyNear(double actual, real expected, real tolerance)
 {

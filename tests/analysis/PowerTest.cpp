@@ -18,25 +18,9 @@
 
 #include "CovariatePowerReferences.h"
 #include "Power.h"
+#include "RelativeCheck.h"
 
 namespace {
-
-std::string Full(long double x)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.21Lg", x);
-    return buffer;
-}
-
-::testing::AssertionResult Relative(double actual, long double expected, long double tolerance)
-{
-    const long double difference = actual - expected;
-    if (std::fabs(difference) <= tolerance * std::fabs(expected))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "actual " << Full(actual) << ", expected " << Full(expected)
-                                         << ", relative difference " << Full(difference / expected)
-                                         << ", tolerance " << Full(tolerance);
-}
 
 PowerResult Power(double alpha, double n, double effect)
 {

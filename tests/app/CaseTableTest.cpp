@@ -21,6 +21,7 @@
 #include "JsonText.h"
 #include "SingleCaseAnalysis.h"
 #include "SingleCase.h"
+#include "TableRowKeys.h"
 #include "distrib.h"
 
 namespace {
@@ -454,12 +455,7 @@ TEST(StreamCaseTable, JsonArrayWrittenElementByElement)
         std::vector<std::string> keys;
         for (const auto& [key, value] : object)
             keys.push_back(key);
-        const std::vector<std::string> expected = {
-            "label",       "mean",         "sd",           "n",          "score",     "t",
-            "df",          "one_tailed",   "two_tailed",   "percent_below", "lower_pct", "upper_pct",
-            "effect_size", "effect_lower", "effect_upper", "level",      "interval",  "method",
-            "draws",       "seed",         "summary",      "error"};
-        EXPECT_EQ(keys, expected) << "row " << i;
+        EXPECT_EQ(keys, TableRowKeys) << "row " << i;
     }
 
     // Bad input after two rows: those rows, and the array left unclosed.

@@ -30,6 +30,7 @@
 #include <QtTest>
 
 #include "TemplateForm.h"
+#include "support/ProgramRun.h"
 #include "results/TemplateResults.h"
 #include "tests/results/Recorders.h"
 #include "ui/RecordingDialogs.h"
@@ -40,11 +41,6 @@ namespace {
 constexpr const char* Header =
     "label,mean,sd,n,score,t,one_tailed,two_tailed,percent_below,lower_pct,upper_pct,effect_size,effect_lower,effect_upper,"
     "error";
-
-struct Run {
-    int status = -1;
-    QByteArray out, err;
-};
 
 QByteArray ReadFile(const QString& path)
 {
@@ -214,37 +210,12 @@ private:
 
     QProcessEnvironment Environment(const QString& locale = QStringLiteral("C")) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("LC_ALL"), locale);
-        env.insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("home/data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("home/config")));
-        return env;
+        return ScriptEnvironment(folder.filePath(QStringLiteral("home")), locale);
     }
 
     Run Start(const QStringList& args, const QByteArray& input = {}, const QString& locale = QStringLiteral("C"))
     {
-        QProcess p;
-        p.setProcessEnvironment(Environment(locale));
-        p.setWorkingDirectory(folder.path());
-        p.start(program, args);
-        Run r;
-        if (!p.waitForStarted(10000))
-            return r;
-        p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return RunProgram(program, args, Environment(locale), folder.path(), input, 120000);
     }
 
     // The viewer's text after one Compute of these entries (and notes) in the real windows.

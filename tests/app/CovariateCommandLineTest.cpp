@@ -18,13 +18,10 @@
 #include <QtTest>
 
 #include "CovariatePowerReferences.h"
+#include "CovariatePublishedDigits.h"
+#include "ProgramRun.h"
 
 namespace {
-
-struct Run {
-    int status = -1;
-    QByteArray out, err;
-};
 
 // A double as the shortest text that reads back as it.
 QString Text(double x)
@@ -61,12 +58,6 @@ QStringList KeysInOrder(const QByteArray& line, const QJsonObject& object)
     return keys;
 }
 
-bool Rounds(double x, double published, int decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    return std::fabs(x * scale - published * scale) <= 0.5 + 1e-9;
-}
-
 // The worst relative error of one field over the references, and where.
 struct Worst {
     double relative = 0;
@@ -97,31 +88,8 @@ private:
 
     Run Start(const QStringList& args)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(home.path());
-        p.start(QStringLiteral(CASEBAND_PROGRAM), args);
-        Run r;
-        if (!p.waitForStarted(10000))
-            return r;
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return RunProgram(QStringLiteral(CASEBAND_PROGRAM), args, ScriptEnvironment(home.path(), QStringLiteral("C")),
+                          home.path(), {}, 60000);
     }
 
     // Runs with --format json and reads the one object back; checks its keys and their order.
@@ -182,17 +150,9 @@ private slots:
         // then years of education added (mean 12, SD 3, r 0.4, r with age -0.3; value 10).
         const QJsonObject a = Json(WorkedTest() + QStringList{"--covariate=60,10,75,-0.5"}, CovariateKeys);
         QVERIFY(!a.isEmpty());
-        QVERIFY(Rounds(Number(a, "predicted"), 42.5, 3));
-        QVERIFY(Rounds(Number(a, "s_yx"), 8.8135, 4));
+        for (const PublishedDigits& d : AgeExampleDigits)
+            QVERIFY2(Rounds(Number(a, d.key), d.value, d.decimals), d.key);
         QCOMPARE(a.value("df").toInt(), 28);
-        QVERIFY(Rounds(Number(a, "t"), -1.3456, 4));
-        QVERIFY(Rounds(Number(a, "one_tailed"), 0.0946, 4));
-        QVERIFY(Rounds(Number(a, "percent_below"), 9.46, 2));
-        QVERIFY(Rounds(Number(a, "effect_size"), -1.4183, 4));
-        QVERIFY(Rounds(Number(a, "effect_lower"), -2.1588, 4));
-        QVERIFY(Rounds(Number(a, "effect_upper"), -0.6584, 4));
-        QVERIFY(Rounds(Number(a, "lower_pct"), 1.54, 2));
-        QVERIFY(Rounds(Number(a, "upper_pct"), 25.51, 2));
         QCOMPARE(Number(a, "level"), 95.0);
         QCOMPARE(a.value("interval").toString(), QStringLiteral("two-sided"));
         QVERIFY2(a.value("summary").toString().contains("t(28) = -1.35, p = .095, one-tailed"),
@@ -202,16 +162,9 @@ private slots:
                                                               "--covariate-correlation=1,2,-0.3"},
                                    CovariateKeys);
         QVERIFY(!b.isEmpty());
-        QVERIFY(Rounds(Number(b, "predicted"), 41.905, 3));
+        for (const PublishedDigits& d : AgeAndEducationExampleDigits)
+            QVERIFY2(Rounds(Number(b, d.key), d.value, d.decimals), d.key);
         QCOMPARE(b.value("df").toInt(), 27);
-        QVERIFY(Rounds(Number(b, "t"), -1.3193, 4));
-        QVERIFY(Rounds(Number(b, "one_tailed"), 0.0991, 4));
-        QVERIFY(Rounds(Number(b, "effect_size"), -1.3916, 4));
-        QVERIFY(Rounds(Number(b, "effect_lower"), -2.1364, 4));
-        QVERIFY(Rounds(Number(b, "effect_upper"), -0.6272, 4));
-        QVERIFY(Rounds(Number(b, "percent_below"), 9.91, 2));
-        QVERIFY(Rounds(Number(b, "lower_pct"), 1.63, 2));
-        QVERIFY(Rounds(Number(b, "upper_pct"), 26.53, 2));
     }
 
     void workedExampleInTheTextReport()

@@ -31,6 +31,7 @@
 #include "ui/RecordingResultsView.h"
 #include "Settings.h"
 #include "TemplateForm.h"
+#include "WorksheetSession.h"
 #include "results/TemplateResults.h"
 #include "tests/results/Recorders.h"
 
@@ -128,24 +129,16 @@ std::string MemoText(const std::vector<std::string>& lines, const std::string& e
 
 }  // namespace
 
-class ComputeTest : public QObject {
+class ComputeTest : public QObject, WorksheetSession {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<RecordingDialogs> dialogs;
-    std::unique_ptr<PrinterRecorder> printer;
-    std::unique_ptr<TfrmTemplate> form;
-    std::unique_ptr<TfrmTemplateResults> viewer;
-
     std::string DataFile() const { return DataFilePath(folder->path().toStdString()).string(); }
 
     // As the start-up block does it: the worksheet, then the viewer hidden, wired both ways.
     void Start()
     {
-        form = std::make_unique<TfrmTemplate>(*dialogs, folder->path().toStdString());
-        viewer = std::make_unique<TfrmTemplateResults>(*dialogs, *printer, form.get());
-        form->SetResultsViewer(viewer.get());
+        BuildWindows();
         form->show();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -187,21 +180,8 @@ private slots:
         // The report's numbers are checked with a full stop as the decimal separator.
         std::setlocale(LC_ALL, "C");
     }
-    void init()
-    {
-        folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(folder->isValid());
-        dialogs = std::make_unique<RecordingDialogs>();
-        printer = std::make_unique<PrinterRecorder>();
-    }
-    void cleanup()
-    {
-        viewer.reset();
-        form.reset();
-        printer.reset();
-        dialogs.reset();
-        folder.reset();
-    }
+    void init() { QVERIFY(OpenSession()); }
+    void cleanup() { CloseSession(); }
 
     // ---- reports ----
 

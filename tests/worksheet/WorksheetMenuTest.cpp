@@ -44,6 +44,7 @@
 #include "PowerForm.h"
 #include "Settings.h"
 #include "TemplateForm.h"
+#include "WorksheetSession.h"
 #include "results/TemplateResults.h"
 #include "support/CovariatePowerReferences.h"
 #include "tests/results/Recorders.h"
@@ -133,24 +134,16 @@ std::string Three(long double value)
 
 }  // namespace
 
-class WorksheetMenuTest : public QObject {
+class WorksheetMenuTest : public QObject, WorksheetSession {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<RecordingDialogs> dialogs;
-    std::unique_ptr<PrinterRecorder> printer;
-    std::unique_ptr<TfrmTemplate> form;
-    std::unique_ptr<TfrmTemplateResults> viewer;
-
     QString SettingsFile() const { return folder->filePath("settings.ini"); }
 
     // As the start-up block does it: the worksheet, then the viewer hidden, wired both ways.
     void Start()
     {
-        form = std::make_unique<TfrmTemplate>(*dialogs, folder->path().toStdString(), nullptr, SettingsFile());
-        viewer = std::make_unique<TfrmTemplateResults>(*dialogs, *printer, form.get());
-        form->SetResultsViewer(viewer.get());
+        BuildWindows(SettingsFile());
         Activate(*form);
     }
     static void Activate(QWidget& w)
@@ -235,21 +228,8 @@ private slots:
         // The report's numbers are checked with a full stop as the decimal separator.
         std::setlocale(LC_ALL, "C");
     }
-    void init()
-    {
-        folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(folder->isValid());
-        dialogs = std::make_unique<RecordingDialogs>();
-        printer = std::make_unique<PrinterRecorder>();
-    }
-    void cleanup()
-    {
-        viewer.reset();
-        form.reset();
-        printer.reset();
-        dialogs.reset();
-        folder.reset();
-    }
+    void init() { QVERIFY(OpenSession()); }
+    void cleanup() { CloseSession(); }
 
     // ---- the menu bar ----
 
