@@ -38,9 +38,13 @@
 //     LargeLambda on it is formed by the saddle-point (deviance) form of the Poisson
 //     probability, p(k; lambda) = exp(-stirlerr(k) - bd0(k, lambda)) / sqrt(2 pi k),
 //     which keeps the extended rounding.
-//   - No pass runs past KMax = k0 + 12 sqrt(lambda) + 64 (or below k0 minus as much): the
-//     Poisson mass beyond it is below exp(-70) (Chernoff), far below every tolerance, so
-//     the end can only be reached when rounding holds a stop test up.
+//   - No pass runs past KMax = k0 + 39 sqrt(lambda) + 520 (or below k0 minus as much): by
+//     the Chernoff bounds exp(-D^2 / (2 lambda)) below and exp(-D^2 / (2 (lambda + D / 3)))
+//     above, D = |j - lambda|, the Poisson mass beyond is below exp(-760) = 1e-330, so every
+//     tail down to 1e-311 keeps SeriesTolerance. The passes must not end sooner: where the
+//     tail is tiny its terms peak far from k0 (nu = 29, delta = 40, t = 3: P(T <= t) =
+//     5.7e-247 from terms near j = 190, k0 = 800), and a bound at exp(-70) of the mass cut
+//     the rising terms off. Elsewhere the stop tests end the passes long before.
 #include "NonCentralTDistribution.h"
 
 #include "NormalDistribution.h"
@@ -56,8 +60,8 @@ namespace {
 
 // The passes end at the latest this many deviations (plus ForwardSlack terms) from k0;
 // see the range notes above.
-constexpr real ForwardDeviations = 12;
-constexpr real ForwardSlack = 64;
+constexpr real ForwardDeviations = 39;
+constexpr real ForwardSlack = 520;
 // From this lambda on the starting Poisson weight takes the saddle-point form (k0 >= 100,
 // where Stirling's series below is accurate to 1e-21); below it the direct form, whose
 // rounding is under 1e-16 there.
