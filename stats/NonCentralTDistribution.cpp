@@ -300,8 +300,13 @@ struct tGaussLegendre20 {
 // The integrand's logarithm, -(u v - d)^2 / 2 + (nu - 1) ln v - nu v^2 / 2 up to slowly
 // varying factors, peaks at the positive root v* of (u^2 + nu) v^2 - d u v - (nu - 1) = 0
 // with curvature width w = (u^2 + nu + (nu - 1) / v*^2)^(-1/2); panels of width w cover
-// v* +- QuadratureHalfWidth w (cut at 0), each with the 20-point rule. Needs nu >= 1.
+// v* - QuadratureHalfWidth w (cut at 0) to v* + QuadratureUpperWidth w, each with the 20-point
+// rule. Above the peak the integrand may fall only exponentially, not as a normal density:
+// for small nu and a peak near 0 it is about v^(nu-1) exp(-d |u| v) (nu = 2, delta = 25,
+// t = -3), which 24 widths leave at 1e-9 of its peak; 64 widths leave it below 1e-25.
+// Needs nu >= 1.
 constexpr int QuadratureHalfWidth = 24;
+constexpr int QuadratureUpperWidth = 64;
 
 real FarLowerTailByQuadrature(real u, real d, real nu)
 {
@@ -312,7 +317,7 @@ real FarLowerTailByQuadrature(real u, real d, real nu)
     const real width = 1 / std::sqrt(uu + nu + (nu - 1) / (atPeak * atPeak));
     const real lnNormaliser = std::numbers::ln2_v<real> + nu / 2 * std::log(nu / 2) - LnGamma(nu / 2);
     const real lowest = std::fmax(real{0}, atPeak - QuadratureHalfWidth * width);
-    const real highest = atPeak + QuadratureHalfWidth * width;
+    const real highest = atPeak + QuadratureUpperWidth * width;
     const int panels = static_cast<int>(std::ceil((highest - lowest) / width));
     const real panel = (highest - lowest) / panels;
     real sum = 0;
@@ -344,8 +349,10 @@ struct tStartValues {
 };
 
 // The series' far lower tail is replaced by the quadrature once its terms cancel to less
-// than this fraction of their size (about five digits lost of the extended nineteen).
-constexpr real CancellationLimit = 1e-5L;
+// than this fraction of their size. The series' sums carry more rounding than the bare
+// cancellation suggests (nu = 100, delta = 10, t = -0.5: cancelled to 1e-2 and off by 3e-13
+// of the tail), so the quadrature takes over as soon as half the size is lost.
+constexpr real CancellationLimit = 0.5L;
 
 }  // namespace
 
