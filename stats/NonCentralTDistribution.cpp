@@ -353,6 +353,9 @@ struct tStartValues {
 // cancellation suggests (nu = 100, delta = 10, t = -0.5: cancelled to 1e-2 and off by 3e-13
 // of the tail), so the quadrature takes over as soon as half the size is lost.
 constexpr real CancellationLimit = 0.5L;
+// With the slope (the search's evaluations, wanted to SearchTolerance of the sums) the series
+// and its slope are kept until five digits of the extended nineteen are lost.
+constexpr real SearchCancellationLimit = 1e-5L;
 
 }  // namespace
 
@@ -626,7 +629,7 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
         const real lowerSlope =
             (positive ? -c.D * (oddSlope + evenSlope) : c.D * (oddSlope - evenSlope)) - front;
         const bool cancelled =
-            !positive && std::fabs(lowerSlope) < CancellationLimit * (c.D * (oddSlope + evenSlope) + front);
+            !positive && std::fabs(lowerSlope) < SearchCancellationLimit * (c.D * (oddSlope + evenSlope) + front);
         *slope = cancelled ? std::numeric_limits<real>::quiet_NaN() : upper ? -lowerSlope : lowerSlope;
     }
     if (upper)
@@ -634,7 +637,8 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
     if (positive)
         return c.NormalTail + oddSum + evenSum;
     const real lower = c.NormalTail - oddSum + evenSum;
-    if (lower < CancellationLimit * (c.NormalTail + oddSum + evenSum) && Df >= 1) {
+    const real limit = slope != nullptr ? SearchCancellationLimit : CancellationLimit;
+    if (lower < limit * (c.NormalTail + oddSum + evenSum) && Df >= 1) {
         // The slope above cancels as the tail does: not formed here.
         if (slope != nullptr)
             *slope = std::numeric_limits<real>::quiet_NaN();
