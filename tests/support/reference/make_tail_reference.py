@@ -118,6 +118,7 @@ def main():
             check = cases.nct_by_chisquare(X, N, D, up)
             worst = max(worst, abs(check - value) / value)
         rows.append(("nct", nu, d, x, lower, upper))
+    worst_far = mpf(0)
     # Far tails: delta > 0, t > 0 sums rising terms far below the Poisson mode; delta > 0, t < 0
     # cancels; negative delta mirrors both.
     for nu, d, x in [("2", "25", "3"), ("5", "40", "3"), ("29", "40", "3"), ("29", "-40", "-3"),
@@ -130,7 +131,7 @@ def main():
         Xs, Ds = (-X, -D) if small_upper else (X, D)
         small = far_by_chi(Xs, N, Ds)
         check = far_by_chisquare(Xs, N, Ds)
-        worst = max(worst, abs(check - small) / small)
+        worst_far = max(worst_far, abs(check - small) / small)
         large = cases.nct_by_chi(X, N, D, not small_upper)
         worst = max(worst, abs(cases.nct_by_chisquare(X, N, D, not small_upper) - large) / large)
         rows.append(("nct", nu, d, x, large if small_upper else small, small if small_upper else large))
@@ -143,6 +144,7 @@ def main():
             w.writerow(list(r[:4]) + [fmt(r[4]), fmt(r[5])])
     print("rows", len(rows))
     print("nct: largest relative disagreement of the two quadrature routes:", mp.nstr(worst, 5))
+    print("nct far tails (small tail): largest relative disagreement of the two routes:", mp.nstr(worst_far, 5))
 
 
 if __name__ == "__main__":
