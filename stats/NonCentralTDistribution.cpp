@@ -38,9 +38,13 @@
 //     LargeLambda on it is formed by the saddle-point (deviance) form of the Poisson
 //     probability, p(k; lambda) = exp(-stirlerr(k) - bd0(k, lambda)) / sqrt(2 pi k),
 //     which keeps the extended rounding.
-//   - No pass runs past KMax = k0 + 12 sqrt(lambda) + 64 (or below k0 minus as much): the
-//     Poisson mass beyond it is below exp(-70) (Chernoff), far below every tolerance, so
-//     the end can only be reached when rounding holds a stop test up.
+//   - No pass runs past KMax = k0 + 39 sqrt(lambda) + 520 (or below k0 minus as much): by
+//     the Chernoff bounds exp(-D^2 / (2 lambda)) below and exp(-D^2 / (2 (lambda + D / 3)))
+//     above, D = |j - lambda|, the Poisson mass beyond is below exp(-760) = 1e-330, so every
+//     tail down to 1e-311 keeps SeriesTolerance. The passes must not end sooner: where the
+//     tail is tiny its terms peak far from k0 (nu = 29, delta = 40, t = 3: P(T <= t) =
+//     5.7e-247 from terms near j = 190, k0 = 800), and a bound at exp(-70) of the mass cut
+//     the rising terms off. Elsewhere the stop tests end the passes long before.
 #include "NonCentralTDistribution.h"
 
 #include "NormalDistribution.h"
@@ -56,8 +60,8 @@ namespace {
 
 // The passes end at the latest this many deviations (plus ForwardSlack terms) from k0;
 // see the range notes above.
-constexpr real ForwardDeviations = 12;
-constexpr real ForwardSlack = 64;
+constexpr real ForwardDeviations = 39;
+constexpr real ForwardSlack = 520;
 // From this lambda on the starting Poisson weight takes the saddle-point form (k0 >= 100,
 // where Stirling's series below is accurate to 1e-21); below it the direct form, whose
 // rounding is under 1e-16 there.
@@ -296,8 +300,13 @@ struct tGaussLegendre20 {
 // The integrand's logarithm, -(u v - d)^2 / 2 + (nu - 1) ln v - nu v^2 / 2 up to slowly
 // varying factors, peaks at the positive root v* of (u^2 + nu) v^2 - d u v - (nu - 1) = 0
 // with curvature width w = (u^2 + nu + (nu - 1) / v*^2)^(-1/2); panels of width w cover
-// v* +- QuadratureHalfWidth w (cut at 0), each with the 20-point rule. Needs nu >= 1.
+// v* - QuadratureHalfWidth w (cut at 0) to v* + QuadratureUpperWidth w, each with the 20-point
+// rule. Above the peak the integrand may fall only exponentially, not as a normal density:
+// for small nu and a peak near 0 it is about v^(nu-1) exp(-d |u| v) (nu = 2, delta = 25,
+// t = -3), which 24 widths leave at 1e-9 of its peak; 64 widths leave it below 1e-25.
+// Needs nu >= 1.
 constexpr int QuadratureHalfWidth = 24;
+constexpr int QuadratureUpperWidth = 64;
 
 real FarLowerTailByQuadrature(real u, real d, real nu)
 {
@@ -308,7 +317,7 @@ real FarLowerTailByQuadrature(real u, real d, real nu)
     const real width = 1 / std::sqrt(uu + nu + (nu - 1) / (atPeak * atPeak));
     const real lnNormaliser = std::numbers::ln2_v<real> + nu / 2 * std::log(nu / 2) - LnGamma(nu / 2);
     const real lowest = std::fmax(real{0}, atPeak - QuadratureHalfWidth * width);
-    const real highest = atPeak + QuadratureHalfWidth * width;
+    const real highest = atPeak + QuadratureUpperWidth * width;
     const int panels = static_cast<int>(std::ceil((highest - lowest) / width));
     const real panel = (highest - lowest) / panels;
     real sum = 0;
@@ -340,8 +349,13 @@ struct tStartValues {
 };
 
 // The series' far lower tail is replaced by the quadrature once its terms cancel to less
-// than this fraction of their size (about five digits lost of the extended nineteen).
-constexpr real CancellationLimit = 1e-5L;
+// than this fraction of their size. The series' sums carry more rounding than the bare
+// cancellation suggests (nu = 100, delta = 10, t = -0.5: cancelled to 1e-2 and off by 3e-13
+// of the tail), so the quadrature takes over as soon as half the size is lost.
+constexpr real CancellationLimit = 0.5L;
+// With the slope (the search's evaluations, wanted to SearchTolerance of the sums) the series
+// and its slope are kept until five digits of the extended nineteen are lost.
+constexpr real SearchCancellationLimit = 1e-5L;
 
 }  // namespace
 
@@ -615,7 +629,7 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
         const real lowerSlope =
             (positive ? -c.D * (oddSlope + evenSlope) : c.D * (oddSlope - evenSlope)) - front;
         const bool cancelled =
-            !positive && std::fabs(lowerSlope) < CancellationLimit * (c.D * (oddSlope + evenSlope) + front);
+            !positive && std::fabs(lowerSlope) < SearchCancellationLimit * (c.D * (oddSlope + evenSlope) + front);
         *slope = cancelled ? std::numeric_limits<real>::quiet_NaN() : upper ? -lowerSlope : lowerSlope;
     }
     if (upper)
@@ -623,7 +637,8 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
     if (positive)
         return c.NormalTail + oddSum + evenSum;
     const real lower = c.NormalTail - oddSum + evenSum;
-    if (lower < CancellationLimit * (c.NormalTail + oddSum + evenSum) && Df >= 1) {
+    const real limit = slope != nullptr ? SearchCancellationLimit : CancellationLimit;
+    if (lower < limit * (c.NormalTail + oddSum + evenSum) && Df >= 1) {
         // The slope above cancels as the tail does: not formed here.
         if (slope != nullptr)
             *slope = std::numeric_limits<real>::quiet_NaN();
