@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "NumberText.h"
+#include "SummaryText.h"
 #include "Settings.h"
 
 namespace {
@@ -114,7 +115,7 @@ std::string PText(double p)
 {
     if (p < 0.001)
         return "p < .001";
-    std::string digits = FixedDecimals(p, 3);
+    std::string digits = PlainFixed(p, 3);
     if (digits.size() > 1 && digits[0] == '0')
         digits.erase(0, 1);
     return "p = " + digits;
@@ -123,7 +124,7 @@ std::string PText(double p)
 // "95% CI", "95% one-sided CI".
 std::string CiName(const CaseOptions& choice)
 {
-    std::string name = LevelText(choice.levelPercent);
+    std::string name = PlainShortest(choice.levelPercent);
     name += "% ";
     if (choice.interval != IntervalKind::TwoSided)
         name += "one-sided ";
@@ -136,8 +137,8 @@ std::string CiName(const CaseOptions& choice)
 std::string Bracket(const std::optional<double>& lower, const std::optional<double>& upper, int decimals,
                     std::string_view unit, std::string_view joiner, bool brackets)
 {
-    const std::string lo = lower ? FixedDecimals(*lower, decimals) + std::string(unit) : "";
-    const std::string hi = upper ? FixedDecimals(*upper, decimals) + std::string(unit) : "";
+    const std::string lo = lower ? PlainFixed(*lower, decimals) + std::string(unit) : "";
+    const std::string hi = upper ? PlainFixed(*upper, decimals) + std::string(unit) : "";
     if (!brackets)
         return lower && upper ? lo + std::string(joiner) + hi
                               : (lower ? "at least " + lo : "at most " + hi);
@@ -149,17 +150,17 @@ std::string Bracket(const std::optional<double>& lower, const std::optional<doub
 std::string CovariateSummary(double score, const CovariateResult& r)
 {
     const double difference = score - r.predicted;
-    std::string s = "The individual's score (" + FixedDecimals(score, 2) + ") is ";
+    std::string s = "The individual's score (" + PlainShortest(score) + ") is ";
     s += difference < 0 ? "below" : (difference > 0 ? "above" : "equal to");
     s += " the score predicted from " + std::to_string(r.k) + (r.k == 1 ? " covariate" : " covariates");
-    s += " (" + FixedDecimals(r.predicted, 2) + "; n = " + std::to_string(r.n) + ", s_yx = " +
-         FixedDecimals(r.s_yx, 2) + "); ";
-    s += "t(" + std::to_string(r.df) + ") = " + FixedDecimals(r.t, 2) + ", " + PText(r.one_tailed) + ", one-tailed; ";
-    s += "effect size z = " + FixedDecimals(r.effect_size, 2);
+    s += " (" + PlainFixed(r.predicted, 2) + "; n = " + std::to_string(r.n) + ", s_yx = " +
+         PlainFixed(r.s_yx, 2) + "); ";
+    s += "t(" + std::to_string(r.df) + ") = " + PlainFixed(r.t, 2) + ", " + PText(r.one_tailed) + ", one-tailed; ";
+    s += "effect size z = " + PlainFixed(r.effect_size, 2);
     const bool limits = r.effect_lower || r.effect_upper;
     if (limits)
         s += ", " + CiName(r.options) + " " + Bracket(r.effect_lower, r.effect_upper, 2, "", ", ", true);
-    s += "; an estimated " + FixedDecimals(r.percent_below, 2) + "% of the control population would score lower";
+    s += "; an estimated " + PlainFixed(r.percent_below, 2) + "% of the control population would score lower";
     if (limits)
         s += " (" + CiName(r.options) + " " + Bracket(r.lower_pct, r.upper_pct, 2, "%", " to ", false) + ")";
     s += ".";

@@ -1,6 +1,7 @@
 // Tests of the report lines of the score allowing for covariates and of the power report.
 // The numbers in the expected lines are the published worked examples (one covariate: age;
 // alpha 0.05 and a deficit of 2 SDs) rounded to the decimals the report prints.
+#include <clocale>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,14 +149,23 @@ TEST(PowerReport, UnreachableFixedScoreNamesItsPeak)
 
 namespace {
 
-// The published age example rounded to two decimals (p to three, without its zero).
+// The published age example rounded to two decimals (p to three, without its zero); the
+// score as given. A comma locale changes nothing: the sentence is text for a journal.
 TEST(CovariateSummary, WorkedExampleSentence)
 {
     const CovariateResult r = std::get<CovariateResult>(AnalyseWithCovariates(AgeExample()));
-    EXPECT_EQ(CovariateSummary(30, r),
-              "The individual's score (30.00) is below the score predicted from 1 covariate (42.50; n = 30, "
+    const std::string expected =
+              "The individual's score (30) is below the score predicted from 1 covariate (42.50; n = 30, "
               "s_yx = 8.81); t(28) = -1.35, p = .095, one-tailed; effect size z = -1.42, 95% CI [-2.16, -0.66]; "
-              "an estimated 9.46% of the control population would score lower (95% CI 1.54% to 25.51%).");
+              "an estimated 9.46% of the control population would score lower (95% CI 1.54% to 25.51%).";
+    EXPECT_EQ(CovariateSummary(30, r), expected);
+
+    const char* saved = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string savedName = saved ? saved : "C";
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is missing";
+    const std::string inCommaLocale = CovariateSummary(30, r);
+    std::setlocale(LC_NUMERIC, savedName.c_str());
+    EXPECT_EQ(inCommaLocale, expected);
 }
 
 TEST(CovariateSummary, SmallPOneSidedAndNoLimits)

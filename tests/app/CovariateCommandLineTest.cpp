@@ -182,7 +182,7 @@ private slots:
                  " 95% lower confidence limit on the percentage = 1.54%\n",
                  " 95% upper confidence limit on the percentage = 25.51%\n",
                  " 95% confidence limits on the effect size = -2.159 to -0.658\n",
-                 " The individual's score (30.00) is below the score predicted from 1 covariate (42.50; n = 30, "
+                 " The individual's score (30) is below the score predicted from 1 covariate (42.50; n = 30, "
                  "s_yx = 8.81); t(28) = -1.35, p = .095, one-tailed;",
              })
             QVERIFY2(r.out.contains(line), line);
