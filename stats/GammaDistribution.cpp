@@ -104,62 +104,7 @@ real tGamma_distribution::Variance() const
 real tGamma_distribution::RandomValue() const
 {
     tFloatGuard guard;
-    const real a = Shape;
-    real g;
-    if (a == 1) {
-        g = -std::log(UniformRandom());
-    } else if (a > 1) {
-        for (;;) {
-            const real u = UniformRandom();
-            const real v = UniformRandom() * (RandomConst2 - RandomConst1) + RandomConst1;
-            const real x = v / u;
-            const real y = x + a - 1;
-            const real q = x * x;
-            const real t = 8 * u - 2 * u * u - 6;
-            bool accept;
-            bool reject;
-            if (x >= 0) {
-                accept = -q * (x + y) >= t * y * y;
-                reject = -u * q <= (2 * u * u - 2) * y;
-            } else {
-                accept = -q >= t * y;
-                reject = -u * q <= (2 * u * u - 2) * (a - 1);
-            }
-            if (accept) {
-                g = y;
-                break;
-            }
-            if (reject || y <= 0)
-                continue;
-            if (2 * std::log(u) + x <= (a - 1) * std::log(1 + x / (a - 1))) {
-                g = y;
-                break;
-            }
-        }
-    } else {
-        // Method GS: p <= 1 draws from x^(a-1) on (0, 1], p > 1 from e^(-x)
-        // on (1, infinity).
-        const real c1 = RandomConst1;
-        const real c2 = RandomConst2;
-        for (;;) {
-            const real u = UniformRandom();
-            const real p = c1 * u;
-            const real u2 = UniformRandom();
-            if (p <= 1) {
-                const real x = PowerReal(p, c2);
-                if (std::log(u2) <= -x) {
-                    g = x;
-                    break;
-                }
-            } else {
-                const real x = -std::log((c1 - p) * c2);
-                if (u2 <= PowerReal(x, a - 1)) {
-                    g = x;
-                    break;
-                }
-            }
-        }
-    }
+    const real g = StandardGammaDraw(Shape, RandomConst1, RandomConst2, [] { return UniformRandom(); });
     return guard.Check(g / Rate);
 }
 

@@ -5,7 +5,10 @@
 // (a > 1), inversion (a = 1) or the method GS of Ahrens and Dieter (a < 1).
 #pragma once
 
+#include <cmath>
+
 #include "ContinuousDistribution.h"
+#include "NumericKernel.h"
 
 namespace stats {
 
@@ -36,5 +39,57 @@ protected:
     real RandomConst1 = 0;   // a > 1: lower end of the v range; a < 1: (e + a) / e
     real RandomConst2 = 0;   // a > 1: upper end of the v range; a < 1: 1 / a
 };
+
+// One gamma variate of shape a and rate 1, drawing from `uniform` (a callable giving
+// uniforms on (0, 1)), with c1, c2 the shape's RandomConst1 and RandomConst2. Shared by
+// RandomValue (the global generator) and the per-stream samplers, so that both give the
+// same draws.
+template <class Uniform>
+real StandardGammaDraw(real a, real c1, real c2, Uniform&& uniform)
+{
+    if (a == 1)
+        return -std::log(uniform());
+    if (a > 1) {
+        // Ratio of uniforms about the mode, with quick acceptance and rejection bounds.
+        for (;;) {
+            const real u = uniform();
+            const real v = uniform() * (c2 - c1) + c1;
+            const real x = v / u;
+            const real y = x + a - 1;
+            const real q = x * x;
+            const real t = 8 * u - 2 * u * u - 6;
+            bool accept;
+            bool reject;
+            if (x >= 0) {
+                accept = -q * (x + y) >= t * y * y;
+                reject = -u * q <= (2 * u * u - 2) * y;
+            } else {
+                accept = -q >= t * y;
+                reject = -u * q <= (2 * u * u - 2) * (a - 1);
+            }
+            if (accept)
+                return y;
+            if (reject || y <= 0)
+                continue;
+            if (2 * std::log(u) + x <= (a - 1) * std::log(1 + x / (a - 1)))
+                return y;
+        }
+    }
+    // Method GS: p <= 1 draws from x^(a-1) on (0, 1], p > 1 from e^(-x) on (1, infinity).
+    for (;;) {
+        const real u = uniform();
+        const real p = c1 * u;
+        const real u2 = uniform();
+        if (p <= 1) {
+            const real x = PowerReal(p, c2);
+            if (std::log(u2) <= -x)
+                return x;
+        } else {
+            const real x = -std::log((c1 - p) * c2);
+            if (u2 <= PowerReal(x, a - 1))
+                return x;
+        }
+    }
+}
 
 }  // namespace stats

@@ -93,19 +93,7 @@ real tNormal_distribution::Variance() const
 real tNormal_distribution::RandomValue() const
 {
     tFloatGuard guard;
-    real x;
-    for (;;) {
-        const real u = UniformRandom();
-        const real v = (2 * UniformRandom() - 1) * RatioBound;
-        x = v / u;
-        const real q = x * x;
-        if (q <= 6 - 8 * u + 2 * u * u)
-            break;  // quick acceptance
-        if (q >= 2 / u - 2 * u)
-            continue;  // quick rejection
-        if (q <= -4 * std::log(u))
-            break;
-    }
+    const real x = StandardNormalByRatio(RatioBound, [] { return UniformRandom(); });
     return guard.Check(Sigma * x + Mu);
 }
 

@@ -4,6 +4,8 @@
 // random values by the ratio-of-uniforms method of Kinderman and Monahan.
 #pragma once
 
+#include <cmath>
+
 #include "ContinuousDistribution.h"
 
 namespace stats {
@@ -37,5 +39,25 @@ protected:
     real LogNormaliser = 0;  // -(ln(2 pi) + ln sigma^2) / 2
     real RatioBound = 0;     // sqrt(2 / e)
 };
+
+// One standard normal variate by the ratio of uniforms, drawing from `uniform` (a callable
+// giving uniforms on (0, 1)); ratioBound is sqrt(2 / e). Shared by RandomValue (the global
+// generator) and the per-stream samplers, so that both give the same draws.
+template <class Uniform>
+real StandardNormalByRatio(real ratioBound, Uniform&& uniform)
+{
+    for (;;) {
+        const real u = uniform();
+        const real v = (2 * uniform() - 1) * ratioBound;
+        const real x = v / u;
+        const real q = x * x;
+        if (q <= 6 - 8 * u + 2 * u * u)
+            return x;  // quick acceptance
+        if (q >= 2 / u - 2 * u)
+            continue;  // quick rejection
+        if (q <= -4 * std::log(u))
+            return x;
+    }
+}
 
 }  // namespace stats

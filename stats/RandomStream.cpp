@@ -71,19 +71,7 @@ real tRandomStream::Uniform()
 
 real tRandomStream::StandardNormal()
 {
-    const real ratioBound = NormalRatioBound();
-    for (;;) {
-        const real u = Uniform();
-        const real v = (2 * Uniform() - 1) * ratioBound;
-        const real x = v / u;
-        const real q = x * x;
-        if (q <= 6 - 8 * u + 2 * u * u)
-            return x;  // quick acceptance
-        if (q >= 2 / u - 2 * u)
-            continue;  // quick rejection
-        if (q <= -4 * std::log(u))
-            return x;
-    }
+    return StandardNormalByRatio(NormalRatioBound(), [this] { return Uniform(); });
 }
 
 tGammaSampler::tGammaSampler(real shape) : Shape(shape)
@@ -95,49 +83,7 @@ tGammaSampler::tGammaSampler(real shape) : Shape(shape)
 
 real tGammaSampler::operator()(tRandomStream& stream) const
 {
-    const real a = Shape;
-    if (a == 1)
-        return -std::log(stream.Uniform());
-    if (a > 1) {
-        for (;;) {
-            const real u = stream.Uniform();
-            const real v = stream.Uniform() * (Const2 - Const1) + Const1;
-            const real x = v / u;
-            const real y = x + a - 1;
-            const real q = x * x;
-            const real t = 8 * u - 2 * u * u - 6;
-            bool accept;
-            bool reject;
-            if (x >= 0) {
-                accept = -q * (x + y) >= t * y * y;
-                reject = -u * q <= (2 * u * u - 2) * y;
-            } else {
-                accept = -q >= t * y;
-                reject = -u * q <= (2 * u * u - 2) * (a - 1);
-            }
-            if (accept)
-                return y;
-            if (reject || y <= 0)
-                continue;
-            if (2 * std::log(u) + x <= (a - 1) * std::log(1 + x / (a - 1)))
-                return y;
-        }
-    }
-    // Method GS: p <= 1 draws from x^(a-1) on (0, 1], p > 1 from e^(-x) on (1, infinity).
-    for (;;) {
-        const real u = stream.Uniform();
-        const real p = Const1 * u;
-        const real u2 = stream.Uniform();
-        if (p <= 1) {
-            const real x = PowerReal(p, Const2);
-            if (std::log(u2) <= -x)
-                return x;
-        } else {
-            const real x = -std::log((Const1 - p) * Const2);
-            if (u2 <= PowerReal(x, a - 1))
-                return x;
-        }
-    }
+    return StandardGammaDraw(Shape, Const1, Const2, [&stream] { return stream.Uniform(); });
 }
 
 }  // namespace stats
