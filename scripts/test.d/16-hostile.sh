@@ -173,14 +173,19 @@ printf 'label,mean,sd,n,score\n"a\033]0;retitled\007b",100,15,20,70\n' >"$work/e
 script -q -e -c "'$program' --table '$work/esc.csv'" "$work/esc-typescript" >/dev/null
 check "under script, a label holding ESC does not reach the terminal as ESC" \
   test "$(grep -c $'\033' "$work/esc-typescript")" -eq 0 -a "$(grep -c 'a^\[\]0;retitled^Gb' "$work/esc-typescript")" -eq 1
-script -q -e -c "'$program' --mean 1 --sd 1 --n 5 --score 2 --notes \$'x\\033[2Jy'" "$work/notes-typescript" >/dev/null
+# script runs its command with $SHELL, or /bin/sh when that is unset, and /bin/sh has no $'...':
+# the escapes go into the arguments through small bash files, whatever shell script picks.
+printf '#!/bin/bash\nexec %q --mean 1 --sd 1 --n 5 --score 2 --notes %q\n' "$program" $'x\033[2Jy' >"$work/notes.sh"
+printf '#!/bin/bash\nexec %q --mean 1 --n 5 --score 2 --sd %q\n' "$program" $'\033[2J' >"$work/arg.sh"
+chmod +x "$work/notes.sh" "$work/arg.sh"
+script -q -e -c "'$work/notes.sh'" "$work/notes-typescript" >/dev/null
 check "under script, notes holding ESC [ 2 J show as ^[[2J" \
   test "$(grep -c $'\033' "$work/notes-typescript")" -eq 0 -a "$(grep -c 'x^\[\[2Jy' "$work/notes-typescript")" -eq 1
 printf 'label,mean,sd,n,score\n"a\033[2Jb\177c",100,15,20,70\n' >"$work/esc-json.csv"
 script -q -e -c "'$program' --table '$work/esc-json.csv' --format json" "$work/json-typescript" >/dev/null
 check "under script, a JSON table shows ESC escaped and DEL as ^?" \
   test "$(grep -c $'[\033\177]' "$work/json-typescript")" -eq 0 -a "$(grep -c 'a\\u001b\[2Jb^?c' "$work/json-typescript")" -eq 1
-s=0; script -q -e -c "'$program' --mean 1 --n 5 --score 2 --sd \$'\\033[2J'" "$work/arg-typescript" >/dev/null || s=$?
+s=0; script -q -e -c "'$work/arg.sh'" "$work/arg-typescript" >/dev/null || s=$?
 check "under script, an option's value holding ESC in a message shows as ^[[2J" \
   test "$(grep -c $'\033' "$work/arg-typescript")" -eq 0 -a "$(grep -c '(got ^\[\[2J)' "$work/arg-typescript")" -eq 1
 check "a pipe keeps the bytes" test "$("$program" --table "$work/esc.csv" | grep -c $'\033')" -eq 1
