@@ -215,8 +215,8 @@ void SideBySide()
                 ourMedian * 1e6, boostMedian * 1e6, boostFailures);
     std::printf("  ratio ours / Boost: %.2f (goal <= 1)\n", ourMedian / boostMedian);
     std::printf("  distribution function evaluations per limit: ours %.1f, Boost %.1f\n",
-                static_cast<double>(counts.CdfCalls) / (2 * 7 * ours.size()),
-                static_cast<double>(BoostEvaluations) / (2 * 7 * boost.size()));
+                static_cast<double>(counts.CdfCalls) / static_cast<double>(2 * 7 * ours.size()),
+                static_cast<double>(BoostEvaluations) / static_cast<double>(2 * 7 * boost.size()));
     std::printf("  our worst pair: %.1f us at n = %d, (score - mean) / SD = %g: %.1f medians (goal <= 100)\n",
                 worst * 1e6, worstN, worstScore, worst / ourMedian);
 }

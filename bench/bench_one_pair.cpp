@@ -1,8 +1,7 @@
 // One pair of confidence limits, computed once, for instruction counts under
 // `valgrind --tool=callgrind` (repeatable on a loaded machine, unlike timings):
 //
-//   valgrind --tool=callgrind --toggle-collect='ComputeConfidenceLimits*' \
-//       ./build/bench/bench_one_pair [n] [z] [repeats]
+//   valgrind --tool=callgrind --toggle-collect='ComputeConfidenceLimits*' ./build/bench/bench_one_pair [n] [z] [repeats]
 //
 // with the sample size n (default 20), the standardized score z = (score - mean) / SD
 // (default -2) and the number of times the pair is computed (default 1; more for a

@@ -405,6 +405,61 @@ real GammaContinuedFraction(real x, real a)
     return guard.Check(std::exp(LnGammaFront(x, a)) * g);
 }
 
+namespace {
+
+// ln Gamma(1 + a) for 0 <= a < 1, relatively accurate as a tends to 0, where forming 1 + a
+// would round a's last digits away. Below SmallShapeSeriesBelow it sums the power series
+//   ln Gamma(1 + a) = -gamma a + (a - ln(1 + a)) + sum_{k>=2} (-1)^k (zeta(k) - 1) a^k / k,
+// whose k-th term is about (a / 2)^k / k: at a = 1/4 the last term kept, k = 22, is 6e-22
+// against a result of 0.10. ZetaMinusOne[k - 2] = zeta(k) - 1, to 21 digits (mpmath, 30 digits).
+constexpr real SmallShapeSeriesBelow = 0.25L;
+constexpr real EulerGamma = 0.5772156649015328606065121L;
+constexpr real ZetaMinusOne[] = {
+    0.644934066848226436472L,    0.2020569031595942854L,     0.082323233711138191516L,
+    0.0369277551433699263314L,   0.0173430619844491397145L,  0.0083492773819228268398L,
+    0.00407735619794433937869L,  0.00200839282608221441785L, 0.000994575127818085337146L,
+    0.000494188604119464558702L, 0.000246086553308048298638L, 0.000122713347578489146752L,
+    6.12481350587048292585e-5L,  3.05882363070204935517e-5L, 1.52822594086518717326e-5L,
+    7.6371976378997622736e-6L,   3.81729326499983985646e-6L, 1.90821271655393892566e-6L,
+    9.53962033872796113152e-7L,  4.76932986787806463117e-7L, 2.38450502727732990004e-7L,
+};
+
+real LnGammaOnePlus(real a)
+{
+    if (a >= SmallShapeSeriesBelow)
+        return LnGamma(1 + a);
+    constexpr int Last = 2 + int(std::size(ZetaMinusOne)) - 1;
+    real sum = 0;
+    for (int k = Last; k >= 2; --k)  // Horner's rule in -a for sum_k (zeta(k) - 1) (-a)^(k-2) / k
+        sum = ZetaMinusOne[k - 2] / k - a * sum;
+    return -EulerGamma * a + (a - std::log1p(a)) + a * a * sum;
+}
+
+// Q(a, x) for a shape below 1 and x < a + 1, where P is near 1 and Q, about a E1(x) for a
+// small shape, holds the digits. From the series of the lower incomplete gamma function,
+//   Q = -expm1(a ln x - ln Gamma(1 + a)) - a x^a / Gamma(1 + a) sum_{n>=1} (-x)^n / (n! (a + n)),
+// every difference from 1 formed by expm1, none as 1 - P. With x < 2 the alternating sum's
+// terms stay below 2 and the sum itself near -Ein(x), of size x / 2 or more, so it stops at
+// SeriesTolerance against its own size.
+real GammaUpperSmallShape(real x, real a)
+{
+    tFloatGuard guard;
+    const real exponent = a * std::log(x) - LnGammaOnePlus(a);
+    real sum = 0;
+    real power = 1;  // (-x)^n / n!
+    for (real n = 1;; n = n + 1) {
+        power = power * -x / n;
+        const real term = power / (a + n);
+        sum = sum + term;
+        EndUnlessFinite(sum);
+        if (std::fabs(term) < SeriesTolerance * std::fabs(sum))
+            break;
+    }
+    return guard.Check(-std::expm1(exponent) - a * std::exp(exponent) * sum);
+}
+
+}  // namespace
+
 real IncompleteGammaP(real x, real a)
 {
     tFloatGuard guard;
@@ -414,6 +469,8 @@ real IncompleteGammaP(real x, real a)
     RaiseArgumentErrorIf(a > HugeValue, IdArgumentTooLarge);
     if (x < a + 1)
         return guard.Check(GammaSeries(x, a));
+    // x >= a + 1 lies above the median (which is below a for every shape), so P > 1/2 and
+    // forming it from the upper tail keeps its relative accuracy.
     return guard.Check(1 - GammaContinuedFraction(x, a));
 }
 
@@ -424,6 +481,12 @@ real IncompleteGammaQ(real x, real a)
     RaiseArgumentErrorIf(x > HugeValue, IdArgumentTooLarge);
     CheckBound(1301, a, 0);
     RaiseArgumentErrorIf(a > HugeValue, IdArgumentTooLarge);
+    if (x == 0)
+        return 1;
+    if (x < a + 1 && a < 1)
+        return guard.Check(GammaUpperSmallShape(x, a));
+    // x < a + 1 with a >= 1: P <= P(1, 2) = 1 - e^-2 < 0.87, so Q >= 0.13 and its complement
+    // costs less than one digit of the extended precision.
     if (x < a + 1)
         return guard.Check(1 - GammaSeries(x, a));
     return guard.Check(GammaContinuedFraction(x, a));

@@ -192,7 +192,9 @@ real IncompleteGammaP(real x, real a);
 
 // Q(a, x) = 1 - P(a, x), the upper tail, with the same checks; relatively
 // accurate down to the smallest extended number: x >= a + 1 evaluates the
-// continued fraction, otherwise 1 - P with P below about 0.9.
+// continued fraction; below that a shape under 1 (Q near a E1(x), as small as
+// the shape) sums its own series, and a shape of 1 or more takes 1 - P with
+// P below 0.87.
 real IncompleteGammaQ(real x, real a);
 
 // Continued fraction of the incomplete beta function. No checks.

@@ -58,7 +58,7 @@ TEST(NormalDistribution, TailsBeyondTheExtendedRange)
     EXPECT_EQ(standard.Cdf(-70000), 0);
     EXPECT_EQ(standard.UpperTail(70000), 0);
     EXPECT_EQ(standard.UpperTail(-70000), 1);
-    EXPECT_NEAR(standard.Cdf(-150) / 4.091457980903002399e-4889L, 1, 1e-12L);
+    EXPECT_LE(std::fabs(standard.Cdf(-150) / 4.091457980903002399e-4889L - 1), 1e-12L);
 }
 
 TEST(NormalDistribution, DensityAndMoments)
