@@ -4,7 +4,9 @@
 // P(T > |x|) = I_z(nu/2, 1/2) / 2 with z = nu/(x^2 + nu), and the other side
 // 1/2 + I_y(1/2, nu/2) / 2 with y = x^2/(x^2 + nu) = 1 - z; both y and z are
 // formed from x directly, and the incomplete beta function evaluates its
-// converging side, so both tails are relatively accurate.
+// converging side, so both tails are relatively accurate. Density and both
+// tails hold at every finite point: the support's end at HugeValue bounds the
+// quantile search only (at x = 1e10 with nu = 1 the tail is still 3.2e-11).
 // RandomValue, chosen by nu:
 //   nu = 1 or 3: a point (u, v) uniform in the unit disc; v/u is Cauchy and
 //     sqrt 3 v/(u + 1) is t with 3 degrees of freedom.
@@ -67,7 +69,7 @@ real tT_distribution::Density(real x) const
 {
     tFloatGuard guard;
     RejectNaN(x);
-    if (!InSupport(x))
+    if (std::isinf(x))
         return 0;
     return guard.Check(std::exp(std::log(Df / (x * x + Df)) * (Df + 1) / 2 + LogNormaliser));
 }
@@ -76,7 +78,7 @@ real tT_distribution::Cdf(real x) const
 {
     tFloatGuard guard;
     RejectNaN(x);
-    if (!InSupport(x))
+    if (std::isinf(x))
         return tContinuous_distribution::Cdf(x);
     return guard.Check(Tail(x, false));
 }
@@ -85,7 +87,7 @@ real tT_distribution::UpperTail(real x) const
 {
     tFloatGuard guard;
     RejectNaN(x);
-    if (!InSupport(x))
+    if (std::isinf(x))
         return tContinuous_distribution::UpperTail(x);
     return guard.Check(Tail(x, true));
 }

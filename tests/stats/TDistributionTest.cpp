@@ -1,5 +1,6 @@
 // Tests of Student's t distribution.
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "StatsTestSupport.h"
@@ -45,8 +46,9 @@ TEST(TDistribution, CdfValues)
         {"nu 1000 at 2, incomplete beta", 1000, 2, 0.9771148L, 1e-7L},
         {"nu 1001 at 2, no normal law", 1001, 2, 0.97711496172328985420707468287L, 1e-15L},
         {"nu 1e6 at 0", 1e6L, 0, 0.5L, 0},
-        {"beyond the support", 4, 3e9L, 1, 0},
-        {"below the support", 4, -3e9L, 0, 0},
+        // Finite points beyond the support's end keep their tails (see the tail reference).
+        {"at +infinity", 4, std::numeric_limits<real>::infinity(), 1, 0},
+        {"at -infinity", 4, -std::numeric_limits<real>::infinity(), 0, 0},
     };
     for (const Row& row : rows)
         EXPECT_TRUE(Near(tT_distribution(row.nu).Cdf(row.x), row.expected, row.tolerance)) << row.name;

@@ -108,6 +108,12 @@ def main():
             far = betainc(N / 2, mpf(1) / 2, 0, N / (N + X * X), regularized=True) / 2
             near = mpf(1) / 2 + betainc(mpf(1) / 2, N / 2, 0, X * X / (N + X * X), regularized=True) / 2
             rows.append(("t", nu, "0", x, far if X < 0 else near, near if X < 0 else far))
+    # beyond the support's end at 2^31 - 1, where the tails are still far from 0
+    for nu, x in [("1", "1e10"), ("1", "-1e10"), ("2.5", "3e9"), ("10", "-2147483648"), ("1", "1e300")]:
+        N, X = mpf(nu), mpf(x)
+        far = betainc(N / 2, mpf(1) / 2, 0, N / (N + X * X), regularized=True) / 2
+        near = mpf(1) / 2 + betainc(mpf(1) / 2, N / 2, 0, X * X / (N + X * X), regularized=True) / 2
+        rows.append(("t", nu, "0", x, far if X < 0 else near, near if X < 0 else far))
     worst = mpf(0)
     for nu, d, x in [("5", "1", "1.5"), ("5", "1", "-1.5"), ("10", "3", "-2"), ("10", "3", "8"), ("10", "3", "30"),
                      ("10", "-3", "2"), ("10", "-3", "-8"), ("20", "5", "0.5"), ("20", "5", "-1"),
