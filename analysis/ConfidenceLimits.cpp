@@ -25,9 +25,10 @@
 //      than LimitTolerance, wherever x lies in the tail, and is also below LimitTolerance
 //      relative to delta itself (absolute below |delta| = 1), since callers use delta as
 //      well; or when the bracket is down to a few units in the last place of delta.
-// Beyond |delta| = 65536 the series refuses the noncentrality; where the percentage there
-// is already 0 or 100 as a double (x below -38.5 or above 8.3), the bracket's end is
-// returned, since every delta beyond it gives the same printed limit.
+// From |delta| = 65536 on, where the series would need 2^31 terms, the equation is formed
+// from the tails as mixtures over the normal variable (LargeNoncentralityTail), without
+// the slope, so Brent's method serves there. The search's range ends at |delta| = 1e300;
+// where the percentage there is already 0 or 100 as a double, that end is returned.
 #include "ConfidenceLimits.h"
 
 #include <cmath>
@@ -51,8 +52,9 @@ constexpr int NewtonSteps = 8;
 constexpr real NewtonSafety = 16;
 // The bracket is never asked to be narrower than this many units in the last place.
 constexpr real UlpFloor = 4 * std::numeric_limits<real>::epsilon();
-// Largest noncentrality the series accepts: delta^2 / 2 <= 2147483647.
-constexpr real LargestDelta = 65535;
+// The search's range of delta. From LargeNoncentrality on the equation is formed from the
+// mixture over the normal variable; this end only bounds the bracket's growth.
+constexpr real LargestDelta = 1e300L;
 
 // Phi(z) by the C library's extended erfc (a direct tail for z <= 0); the search's own
 // helpers use it for speed (the limits themselves go through the normal distribution).
@@ -116,6 +118,8 @@ public:
     // Rises with delta: p - G or U - (1 - p).
     real operator()(real delta)
     {
+        if (std::fabs(delta) >= stats::LargeNoncentrality)
+            return Beyond(delta);
         Distribution.SetParameters(Df, delta, 0);
         if (Upper)
             return Distribution.UpperTail(C) - Target;
@@ -125,6 +129,10 @@ public:
     // distribution does not form it), from the same pass over the series.
     real operator()(real delta, real& slope)
     {
+        if (std::fabs(delta) >= stats::LargeNoncentrality) {
+            slope = std::numeric_limits<real>::quiet_NaN();
+            return Beyond(delta);
+        }
         Distribution.SetParameters(Df, delta, 0);
         real tailSlope = 0;
         const real tail = Distribution.TailAndSlope(C, Upper, tailSlope);
@@ -133,6 +141,15 @@ public:
     }
 
 private:
+    // The same beyond the series' range, from the mixture over the normal variable, which
+    // holds past the distribution's parameter range too; a negative delta by reflection.
+    real Beyond(real delta) const
+    {
+        const real tail = delta > 0 ? stats::LargeNoncentralityTail(C, delta, Df, Upper)
+                                    : stats::LargeNoncentralityTail(-C, -delta, Df, !Upper);
+        return Upper ? tail - Target : Target - tail;
+    }
+
     real Df;
     real C;
     bool Upper;

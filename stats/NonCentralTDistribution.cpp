@@ -75,6 +75,15 @@ constexpr real LnTwoPi = 1.837877066409345483560659472811235L;
 
 // ln Gamma(k + 1) - (k + 1/2) ln k + k - ln(2 pi) / 2, Stirling's series, for
 // k >= 50 (the first omitted term is below 1e-21 there).
+// ln x for x = 1 - y, both formed directly: near 1, as ln(1 - y) from the small y, which
+// keeps the digits that ln of the rounded x loses. The powers x^k0 multiply that logarithm
+// by k0 (above 1e9 for delta = 50000), so its last digit matters: ln of the rounded x put
+// 1e-11 of error into the tails there.
+real LogOfComplement(real x, real y)
+{
+    return x < 0.5L ? std::log(x) : std::log1p(-y);
+}
+
 real StirlingError(real k)
 {
     const real k2 = k * k;
@@ -106,6 +115,23 @@ real Deviance(real k, real lambda)
 real SaddlePointPoisson(real k, real lambda)
 {
     return std::exp(-StirlingError(k) - Deviance(k, lambda) - (LnTwoPi + std::log(k)) / 2);
+}
+
+// ln(x^a y^m / B(a, m)), x + y = 1, given ln(1 / B(a, m)) and both logarithms. With a and m
+// both from DevianceFrom on, the three terms are each of size (a + m) ln 2 or more and cancel
+// to the size of ln(a + m): their roundings (7e-14 at nu = 10^6, delta = 1000) are avoided
+// by the saddle-point form of the binomial term, as the Poisson weight does,
+//   ln(a m / n) + S(n) - S(a) - S(m) - bd0(a, n x) - bd0(m, n y) + ln(n / (2 pi a m)) / 2,
+// n = a + m, S = StirlingError, bd0 = Deviance.
+constexpr real DevianceFrom = 50;
+
+real LnBetaFront(real a, real m, real x, real y, real lnFront, real lnx, real lny)
+{
+    if (a < DevianceFrom || m < DevianceFrom)
+        return lnFront + a * lnx + m * lny;
+    const real n = a + m;
+    return std::log(a * m / n) + StirlingError(n) - StirlingError(a) - StirlingError(m) - Deviance(a, n * x) -
+           Deviance(m, n * y) + (std::log(n / (a * m)) - LnTwoPi) / 2;
 }
 
 // ln Gamma(k + 1) - ln Gamma(k + 3/2) for large k, from Stirling's series.
@@ -336,6 +362,86 @@ real FarLowerTailByQuadrature(real u, real d, real nu)
     return sum;
 }
 
+// Panels of the mixture over the normal variable: MixtureHalfWidth widths either side of
+// the integrand's peak (its mass beyond is below e^-128 of the whole), in panels of
+// MixturePanelWidths widths, each with the 20-point rule.
+constexpr int MixtureHalfWidth = 16;
+constexpr int MixturePanelWidths = 4;
+
+}  // namespace
+
+// For d >= LargeNoncentrality the Poisson series would need lambda = d^2 / 2 above 2^31
+// terms. With V = sqrt(chi-square(nu) / nu), T <= u > 0 exactly when V >= (d + Z) / u, so
+//   P(T <= u) = E[ Q(nu / 2, y(Z)) ],  P(T > u) = E[ P(nu / 2, y(Z)) ],  y(z) = nu (d + z)^2 / (2 u^2),
+// with P and Q the regularised incomplete gamma functions, each relatively accurate; the
+// part with d + Z < 0 has probability Phi(-d) < e^-(2^31), zero in the extended range. For
+// u <= 0 the lower tail is at most Phi(-d), zero likewise. The expectation is integrated
+// over z around the peak z* of ln g(z) - z^2 / 2 (g the gamma tail at y(z)), found by
+// Newton's method on D(z) - z with D = d ln g / dz = -+ (gamma density at y) y'(z) / g; its
+// width is 1 / sqrt(1 - D'(z*)). With d this large ln g is nearly linear over the normal's
+// range, so the integrand is close to a normal density of about unit width.
+real LargeNoncentralityTail(real u, real d, real nu, bool upper)
+{
+    tFloatGuard guard;
+    if (!(u > 0))
+        return upper ? 1 : 0;
+    const real a = nu / 2;
+    const real scale = nu / (2 * u * u);
+    const auto y = [&](real z) { return scale * (d + z) * (d + z); };
+    // Above HugeValue, where the incomplete gamma functions refuse the point, y is far above
+    // a + 1 (a < 2^30): the continued fraction serves there directly.
+    const auto tail = [&](real z) {
+        const real at = y(z);
+        if (at > HugeValue)
+            return upper ? 1 - GammaContinuedFraction(at, a) : GammaContinuedFraction(at, a);
+        return upper ? IncompleteGammaP(at, a) : IncompleteGammaQ(at, a);
+    };
+    // D(z), from the gamma density x^(a-1) e^-x / Gamma(a) = exp(LnGammaFront(x, a)) / x.
+    const auto logSlope = [&](real z, real g) {
+        const real at = y(z);
+        const real density = std::exp(LnGammaFront(at, a)) / at;
+        const real slope = density * 2 * scale * (d + z) / g;
+        return upper ? slope : -slope;
+    };
+    real z = 0;
+    real g = tail(z);
+    if (!(g > 0))
+        return 0;  // a tail below the extended range at z = 0 stays there: see the header
+    real width = 1;
+    for (int iteration = 0; iteration < 50; ++iteration) {
+        const real h = 1e-4L * (1 + std::fabs(z));
+        const real gh = tail(z + h);
+        if (!(gh > 0))
+            break;
+        const real slope = logSlope(z, g);
+        const real curvature = (logSlope(z + h, gh) - slope) / h;
+        const real fall = 1 - curvature;  // -(d/dz)(D(z) - z), positive near the peak
+        width = fall > 0 ? 1 / std::sqrt(fall) : 1;
+        const real step = fall > 0 ? (slope - z) / fall : slope - z;
+        z += step;
+        g = tail(z);
+        if (!(g > 0) || std::fabs(step) < 1e-6L * width)
+            break;
+    }
+    static const tGaussLegendre20 rule;
+    constexpr int Panels = 2 * MixtureHalfWidth / MixturePanelWidths;
+    const real panel = MixturePanelWidths * width;
+    const real lowest = z - MixtureHalfWidth * width;
+    real sum = 0;
+    for (int k = 0; k < Panels; ++k) {
+        const real centre = lowest + (k + 0.5L) * panel;
+        real part = 0;
+        for (int i = 0; i < tGaussLegendre20::Order; ++i) {
+            const real v = centre + rule.Node[i] * panel / 2;
+            part += rule.Weight[i] * tail(v) * std::exp(-v * v / 2);
+        }
+        sum += part * panel / 2;
+    }
+    return guard.Check(sum / std::sqrt(2 * std::numbers::pi_v<real>));
+}
+
+namespace {
+
 // The incomplete beta values I_x (or their complements) and the G's at k0 of both families
 // for the point u, nu and the tail asked for: one call's starting values, kept per thread.
 struct tStartValues {
@@ -409,7 +515,7 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
     c.Lambda = c.D * c.D / 2;
     c.M = nu / 2;
     if (!(c.Lambda <= HugeValue))
-        return c;  // InRange false: Cdf and Density refuse
+        return c;  // InRange false: the tails take the mixture over the normal variable, Density refuses
     c.InRange = true;
 
     const real lambda = c.Lambda;
@@ -484,14 +590,14 @@ real tNon_central_t_distribution::SumDensity(real u) const
     const real m = c.M;
     const real lambda = c.Lambda;
     const real k0 = static_cast<real>(c.K0);
-    const real lnx = std::log(x);
-    const real lny = std::log(y);
+    const real lnx = LogOfComplement(x, y);
+    const real lny = LogOfComplement(y, x);
     const int64_t jHigh = c.KMax;
     const int64_t jLow = std::max<int64_t>(0, 2 * c.K0 - c.KMax);
     // One family: weights w_j (w_(j+1) = w_j lambda / (j + 1 + weightShift)) times a_j G_j.
     const auto family = [&](real w0, real shift, real weightShift, real lnFront) {
         const real a0 = k0 + shift;
-        const real aG0 = std::exp(lnFront + a0 * lnx + m * lny);  // a_k0 G_k0
+        const real aG0 = std::exp(LnBetaFront(a0, m, x, y, lnFront, lnx, lny));  // a_k0 G_k0
         real sum = w0 * aG0;
         real w = w0, aG = aG0, j = k0;
         for (int64_t i = c.K0 + 1; i <= jHigh; ++i) {
@@ -581,11 +687,11 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
         real gEven = 0;  // the same with a = k0 + 1
         real yPowerM = 0;
         if (y > 0) {
-            const real lnx = std::log(x);
-            const real lny = std::log(y);
+            const real lnx = LogOfComplement(x, y);
+            const real lny = LogOfComplement(y, x);
             yPowerM = std::exp(m * lny);
-            gOdd = std::exp(c.LnFrontOdd + (k0 + 0.5L) * lnx + m * lny) / (k0 + 0.5L);
-            gEven = std::exp(c.LnFrontEven + (k0 + 1) * lnx + m * lny) / (k0 + 1);
+            gOdd = std::exp(LnBetaFront(k0 + 0.5L, m, x, y, c.LnFrontOdd, lnx, lny)) / (k0 + 0.5L);
+            gEven = std::exp(LnBetaFront(k0 + 1, m, x, y, c.LnFrontEven, lnx, lny)) / (k0 + 1);
         }
         // The fronts x^a y^m / B(a, m) are a G at k0.
         tStartValues next;
@@ -653,11 +759,13 @@ real tNon_central_t_distribution::Tail(real x, bool upper) const
     RejectNaN(x);
     if (ApproxEqual(0, Delta))
         return guard.Check(upper ? CentralT->UpperTail(x) : CentralT->Cdf(x));
-    if (!InSupport(x))
+    if (std::isinf(x))
         return upper ? tContinuous_distribution::UpperTail(x) : tContinuous_distribution::Cdf(x);
-    RaiseArgumentErrorIf(!Series.InRange, IdArgumentTooLarge);
     // P(T <= t; delta) = P(T >= -t; -delta): a negative noncentrality sums the
     // other tail at -t.
+    if (!Series.InRange)
+        return guard.Check(Delta < 0 ? LargeNoncentralityTail(-x, Series.D, Df, !upper)
+                                     : LargeNoncentralityTail(x, Series.D, Df, upper));
     if (Delta < 0)
         return guard.Check(SumTail(-x, !upper));
     return guard.Check(SumTail(x, upper));
@@ -669,9 +777,8 @@ real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope) 
     tFloatGuard guard;
     RejectNaN(x);
     slope = std::numeric_limits<real>::quiet_NaN();
-    if (ApproxEqual(0, Delta) || !InSupport(x))
+    if (ApproxEqual(0, Delta) || std::isinf(x) || !Series.InRange)
         return Tail(x, upper);
-    RaiseArgumentErrorIf(!Series.InRange, IdArgumentTooLarge);
     real dd = 0;  // the slope in |delta|
     if (Delta < 0) {
         const real value = SumTail(-x, !upper, &dd);

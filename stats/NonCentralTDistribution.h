@@ -17,6 +17,13 @@
 
 namespace stats {
 
+// P(T <= u) (upper false) or P(T > u) for the non-central t with nu >= 1 degrees of
+// freedom and a noncentrality d >= LargeNoncentrality, as a mixture over the normal
+// variable (see the .cpp); relatively accurate in both tails. No parameter checks:
+// the limit search calls it beyond the distribution's parameter range as well.
+inline constexpr real LargeNoncentrality = 65536;
+real LargeNoncentralityTail(real u, real d, real nu, bool upper);
+
 class tNon_central_t_distribution : public tContinuous_distribution {
 public:
     // df in (0, HugeValue): ids 1301 / 1303; delta in (-HugeValue, HugeValue):

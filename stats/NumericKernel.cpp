@@ -537,8 +537,12 @@ real IncompleteBetaTail(real x, real y, real a, real b, bool upper)
         return guard.Check(upper ? real{1} : real{0});
     if (y <= 0)
         return guard.Check(upper ? real{0} : real{1});
-    // x^a y^b / B(a, b), the common front of both continued fractions.
-    const real front = std::exp(a * std::log(x) + b * std::log(y) - LnBeta(a, b));
+    // x^a y^b / B(a, b), the common front of both continued fractions. The larger of x and y
+    // has its logarithm from the other, as ln(1 - y): a large a multiplies ln x, and ln of a
+    // rounded x near 1 would carry its rounding (3e-14 of a t with 1e8 degrees of freedom at 0.5).
+    const real lnx = x < 0.5L ? std::log(x) : std::log1p(-y);
+    const real lny = y < 0.5L ? std::log(y) : std::log1p(-x);
+    const real front = std::exp(a * lnx + b * lny - LnBeta(a, b));
     return guard.Check(IncompleteBetaTailFromFront(x, y, a, b, front, upper));
 }
 

@@ -179,6 +179,10 @@ real LnGammaRatio(real x, real h);
 // argument is large (through LnGammaRatio).
 real LnBeta(real a, real b);
 
+// ln(x^a e^-x / Gamma(a)), the front of both forms of the incomplete gamma
+// function (x times the gamma density), without cancellation for a large a.
+real LnGammaFront(real x, real a);
+
 // P(a, x) by its series, stopping at SeriesTolerance. No checks.
 real GammaSeries(real x, real a);
 

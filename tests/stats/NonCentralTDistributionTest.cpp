@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -218,22 +219,43 @@ TEST(NonCentralT, ParameterRefusals)
     EXPECT_EQ(d.Cdf(1), before);
 }
 
-// The series refuses lambda = delta^2 / 2 above HugeValue, as the incomplete
-// gamma function of its normal term does (id 1361); the parameters themselves
-// are valid.
+// Beyond lambda = delta^2 / 2 = HugeValue the tails are mixtures over the normal
+// variable (values in the tail reference). Both tails stay in [0, 1], move the right way
+// with the point, and keep their relative size where one underflows the double range
+// but not the extended one; the density, which the series alone gives, is refused.
 TEST(NonCentralT, NoncentralityBeyondTheSeries)
 {
     tNon_central_t_distribution d(10, 70000);
-    EXPECT_TRUE(stats_test::RaisesArgumentError([&] { d.Cdf(70000); }, stats::IdArgumentTooLarge));
+    real previous = 0;
+    for (const real x : {1.0L, 2e4L, 5e4L, 7e4L, 1e5L, 1e6L, 3e9L, 1e30L}) {
+        const real lower = d.Cdf(x);
+        const real upper = d.UpperTail(x);
+        EXPECT_GE(lower, previous) << x;
+        EXPECT_TRUE(lower >= 0 && upper >= 0 && std::fabs(lower + upper - 1) < 1e-17L) << x;
+        previous = lower;
+    }
+    EXPECT_EQ(d.Cdf(1), 0);  // below Phi(-70000) in every range
+    EXPECT_GT(d.Cdf(5e3L), 0);
+    EXPECT_LT(d.Cdf(5e3L), 1e-308L);
+    tNon_central_t_distribution negative(10, -70000);
+    EXPECT_EQ(negative.UpperTail(-3e4L), d.Cdf(3e4L));
+    EXPECT_EQ(negative.Cdf(-3e4L), d.UpperTail(3e4L));
     EXPECT_TRUE(stats_test::RaisesArgumentError([&] { d.Density(70000); }, stats::IdArgumentTooLarge));
 }
 
+// The tails are summed at every finite point, beyond the support's end too (the tail
+// reference has nu = 2, delta = 50 at 1e10); the density is 0 there, and the tails are
+// 0 and 1 at the infinities.
 TEST(NonCentralT, OutsideTheSupport)
 {
     tNon_central_t_distribution d(9, 7);
-    EXPECT_EQ(d.Cdf(-3e9L), 0);
+    const real infinity = std::numeric_limits<real>::infinity();
+    EXPECT_EQ(d.Cdf(-infinity), 0);
+    EXPECT_EQ(d.UpperTail(infinity), 0);
+    EXPECT_EQ(d.Cdf(infinity), 1);
+    EXPECT_GT(d.Cdf(-3e9L), 0);
+    EXPECT_GT(d.UpperTail(3e9L), 0);
     EXPECT_EQ(d.Density(-3e9L), 0);
-    EXPECT_EQ(d.Cdf(3e9L), 1);
     EXPECT_EQ(d.Density(3e9L), 0);
 }
 

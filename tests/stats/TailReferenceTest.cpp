@@ -31,16 +31,18 @@ std::unique_ptr<tDistribution> Make(const reference::tRow& row)
     return std::make_unique<tNon_central_t_distribution>(p1, p2);
 }
 
-// Relative tolerance by family: the series and fractions are summed to the extended
-// rounding; a t with 1e8 degrees of freedom forms nu/2 ln(nu/(nu + x^2)) from a rounded
-// quotient, and the non-central t's references agree between their two routes to 1.1e-15.
+// Relative tolerance by row: the series, fractions and quadratures are summed to the
+// extended rounding (the largest errors seen are 2e-16, in non-central t tails near
+// 1e-298; the non-central t's references agree between their two routes to 1.1e-15),
+// but the incomplete beta's continued fraction with a above 5e5 and b = 1/2 (the t beyond
+// 5e5 degrees of freedom) carries up to 2.3e-14 (nu = 1e8 at 5; 3.2e-15 at nu = 999998).
 real ToleranceFor(const std::string& kind, real p1)
 {
     if (kind == "t" && p1 > 1e6L)
-        return 1e-11L;
-    if (kind == "nct")
-        return 1e-12L;
-    return 1e-14L;
+        return 1e-13L;
+    if (kind == "t" && p1 > 5e5L)
+        return 1e-14L;
+    return 1e-15L;
 }
 
 }  // namespace
