@@ -53,14 +53,21 @@ TNumericEntry* TfrmAnalysis::AddEntry(QGridLayout* grid, int row, int column, co
                                       const QString& name)
 {
     auto* caption = new QLabel(label, this);
-    auto* entry = new TNumericEntry(this);
     caption->setObjectName(QStringLiteral("lbl") + name);
-    entry->setObjectName(name);
-    entry->setAccessibleName(label);
-    entry->setFixedWidth(EntryWidth);
-    caption->setBuddy(entry);
     grid->addWidget(caption, row, column);
-    grid->addWidget(entry, row, column + 1);
+    TNumericEntry* entry = AddEntryCell(grid, row, column + 1, label, name);
+    caption->setBuddy(entry);
+    return entry;
+}
+
+TNumericEntry* TfrmAnalysis::AddEntryCell(QGridLayout* grid, int row, int column, const QString& fieldName,
+                                          const QString& name)
+{
+    auto* entry = new TNumericEntry(this);
+    entry->setObjectName(name);
+    entry->setAccessibleName(fieldName);
+    entry->setFixedWidth(EntryWidth);
+    grid->addWidget(entry, row, column);
     entry->onKeyPress = [this, entry](QKeyEvent& event) {
         bool taken = true;  // a key whose handler failed is not inserted
         Guarded([&] { taken = EntryKeyPress(*entry, event); });
@@ -70,7 +77,7 @@ TNumericEntry* TfrmAnalysis::AddEntry(QGridLayout* grid, int row, int column, co
     if (!entries_.empty())
         setTabOrder(entries_.back(), entry);
     entries_.push_back(entry);
-    labels_.push_back(caption);
+    fieldNames_.push_back(fieldName);
     return entry;
 }
 
@@ -180,9 +187,9 @@ void TfrmAnalysis::cmdComputeClick()
     const auto shown = ShownFields();
     std::vector<FormField> fields;
     for (const auto& [entry, rule] : shown) {
-        const QLabel* caption = labels_.at(static_cast<std::size_t>(
+        const QString& fieldName = fieldNames_.at(static_cast<std::size_t>(
             std::find(entries_.begin(), entries_.end(), entry) - entries_.begin()));
-        fields.push_back({{ToUtf8(caption->text()), ToUtf8(entry->text())}, rule});
+        fields.push_back({{ToUtf8(fieldName), ToUtf8(entry->text())}, rule});
     }
     const FieldCheck check = CheckFormFields(fields, dialogs_);
     if (!check.Accepted()) {

@@ -56,6 +56,10 @@ protected:
     // A label and its entry in `grid` at (row, column) and (row, column + 1); the label
     // names the entry for the keyboard (its buddy) and for assistive technology.
     TNumericEntry* AddEntry(QGridLayout* grid, int row, int column, const QString& label, const QString& name);
+    // An entry alone in `grid` at (row, column), named by the headings of its row and column;
+    // `fieldName` is its name in messages and for assistive technology.
+    TNumericEntry* AddEntryCell(QGridLayout* grid, int row, int column, const QString& fieldName,
+                                const QString& name);
     // Adds the Compute and Close buttons below `content` and loads the stored entries;
     // called last by a window's constructor.
     void FinishForm(QLayout* content);
@@ -87,7 +91,7 @@ private:
     QString settingsFile_;
     ResultsView* resultsViewer_ = nullptr;
     std::vector<TNumericEntry*> entries_;
-    std::vector<QLabel*> labels_;
+    std::vector<QString> fieldNames_;  // each entry's name in messages, in the order of entries_
     QWidget* body_ = nullptr;  // the controls, laid out by their layouts
     ControlSheet* sheet_ = nullptr;
     ScreenFit* screenFit_ = nullptr;

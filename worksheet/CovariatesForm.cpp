@@ -1,6 +1,6 @@
 // The covariates window. The constructor reads as the creation handler: the test's
-// entries, the number of covariates, the covariates' grid, the pairs' grid, then the
-// buttons and the stored entries.
+// entries, the number of covariates, the covariates' grid (a row a covariate under the
+// columns' headings), the pairs' grid, then the buttons and the stored entries.
 #include "CovariatesForm.h"
 
 #include <QGridLayout>
@@ -37,9 +37,9 @@ TfrmCovariates::TfrmCovariates(Dialogs& dialogs, QString settingsFile, QWidget* 
     auto* testBox = new QGroupBox(tr("The test"), this);
     auto* test = new QGridLayout(testBox);
     AddEntry(test, 0, 0, tr("Mean of the control sample on the test:"), "txtTestMean");
-    AddEntry(test, 0, 2, tr("Standard deviation of the control sample on the test:"), "txtTestSd");
-    AddEntry(test, 1, 0, tr("Sample size of the control sample:"), "txtSampleSize");
-    AddEntry(test, 1, 2, tr("Individual's test score:"), "txtScore");
+    AddEntry(test, 1, 0, tr("Standard deviation of the control sample on the test:"), "txtTestSd");
+    AddEntry(test, 2, 0, tr("Sample size of the control sample:"), "txtSampleSize");
+    AddEntry(test, 3, 0, tr("Individual's test score:"), "txtScore");
     content->addWidget(testBox);
 
     auto* countRow = new QHBoxLayout;
@@ -55,14 +55,24 @@ TfrmCovariates::TfrmCovariates(Dialogs& dialogs, QString settingsFile, QWidget* 
     countRow->addStretch();
     content->addLayout(countRow);
 
-    auto* covariateBox = new QGroupBox(tr("Covariates (control mean and SD, the individual's value, correlation with the test)"), this);
+    auto* covariateBox = new QGroupBox(tr("Covariates"), this);
+    // A row a covariate under the columns' headings, so that the window keeps within 640
+    // pixels' width (a 1280 by 1024 screen at 200%) and scrolls up and down only; each entry
+    // still has its full name for messages and assistive technology.
     auto* covariates = new QGridLayout(covariateBox);
+    const QString headings[] = {tr("Control mean"), tr("Control SD"), tr("Individual's value"),
+                                tr("Correlation with the test")};
+    for (int column = 0; column < 4; ++column)
+        covariates->addWidget(new QLabel(headings[column], this), 0, column + 1);
     for (int j = 1; j <= MaxCovariates; ++j) {
-        const int row = j - 1;
-        AddEntry(covariates, row, 0, tr("Covariate %1, control mean:").arg(j), CovariateEntryName("Mean", j));
-        AddEntry(covariates, row, 2, tr("Covariate %1, control SD:").arg(j), CovariateEntryName("Sd", j));
-        AddEntry(covariates, row, 4, tr("Covariate %1, individual's value:").arg(j), CovariateEntryName("Value", j));
-        AddEntry(covariates, row, 6, tr("Covariate %1, correlation with the test:").arg(j), CovariateEntryName("R", j));
+        auto* rowHeading = new QLabel(tr("Covariate %1").arg(j), this);
+        covariates->addWidget(rowHeading, j, 0);
+        rowHeading->setBuddy(AddEntryCell(covariates, j, 1, tr("Covariate %1, control mean:").arg(j),
+                                          CovariateEntryName("Mean", j)));
+        AddEntryCell(covariates, j, 2, tr("Covariate %1, control SD:").arg(j), CovariateEntryName("Sd", j));
+        AddEntryCell(covariates, j, 3, tr("Covariate %1, individual's value:").arg(j), CovariateEntryName("Value", j));
+        AddEntryCell(covariates, j, 4, tr("Covariate %1, correlation with the test:").arg(j),
+                     CovariateEntryName("R", j));
     }
     content->addWidget(covariateBox);
 

@@ -226,6 +226,28 @@ def check_groupings_named(label, window_node):
             fail(f"{label}: an unnamed {node.getRoleName()} groups {node.childCount} controls")
 
 
+# Logical width from which the analysis windows hold their entries without scrolling
+# sideways (a 1280x1024 screen at 200%); a narrower one (1024x768 at 200%, 512 logical
+# pixels) may scroll them both ways.
+LEAST_WIDTH_WITHOUT_SIDEWAYS = 640
+
+
+def check_entries_within_sides(label, window_node, client, screen):
+    """Every entry of the window lies between its left and right sides: on a screen at least
+    LEAST_WIDTH_WITHOUT_SIDEWAYS logical pixels wide a window that does not fit scrolls up and
+    down only, never sideways."""
+    if screen.w / SCALE < LEAST_WIDTH_WITHOUT_SIDEWAYS:
+        say(f"{label}: a screen {screen.w / SCALE:.0f} logical pixels wide may scroll it sideways")
+        return
+    entries = [n for n in descendants(window_node) if n.getRoleName() == "text"
+               and n.getState().contains(pyatspi.STATE_EDITABLE)]
+    for entry in entries:
+        r = on_screen(entry)
+        if r.x < client.x or r.x + r.w > client.x + client.w:
+            fail(f"{label}: the entry \"{entry.name}\" at {r} reaches beyond the sides of the window {client}")
+    say(f"{label}: {len(entries)} entries, all within the window's sides")
+
+
 def click(node):
     x, y = on_screen(node).centre()
     run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
@@ -289,6 +311,7 @@ def check_menus(app, sheet, screen):
         client = check_window_on_screen(label, x_window, screen)
         check_buttons(label, node, client, screen)
         check_groupings_named(label, node)
+        check_entries_within_sides(label, node, client, screen)
         run("xdotool", "key", close_key)
         wait_for(f"{close_key} did not close \"{title}\"",
                  lambda: find_window("^" + re.escape(title) + "$", wait=0) is None)

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -231,12 +232,23 @@ private slots:
         for (TfrmAnalysis* form : {static_cast<TfrmAnalysis*>(covariates.get()), static_cast<TfrmAnalysis*>(power.get())}) {
             for (TNumericEntry* entry : form->Entries()) {
                 const auto* label = form->findChild<QLabel*>(QStringLiteral("lbl") + entry->objectName());
-                QVERIFY2(label != nullptr, qPrintable(entry->objectName()));
+                if (label == nullptr) {
+                    // The covariates' grid: headings name the row and column, the entry its cell.
+                    QVERIFY2(form == covariates.get() &&
+                                 QRegularExpression("^txt(Mean|Sd|Value|R)[1-5]$").match(entry->objectName()).hasMatch(),
+                             qPrintable(entry->objectName()));
+                    QVERIFY2(entry->accessibleName().startsWith(QStringLiteral("Covariate ") + entry->objectName().back() +
+                                                                QStringLiteral(", ")),
+                             qPrintable(entry->accessibleName()));
+                    continue;
+                }
                 QCOMPARE(label->buddy(), entry);
                 QCOMPARE(entry->accessibleName(), label->text());
             }
         }
         QCOMPARE(covariates->Entry("txtR35")->accessibleName(), QStringLiteral("Correlation of covariates 3 and 5:"));
+        QCOMPARE(covariates->Entry("txtSd2")->accessibleName(), QStringLiteral("Covariate 2, control SD:"));
+        QCOMPARE(covariates->Entry("txtR4")->accessibleName(), QStringLiteral("Covariate 4, correlation with the test:"));
     }
 
     void tabOrderFollowsTheEntries()
