@@ -359,7 +359,9 @@ void ComputeConfidenceLimits(double mean, double sd, int32_t n, double score, st
                              SingleCaseResult& result)
 {
     const real rootN = std::sqrt(static_cast<real>(n));
-    const double c = static_cast<double>(rootN * ((static_cast<real>(score) - mean) / sd));
+    // c in extended precision: far in the tails the percentage multiplies the relative
+    // rounding of c by about (delta / sqrt n)^2.
+    const real c = rootN * ((static_cast<real>(score) - mean) / sd);
     const real df = static_cast<real>(n - 1);
     const real deltaLower = NoncentralityForQuantile(df, c, UpperProbability);
     const real deltaUpper = NoncentralityForQuantile(df, c, LowerProbability);

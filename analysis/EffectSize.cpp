@@ -32,11 +32,10 @@ double EffectSize(double mean, double sd, double score)
 EffectLimits ClassicalEffectLimits(double mean, double sd, int32_t n, double score, double levelPercent,
                                    IntervalKind kind)
 {
-    // The same steps, in the same precision, as ComputeConfidenceLimits: c stored as a
-    // double, each delta kept in extended precision, then Phi(delta / sqrt(n)) of the
-    // standard normal.
+    // The same steps, in the same precision, as ComputeConfidenceLimits: c and each delta
+    // in extended precision, then Phi(delta / sqrt(n)) of the standard normal.
     const real rootN = std::sqrt(static_cast<real>(n));
-    const double c = static_cast<double>(rootN * ((static_cast<real>(score) - mean) / sd));
+    const real c = rootN * ((static_cast<real>(score) - mean) / sd);
     const real df = static_cast<real>(n - 1);
     const LimitProbabilities p = ProbabilitiesForLimits(levelPercent, kind);
     const stats::tNormal_distribution normal(0, 1);

@@ -419,8 +419,9 @@ private slots:
             const QList<QByteArray> lines = r.out.split('\n');
             QCOMPARE(lines.size(), 5);  // header, three rows, nothing after the last LF
             QCOMPARE(lines[0], QByteArray(Header));
-            QVERIFY(lines[1].startsWith("\"Smith, J.\",100,15,20,70,-1.9518001458970662,"));
-            QVERIFY(lines[2].startsWith("two,100,15,2,70,-1.6329931618554523,"));
+            // t correctly rounded (mpmath: -1.95180014589706635870..., -1.63299316185545206546...).
+            QVERIFY(lines[1].startsWith("\"Smith, J.\",100,15,20,70,-1.9518001458970664,"));
+            QVERIFY(lines[2].startsWith("two,100,15,2,70,-1.632993161855452,"));
             QVERIFY(lines[2].endsWith(",,,"));  // no limits for two controls, no error
             QCOMPARE(lines[3], QByteArray("sd 0,100,0,20,70,,,,,,,,,,sd: must be greater than 0 (got 0)"));
         }
