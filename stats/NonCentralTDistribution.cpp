@@ -297,6 +297,20 @@ struct tGaussLegendre20 {
     static constexpr int Order = 20;
     real Node[Order];
     real Weight[Order];
+    // The integral of f over `panels` panels of width `panel` from `lowest`, the rule on each.
+    template <class Integrand>
+    real OverPanels(real lowest, real panel, int panels, const Integrand& f) const
+    {
+        real sum = 0;
+        for (int k = 0; k < panels; ++k) {
+            const real centre = lowest + (k + 0.5L) * panel;
+            real part = 0;
+            for (int i = 0; i < Order; ++i)
+                part += Weight[i] * f(centre + Node[i] * panel / 2);
+            sum += part * panel / 2;
+        }
+        return sum;
+    }
     tGaussLegendre20()
     {
         for (int i = 0; i < Order; ++i) {
@@ -346,20 +360,12 @@ real FarLowerTailByQuadrature(real u, real d, real nu)
     const real highest = atPeak + QuadratureUpperWidth * width;
     const int panels = static_cast<int>(std::ceil((highest - lowest) / width));
     const real panel = (highest - lowest) / panels;
-    real sum = 0;
-    for (int k = 0; k < panels; ++k) {
-        const real centre = lowest + (k + 0.5L) * panel;
-        real part = 0;
-        for (int i = 0; i < tGaussLegendre20::Order; ++i) {
-            const real v = centre + rule.Node[i] * panel / 2;
-            const real lnDensity = lnNormaliser + (nu - 1) * std::log(v) - nu * v * v / 2;
-            // Phi(w) = erfc(-w / sqrt 2) / 2, w = u v - d < 0: a direct tail.
-            const real phi = std::erfc(-(u * v - d) / std::numbers::sqrt2_v<real>) / 2;
-            part += rule.Weight[i] * phi * std::exp(lnDensity);
-        }
-        sum += part * panel / 2;
-    }
-    return sum;
+    return rule.OverPanels(lowest, panel, panels, [&](real v) {
+        const real lnDensity = lnNormaliser + (nu - 1) * std::log(v) - nu * v * v / 2;
+        // Phi(w) = erfc(-w / sqrt 2) / 2, w = u v - d < 0: a direct tail.
+        const real phi = std::erfc(-(u * v - d) / std::numbers::sqrt2_v<real>) / 2;
+        return phi * std::exp(lnDensity);
+    });
 }
 
 // Panels of the mixture over the normal variable: MixtureHalfWidth widths either side of
@@ -427,16 +433,7 @@ real LargeNoncentralityTail(real u, real d, real nu, bool upper)
     constexpr int Panels = 2 * MixtureHalfWidth / MixturePanelWidths;
     const real panel = MixturePanelWidths * width;
     const real lowest = z - MixtureHalfWidth * width;
-    real sum = 0;
-    for (int k = 0; k < Panels; ++k) {
-        const real centre = lowest + (k + 0.5L) * panel;
-        real part = 0;
-        for (int i = 0; i < tGaussLegendre20::Order; ++i) {
-            const real v = centre + rule.Node[i] * panel / 2;
-            part += rule.Weight[i] * tail(v) * std::exp(-v * v / 2);
-        }
-        sum += part * panel / 2;
-    }
+    const real sum = rule.OverPanels(lowest, panel, Panels, [&](real v) { return tail(v) * std::exp(-v * v / 2); });
     return guard.Check(sum / std::sqrt(2 * std::numbers::pi_v<real>));
 }
 
