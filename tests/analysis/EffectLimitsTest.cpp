@@ -265,6 +265,32 @@ TEST(EffectLimits, MatchThirtyDigitReferencesWithinTheSearchBracket)
     }
 }
 
+// Effect sizes so large that the limits' noncentralities lie beyond the Poisson series'
+// range (|delta| from 65536 on, up to 3e10), where the search once returned the end of
+// that range (37836.6 at n = 3) as both limits. References from
+// tests/support/large_effect_reference.py (mpmath, 40 digits); mean 0, SD 1, so z is the score.
+TEST(EffectLimits, BeyondTheSeriesRangeMatchTheReferences)
+{
+    struct Row {
+        int32_t n;
+        double z;
+        real lower, upper;
+    } const rows[] = {
+        {3, 1e5, 15911.57061783794992025446L, 192064.5582695185401982107L},
+        {30, 1e5, 74387.31745400726377932497L, 125563.9496444186502789016L},
+        {10, -3e4, -43615.0980850260188988699L, -16432.8618769852362645805L},
+        {3, 1e10, 1591157062.778212206259948L, 19206455826.39841520345714L},
+        {2000, -5000, -5154.942104707604917767011L, -4844.992242313804611289456L},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("n " + std::to_string(row.n) + ", z " + std::to_string(row.z));
+        const EffectLimits l = ClassicalEffectLimits(0, 1, row.n, row.z, 95, IntervalKind::TwoSided);
+        ASSERT_TRUE(l.effect.lower && l.effect.upper);
+        EXPECT_TRUE(RelativelyNear(*l.effect.lower, row.lower, 1e-13L));
+        EXPECT_TRUE(RelativelyNear(*l.effect.upper, row.upper, 1e-13L));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Identities
 // ---------------------------------------------------------------------------
