@@ -173,8 +173,10 @@ constexpr real SlopeTolerance = 1e-14L;
 constexpr real SearchTolerance = 1e-15L;
 
 // The stopping test runs on every StopCheckInterval-th term only (the bound holds for any
-// term, so a later stop only adds terms that are already negligible).
-constexpr int64_t StopCheckInterval = 4;
+// term, so a later stop only adds terms that are already negligible). The test costs about
+// as much as a term: on the table benchmark's clinical rows, one thread computed 9,200 rows
+// per second checking every 2nd term, 10,500 every 4th, 11,000 every 16th, 10,900 every 32nd.
+constexpr int64_t StopCheckInterval = 16;
 
 // With WithSlope, slope receives sum_j w_j G_j over the same terms (the derivative of the
 // family in lambda is minus that sum, since dw_j / dlambda = w_(j-1) - w_j).
