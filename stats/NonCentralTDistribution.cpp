@@ -73,22 +73,8 @@ constexpr int64_t FaultCheckInterval = 1024;
 constexpr real LnTwo = std::numbers::ln2_v<real>;
 constexpr real LnTwoPi = 1.837877066409345483560659472811235L;
 
-// ln Gamma(k + 1) - (k + 1/2) ln k + k - ln(2 pi) / 2, Stirling's series, for
-// k >= 50 (the first omitted term is below 1e-21 there).
-// ln x for x = 1 - y, both formed directly: near 1, as ln(1 - y) from the small y, which
-// keeps the digits that ln of the rounded x loses. The powers x^k0 multiply that logarithm
-// by k0 (above 1e9 for delta = 50000), so its last digit matters: ln of the rounded x put
-// 1e-11 of error into the tails there.
-real LogOfComplement(real x, real y)
-{
-    return x < 0.5L ? std::log(x) : std::log1p(-y);
-}
-
-real StirlingError(real k)
-{
-    const real k2 = k * k;
-    return (1.0L / 12 - (1.0L / 360 - (1.0L / 1260 - (1.0L / 1680 - 1.0L / (1188 * k2)) / k2) / k2) / k2) / k;
-}
+// StirlingCorrection(k) = ln Gamma(k + 1) - (k + 1/2) ln k + k - ln(2 pi) / 2 as well (since
+// ln Gamma(k + 1) = ln Gamma(k) + ln k): the saddle-point forms below take it for k >= 50.
 
 // k ln(k / lambda) + lambda - k without cancellation (the deviance bd0): for k
 // near lambda by the series in v = (k - lambda) / (k + lambda).
@@ -114,7 +100,7 @@ real Deviance(real k, real lambda)
 // Poisson probability of k >= LargeLambda / 2 by the saddle-point form.
 real SaddlePointPoisson(real k, real lambda)
 {
-    return std::exp(-StirlingError(k) - Deviance(k, lambda) - (LnTwoPi + std::log(k)) / 2);
+    return std::exp(-StirlingCorrection(k) - Deviance(k, lambda) - (LnTwoPi + std::log(k)) / 2);
 }
 
 // ln(x^a y^m / B(a, m)), x + y = 1, given ln(1 / B(a, m)) and both logarithms. With a and m
@@ -122,7 +108,7 @@ real SaddlePointPoisson(real k, real lambda)
 // to the size of ln(a + m): their roundings (7e-14 at nu = 10^6, delta = 1000) are avoided
 // by the saddle-point form of the binomial term, as the Poisson weight does,
 //   ln(a m / n) + S(n) - S(a) - S(m) - bd0(a, n x) - bd0(m, n y) + ln(n / (2 pi a m)) / 2,
-// n = a + m, S = StirlingError, bd0 = Deviance.
+// n = a + m, S = StirlingCorrection, bd0 = Deviance.
 constexpr real DevianceFrom = 50;
 
 real LnBetaFront(real a, real m, real x, real y, real lnFront, real lnx, real lny)
@@ -130,15 +116,8 @@ real LnBetaFront(real a, real m, real x, real y, real lnFront, real lnx, real ln
     if (a < DevianceFrom || m < DevianceFrom)
         return lnFront + a * lnx + m * lny;
     const real n = a + m;
-    return std::log(a * m / n) + StirlingError(n) - StirlingError(a) - StirlingError(m) - Deviance(a, n * x) -
+    return std::log(a * m / n) + StirlingCorrection(n) - StirlingCorrection(a) - StirlingCorrection(m) - Deviance(a, n * x) -
            Deviance(m, n * y) + (std::log(n / (a * m)) - LnTwoPi) / 2;
-}
-
-// ln Gamma(k + 1) - ln Gamma(k + 3/2) for large k, from Stirling's series.
-real LnGammaHalfStep(real k)
-{
-    const real h = k + 0.5L;
-    return StirlingError(k) - StirlingError(h) + h * std::log1p(-1 / (2 * k + 1)) - std::log(h) / 2 + 0.5L;
 }
 
 // One family of the series, sum_j w_j f_j over the Poisson-type weights w_j and
@@ -532,7 +511,7 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
     } else {
         const real weight = SaddlePointPoisson(k0, lambda);
         c.HalfWeight = weight / 2;
-        c.HalfQ = weight * std::exp(LnGammaHalfStep(k0) - LnTwo / 2) * (c.D / 2);
+        c.HalfQ = weight * std::exp(-LnGammaRatio(k0 + 1, 0.5L) - LnTwo / 2) * (c.D / 2);  // Gamma(k0 + 1) / Gamma(k0 + 3/2)
     }
     // Phi(-d) = erfc(d / sqrt 2) / 2 = Q(1/2, lambda) / 2, the far normal tail, directly
     // (the C library's extended erfc, cheaper than the continued fraction of Q here).
@@ -589,8 +568,8 @@ real tNon_central_t_distribution::SumDensity(real u) const
     const real m = c.M;
     const real lambda = c.Lambda;
     const real k0 = static_cast<real>(c.K0);
-    const real lnx = LogOfComplement(x, y);
-    const real lny = LogOfComplement(y, x);
+    const real lnx = LogOfOneMinus(x, y);
+    const real lny = LogOfOneMinus(y, x);
     const int64_t jHigh = c.KMax;
     const int64_t jLow = std::max<int64_t>(0, 2 * c.K0 - c.KMax);
     // One family: weights w_j (w_(j+1) = w_j lambda / (j + 1 + weightShift)) times a_j G_j.
@@ -686,8 +665,8 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
         real gEven = 0;  // the same with a = k0 + 1
         real yPowerM = 0;
         if (y > 0) {
-            const real lnx = LogOfComplement(x, y);
-            const real lny = LogOfComplement(y, x);
+            const real lnx = LogOfOneMinus(x, y);
+            const real lny = LogOfOneMinus(y, x);
             yPowerM = std::exp(m * lny);
             gOdd = std::exp(LnBetaFront(k0 + 0.5L, m, x, y, c.LnFrontOdd, lnx, lny)) / (k0 + 0.5L);
             gEven = std::exp(LnBetaFront(k0 + 1, m, x, y, c.LnFrontEven, lnx, lny)) / (k0 + 1);

@@ -49,9 +49,8 @@ public:
     // Id 1363 when the variance does not exist (nu <= 2).
     real Variance() const override;
 
-    // Calls of Cdf and Density, and passes over the series (a Density served
-    // from the preceding Cdf takes none), counted over all objects of the
-    // calling thread for the benchmarks. One count per thread: objects used
+    // Calls of Cdf and Density, and passes over the series, counted over all
+    // objects of the calling thread for the benchmarks. One count per thread: objects used
     // on different threads never share a counter.
     struct tEvaluationCounts {
         uint64_t CdfCalls = 0;

@@ -27,17 +27,6 @@ namespace {
 constexpr int FaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 constexpr real StirlingFrom = 30;
 
-// ln Gamma(x) - ((x - 1/2) ln x - x + ln(2 pi) / 2), Stirling's series, x >= 30.
-real StirlingCorrection(real x)
-{
-    const real r = 1 / x;
-    const real r2 = r * r;
-    return r * (1.0L / 12 +
-                r2 * (-1.0L / 360 +
-                      r2 * (1.0L / 1260 +
-                            r2 * (-1.0L / 1680 + r2 * (1.0L / 1188 + r2 * (-691.0L / 360360 + r2 / 156))))));
-}
-
 const char* FaultText(tMathFault fault)
 {
     switch (fault) {
@@ -73,6 +62,21 @@ tRelation RelationOf(ArgumentMessageId id)
 }
 
 }  // namespace
+
+real StirlingCorrection(real x)
+{
+    const real r = 1 / x;
+    const real r2 = r * r;
+    return r * (1.0L / 12 +
+                r2 * (-1.0L / 360 +
+                      r2 * (1.0L / 1260 +
+                            r2 * (-1.0L / 1680 + r2 * (1.0L / 1188 + r2 * (-691.0L / 360360 + r2 / 156))))));
+}
+
+real LogOfOneMinus(real x, real y)
+{
+    return x < 0.5L ? std::log(x) : std::log1p(-y);
+}
 
 // ---------------------------------------------------------------------------
 // Errors
@@ -540,8 +544,8 @@ real IncompleteBetaTail(real x, real y, real a, real b, bool upper)
     // x^a y^b / B(a, b), the common front of both continued fractions. The larger of x and y
     // has its logarithm from the other, as ln(1 - y): a large a multiplies ln x, and ln of a
     // rounded x near 1 would carry its rounding (3e-14 of a t with 1e8 degrees of freedom at 0.5).
-    const real lnx = x < 0.5L ? std::log(x) : std::log1p(-y);
-    const real lny = y < 0.5L ? std::log(y) : std::log1p(-x);
+    const real lnx = LogOfOneMinus(x, y);
+    const real lny = LogOfOneMinus(y, x);
     const real front = std::exp(a * lnx + b * lny - LnBeta(a, b));
     return guard.Check(IncompleteBetaTailFromFront(x, y, a, b, front, upper));
 }
@@ -577,12 +581,6 @@ real IncompleteBeta(real x, real a, real b)
     }
 }
 
-real IncompleteBetaComplement(real x, real a, real b)
-{
-    tFloatGuard guard;
-    return guard.Check(IncompleteBetaTail(x, 1 - x, a, b, true));
-}
-
 // ---------------------------------------------------------------------------
 // Uniform generator
 // ---------------------------------------------------------------------------
@@ -596,21 +594,26 @@ void InitialiseRandomSeeds()
     Seed2 = Seed2StartValue;
 }
 
-real UniformRandom()
+real UniformStep(int32_t& seed1, int32_t& seed2)
 {
     // Schrage: s = a (s mod q) - (s div q) r stays within int32.
-    int32_t k = Seed1 / 53668;
-    Seed1 = 40014 * (Seed1 - k * 53668) - k * 12211;
-    if (Seed1 < 0)
-        Seed1 += 2147483563;
-    k = Seed2 / 52774;
-    Seed2 = 40692 * (Seed2 - k * 52774) - k * 3791;
-    if (Seed2 < 0)
-        Seed2 += 2147483399;
-    int32_t z = Seed1 - Seed2;
+    int32_t k = seed1 / 53668;
+    seed1 = 40014 * (seed1 - k * 53668) - k * 12211;
+    if (seed1 < 0)
+        seed1 += 2147483563;
+    k = seed2 / 52774;
+    seed2 = 40692 * (seed2 - k * 52774) - k * 3791;
+    if (seed2 < 0)
+        seed2 += 2147483399;
+    int32_t z = seed1 - seed2;
     if (z < 1)
         z += 2147483562;
     return static_cast<real>(z) * 4.656613e-10L;
+}
+
+real UniformRandom()
+{
+    return UniformStep(Seed1, Seed2);
 }
 
 }  // namespace stats

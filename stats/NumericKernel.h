@@ -179,6 +179,15 @@ real LnGammaRatio(real x, real h);
 // argument is large (through LnGammaRatio).
 real LnBeta(real a, real b);
 
+// ln Gamma(x) - ((x - 1/2) ln x - x + ln(2 pi) / 2), Stirling's series, for
+// x >= 30 (its first omitted term, 3617 / (122400 x^15), is below 3e-24 there).
+real StirlingCorrection(real x);
+
+// ln x for x = 1 - y, both formed directly: near 1 as ln(1 - y) from the small y,
+// which keeps the digits that ln of the rounded x loses (a large power of x
+// multiplies that logarithm: 1e9 in the non-central t at delta = 50000).
+real LogOfOneMinus(real x, real y);
+
 // ln(x^a e^-x / Gamma(a)), the front of both forms of the incomplete gamma
 // function (x times the gamma density), without cancellation for a large a.
 real LnGammaFront(real x, real a);
@@ -207,9 +216,6 @@ real BetaContinuedFraction(real x, real a, real b);
 // I_x(a, b); every error inside gives 1.
 real IncompleteBeta(real x, real a, real b);
 
-// 1 - I_x(a, b) = I_(1-x)(b, a), computed directly; errors propagate.
-real IncompleteBetaComplement(real x, real a, real b);
-
 // I_x(a, b) (upper false) or 1 - I_x(a, b) (upper true) given both x and
 // y = 1 - x, so that a caller who knows y without cancellation passes it.
 // The side of the continued fraction that converges is evaluated and the
@@ -237,6 +243,10 @@ extern int32_t Seed2;
 void InitialiseRandomSeeds();
 
 // Next uniform number, strictly between 0 and 1.
+// One step of the combined generator on the pair of seeds given, the uniform it
+// yields in (0, 1); UniformRandom and the per-stream generators both take it.
+real UniformStep(int32_t& seed1, int32_t& seed2);
+
 real UniformRandom();
 
 }  // namespace stats

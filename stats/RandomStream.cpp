@@ -1,10 +1,8 @@
-// Streams of uniform numbers and the normal and gamma samplers on them. The step of the
-// generator and the acceptance tests are written exactly as in NumericKernel.cpp,
-// NormalDistribution.cpp and GammaDistribution.cpp, so that a stream reproduces the
-// global samplers bit for bit from the same seeds (the tests compare them).
+// Streams of uniform numbers and the normal and gamma samplers on them. A stream takes the
+// generator's step (UniformStep) and the samplers' templates (StandardNormalByRatio,
+// StandardGammaDraw) that the library's global generator and distributions use, so that it
+// reproduces the global samplers bit for bit from the same seeds (the tests compare them).
 #include "RandomStream.h"
-
-#include <cmath>
 
 #include "GammaDistribution.h"
 #include "NormalDistribution.h"
@@ -15,7 +13,6 @@ namespace {
 
 constexpr int32_t Modulus1 = 2147483563;
 constexpr int32_t Modulus2 = 2147483399;
-constexpr real UniformScale = 4.656613e-10L;  // as UniformRandom: not 1 / Modulus1 exactly
 
 // sqrt(2 / e), the half-width of the v range of the normal ratio of uniforms, as the
 // standard normal computes it (on first use, not at static initialisation).
@@ -55,18 +52,7 @@ tRandomStream tRandomStream::ForBlock(uint64_t seed, uint64_t block)
 
 real tRandomStream::Uniform()
 {
-    int32_t k = Seed1 / 53668;
-    Seed1 = 40014 * (Seed1 - k * 53668) - k * 12211;
-    if (Seed1 < 0)
-        Seed1 += Modulus1;
-    k = Seed2 / 52774;
-    Seed2 = 40692 * (Seed2 - k * 52774) - k * 3791;
-    if (Seed2 < 0)
-        Seed2 += Modulus2;
-    int32_t z = Seed1 - Seed2;
-    if (z < 1)
-        z += Modulus1 - 1;
-    return static_cast<real>(z) * UniformScale;
+    return UniformStep(Seed1, Seed2);
 }
 
 real tRandomStream::StandardNormal()
