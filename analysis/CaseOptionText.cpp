@@ -19,11 +19,6 @@ std::optional<double> Number(std::string_view text)
     return parsed.value;
 }
 
-bool WholeIn(double x, double low, double high)
-{
-    return x >= low && x <= high && x == std::floor(x);
-}
-
 }  // namespace
 
 std::optional<Refusal> ReadCaseOption(std::string_view name, std::string_view text, CaseOptions& options)

@@ -16,11 +16,11 @@
 // relative in delta (absolute for |delta| < 1). The equation is set on the smaller side
 // of the distribution (G for p <= 1/2, the directly summed upper tail for p > 1/2), so the
 // accuracy holds for small p and for p near 1 alike; it is checked for p from 0.005 to
-// 0.995 (LimitSearchTest) and at 0.025 and 0.975 on the case reference. Beyond
-// |delta| = 65535 (the range of
-// the series) the end 65535 with its sign is returned when the percentage is already 0 or
-// 100 as a double there, otherwise the library's EArgumentError passes, as do its other
-// errors.
+// 0.995 (LimitSearchTest) and at 0.025 and 0.975 on the case reference. From |delta| =
+// 65536 on the equation is formed from the mixture over the normal variable
+// (LargeNoncentralityTail); beyond |delta| = 1e300 that end with its sign is returned when
+// the percentage is already 0 or 100 as a double there, otherwise the library's
+// EArgumentError passes, as do its other errors.
 stats::real NoncentralityForQuantile(stats::real df, stats::real c, stats::real p);
 
 // Sets result.LowerLimitPercent and result.UpperLimitPercent for a sample of n > 2, using

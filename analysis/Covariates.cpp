@@ -17,6 +17,8 @@
 #include <string>
 
 #include "ConfidenceLimits.h"
+#include "EffectSize.h"
+#include "EntryRules.h"
 #include "distrib.h"
 
 using stats::real;
@@ -36,40 +38,9 @@ std::string Number(int i)
     return std::to_string(i);
 }
 
-bool IsWholeNumber(double x)
-{
-    return std::isfinite(x) && std::trunc(x) == x;
-}
-
 bool InsideUnit(double r)
 {
     return r > -1 && r < 1;
-}
-
-// Probability of the non-central t quantile that gives each limit.
-struct LimitProbabilities {
-    std::optional<real> lower;  // G(c; df, delta) = this gives the lower limit
-    std::optional<real> upper;
-};
-
-LimitProbabilities ProbabilitiesFor(const CaseOptions& choice)
-{
-    // In percent first, so that 95 gives exactly the long double nearest 0.025.
-    const real level = choice.levelPercent;
-    LimitProbabilities p;
-    switch (choice.interval) {
-    case IntervalKind::TwoSided:
-        p.lower = 1 - (100 - level) / 200;
-        p.upper = (100 - level) / 200;
-        break;
-    case IntervalKind::Lower:
-        p.lower = level / 100;
-        break;
-    case IntervalKind::Upper:
-        p.upper = (100 - level) / 100;
-        break;
-    }
-    return p;
 }
 
 std::optional<AnalysisRefusal> CheckEntries(const CovariateEntries& e)
@@ -78,7 +49,7 @@ std::optional<AnalysisRefusal> CheckEntries(const CovariateEntries& e)
     if (k > MaxCovariates)
         return AnalysisRefusal{"At most " + Number(MaxCovariates) + " covariates can be allowed for; " +
                                Number(k) + " were given."};
-    if (!IsWholeNumber(e.sampleSizeValue) || e.sampleSizeValue <= 1 || e.sampleSizeValue >= 2147483648.0)
+    if (!WholeIn(e.sampleSizeValue, 2, 2147483647.0))
         return AnalysisRefusal{"The sample size must be a whole number greater than 1."};
     if (!std::isfinite(e.testMean) || !std::isfinite(e.score))
         return AnalysisRefusal{"The test's mean and the individual's score must be finite numbers."};
@@ -252,14 +223,14 @@ std::variant<CovariateResult, AnalysisRefusal> AnalyseWithCovariates(const Covar
         const real c = z / std::sqrt(theta);
         const real rootTheta = std::sqrt(theta);
         const stats::tNormal_distribution normal(0, 1);
-        const LimitProbabilities p = ProbabilitiesFor(e.options);
-        if (p.lower) {
-            const real effect = NoncentralityForQuantile(df, c, *p.lower) * rootTheta;
+        const LimitProbabilities p = ProbabilitiesForLimits(e.options.levelPercent, e.options.interval);
+        if (p.forLower) {
+            const real effect = NoncentralityForQuantile(df, c, *p.forLower) * rootTheta;
             r.effect_lower = static_cast<double>(effect);
             r.lower_pct = static_cast<double>(100 * normal.Cdf(effect));
         }
-        if (p.upper) {
-            const real effect = NoncentralityForQuantile(df, c, *p.upper) * rootTheta;
+        if (p.forUpper) {
+            const real effect = NoncentralityForQuantile(df, c, *p.forUpper) * rootTheta;
             r.effect_upper = static_cast<double>(effect);
             r.upper_pct = static_cast<double>(100 * normal.Cdf(effect));
         }

@@ -9,13 +9,12 @@
 
 namespace {
 
-constexpr std::string_view Separator = "------------------------------------";  // 36 hyphens
 
 void AddHead(std::vector<std::string>& lines, bool memoNotEmpty, std::string_view heading,
              const std::vector<ReportInput::Slot>& inputs)
 {
     if (memoNotEmpty)
-        lines.emplace_back(Separator);
+        lines.emplace_back(ReportSeparator);
     lines.emplace_back("");
     lines.emplace_back(ProgramTitle);
     lines.emplace_back("");
@@ -110,17 +109,6 @@ std::vector<std::string> CovariateReportLines(bool memoNotEmpty, const std::vect
 
 namespace {
 
-// "p = .095", "p < .001".
-std::string PText(double p)
-{
-    if (p < 0.001)
-        return "p < .001";
-    std::string digits = PlainFixed(p, 3);
-    if (digits.size() > 1 && digits[0] == '0')
-        digits.erase(0, 1);
-    return "p = " + digits;
-}
-
 // "95% CI", "95% one-sided CI".
 std::string CiName(const CaseOptions& choice)
 {
@@ -155,7 +143,7 @@ std::string CovariateSummary(double score, const CovariateResult& r)
     s += " the score predicted from " + std::to_string(r.k) + (r.k == 1 ? " covariate" : " covariates");
     s += " (" + PlainFixed(r.predicted, 2) + "; n = " + std::to_string(r.n) + ", s_yx = " +
          PlainFixed(r.s_yx, 2) + "); ";
-    s += "t(" + std::to_string(r.df) + ") = " + PlainFixed(r.t, 2) + ", " + PText(r.one_tailed) + ", one-tailed; ";
+    s += "t(" + std::to_string(r.df) + ") = " + PlainFixed(r.t, 2) + ", " + PValueWords(r.one_tailed) + ", one-tailed; ";
     s += "effect size z = " + PlainFixed(r.effect_size, 2);
     const bool limits = r.effect_lower || r.effect_upper;
     if (limits)

@@ -62,6 +62,11 @@ bool MeetsRule(EntryRule rule, double x)
     return false;
 }
 
+bool WholeIn(double x, double low, double high)
+{
+    return x >= low && x <= high && x == std::floor(x);
+}
+
 std::string_view RuleText(EntryRule rule)
 {
     switch (rule) {

@@ -40,6 +40,9 @@ enum class EntryRule {
 
 bool MeetsRule(EntryRule rule, double x);
 
+// A whole number from low to high (a not-a-number or an infinity is none).
+bool WholeIn(double x, double low, double high);
+
 // The rule in words, as a refusal states it: "must be greater than 0".
 std::string_view RuleText(EntryRule rule);
 

@@ -24,16 +24,12 @@
 #include <cmath>
 #include <functional>
 
+#include "EntryRules.h"
 #include "distrib.h"
 
 using stats::real;
 
 namespace {
-
-bool IsWholeNumber(double x)
-{
-    return std::isfinite(x) && std::trunc(x) == x;
-}
 
 std::optional<AnalysisRefusal> CheckAlpha(double alpha)
 {
@@ -144,7 +140,7 @@ std::variant<PowerResult, AnalysisRefusal> ComputePower(const PowerEntries& e)
 {
     if (auto refusal = CheckAlpha(e.alpha))
         return *refusal;
-    if (!IsWholeNumber(e.sampleSizeValue) || e.sampleSizeValue < 2 || e.sampleSizeValue >= 2147483648.0)
+    if (!WholeIn(e.sampleSizeValue, 2, 2147483647.0))
         return AnalysisRefusal{"The number of controls must be a whole number of at least 2."};
     if (auto refusal = CheckEffect(e.effect))
         return *refusal;

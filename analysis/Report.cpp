@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr std::string_view Separator = "------------------------------------";  // 36 hyphens
 constexpr std::string_view NotesIndent = "               ";  // width of " User's Notes: "
 
 bool IsBlankOrControl(char ch)
@@ -39,7 +38,7 @@ std::vector<std::string> BuildReportLines(const ReportInput& in)
     auto add = [&lines](std::string_view text) { lines.emplace_back(text); };
 
     if (in.memoNotEmpty)
-        add(Separator);
+        add(ReportSeparator);
     add("");
     add(ProgramTitle);
     add("");

@@ -8,6 +8,9 @@
 
 #include "SingleCase.h"
 
+// The line between one report and the next: 36 hyphens.
+inline constexpr std::string_view ReportSeparator = "------------------------------------";
+
 struct ReportInput {
     bool memoNotEmpty = false;             // the viewer already holds at least one line
     std::string notesLabel;                // caption of the notes label, "User's Notes:"

@@ -8,6 +8,7 @@
 #include "CaseJson.h"
 #include "ConfidenceLimits.h"
 #include "EffectSize.h"
+#include "EntryRules.h"
 #include "OutcomeLines.h"
 #include "Report.h"
 #include "distrib.h"
@@ -27,22 +28,18 @@ double Setting(const AnalysisOptions& settings, std::string_view name, double fa
     return it == settings.end() ? fallback : it->second;
 }
 
-bool WholeIn(double x, double low, double high)
-{
-    return x >= low && x <= high && x == std::floor(x);
-}
-
 AnalysisResult Compute(const AnalysisValues& v, const AnalysisOptions& settings)
 {
     const ReportOptions options = SingleCaseReportOptions(settings);
     const double threads = Setting(settings, ThreadsOption, 0);
-    // The test alone first, so that its refusals (a sample size beyond 32 bits, numbers too
-    // large for a finite t) keep the words they have always had.
-    AnalyseSingleCase(v.at(0), v.at(1), v.at(2), v.at(3));
     Checked<CaseAnalysis> checked = AnalyseCase(v.at(0), v.at(1), v.at(2), v.at(3), options.analysis,
                                                 WholeIn(threads, 0, 1024) ? static_cast<unsigned>(threads) : 1U);
-    if (!checked.ok())
+    if (!checked.ok()) {
+        // The test's own refusals (a sample size beyond 32 bits, numbers too large for a
+        // finite t) keep the words they have always had: it throws them here.
+        AnalyseSingleCase(v.at(0), v.at(1), v.at(2), v.at(3));
         throw std::domain_error(checked.refusal);
+    }
     const CaseAnalysis& a = *checked.value;
 
     AnalysisResult out;

@@ -31,6 +31,8 @@ std::string IntervalWords(const CaseOptions& options, const IntervalEnds& ends, 
     }
 }
 
+}  // namespace
+
 std::string PValueWords(double p)
 {
     if (p < 0.001)
@@ -40,8 +42,6 @@ std::string PValueWords(double p)
         text.erase(0, 1);
     return "p = " + text;
 }
-
-}  // namespace
 
 std::string PlainFixed(double x, int decimals)
 {

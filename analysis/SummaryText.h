@@ -14,8 +14,9 @@
 
 std::string SummarySentence(const CaseAnalysis& analysis);
 
-// Helpers of the sentence, locale-free: a real with a fixed number of decimals (no sign on
+// Helpers of the sentences, locale-free: a real with a fixed number of decimals (no sign on
 // a value written as zero), the shortest text that reads back as the same double, and a
-// p-value as journals print it (".044", "< .001" is left to the caller).
+// p-value as journals print it ("p = .044", or "p < .001" below .001).
 std::string PlainFixed(double x, int decimals);
 std::string PlainShortest(double x);
+std::string PValueWords(double p);
