@@ -41,8 +41,7 @@ void RunInOrder(Next&& next, Work&& work, Deliver&& deliver, const BatchOptions&
     struct Row {
         In in;
         std::optional<Out> out;
-        std::exception_ptr failure;
-        bool taken = false;
+        std::exception_ptr failure;  // out or failure is set only by the worker that took the row
     };
 
     unsigned threads = options.threads != 0 ? options.threads : std::max(1U, std::thread::hardware_concurrency());
@@ -64,7 +63,6 @@ void RunInOrder(Next&& next, Work&& work, Deliver&& deliver, const BatchOptions&
             if (untaken >= window.size())
                 return;  // stopping, and nothing left to take
             Row& row = window[untaken++];
-            row.taken = true;
             lock.unlock();
             std::optional<Out> out;
             std::exception_ptr failure;
@@ -118,7 +116,7 @@ void RunInOrder(Next&& next, Work&& work, Deliver&& deliver, const BatchOptions&
             }
             {
                 const std::lock_guard lock(mutex);
-                window.push_back(Row{std::move(*in), std::nullopt, nullptr, false});
+                window.push_back(Row{std::move(*in), std::nullopt, nullptr});
             }
             rowWaiting.notify_one();
         }
@@ -128,9 +126,9 @@ void RunInOrder(Next&& next, Work&& work, Deliver&& deliver, const BatchOptions&
         if (ended && window.empty())
             break;
         const bool ready = rowDone.wait_for(lock, options.progressPeriod, [&] {
-            return !window.empty() && window.front().taken && (window.front().out || window.front().failure);
+            return !window.empty() && (window.front().out || window.front().failure);
         });
-        while (ready && !window.empty() && window.front().taken && (window.front().out || window.front().failure)) {
+        while (ready && !window.empty() && (window.front().out || window.front().failure)) {
             Row row = std::move(window.front());
             window.pop_front();
             --untaken;
