@@ -154,7 +154,6 @@ running=no; kill -0 "$producer" 2>/dev/null && running=yes
 exec 7<&-
 wait "$producer" 2>/dev/null || true
 check "the header reaches a pipe while the rows are computed" test "$line1" = "$header" -a "$running" = yes
-s=0; "$program" --table "$work/computed.csv" --progress 2>"$work/progress.err" | head -1 >/dev/null || s=$?
 "$program" --table "$t" --progress >/dev/null 2>"$work/progress.err"
 check "--progress on a file: progress lines on standard error" grep -q '^caseband: 2 rows' "$work/progress.err"
 

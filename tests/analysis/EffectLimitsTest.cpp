@@ -29,17 +29,6 @@ namespace {
 
 using stats::real;
 
-::testing::AssertionResult RelativelyNear(double actual, real expected, real tolerance)
-{
-    const real difference = static_cast<real>(actual) - expected;
-    const real relative = std::fabs(difference / expected);
-    if (relative <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "actual " << Full(actual) << ", expected " << Full(expected)
-                                         << ", difference " << Full(difference) << ", relative " << Full(relative)
-                                         << ", tolerance " << Full(tolerance);
-}
-
 // ---------------------------------------------------------------------------
 // The worked example, to the published digits
 // ---------------------------------------------------------------------------
@@ -224,12 +213,12 @@ TEST(EffectLimits, MatchThirtyDigitReferencesWithin1e9Relative)
         ASSERT_EQ(l.percent.lower.has_value(), !std::isnan(row.percentLower));
         ASSERT_EQ(l.percent.upper.has_value(), !std::isnan(row.percentUpper));
         if (l.effect.lower) {
-            EXPECT_TRUE(RelativelyNear(*l.effect.lower, row.effectLower, ReferenceTolerance)) << "effect lower";
-            EXPECT_TRUE(RelativelyNear(*l.percent.lower, row.percentLower, ReferenceTolerance)) << "percent lower";
+            EXPECT_TRUE(Relative(*l.effect.lower, row.effectLower, ReferenceTolerance)) << "effect lower";
+            EXPECT_TRUE(Relative(*l.percent.lower, row.percentLower, ReferenceTolerance)) << "percent lower";
         }
         if (l.effect.upper) {
-            EXPECT_TRUE(RelativelyNear(*l.effect.upper, row.effectUpper, ReferenceTolerance)) << "effect upper";
-            EXPECT_TRUE(RelativelyNear(*l.percent.upper, row.percentUpper, ReferenceTolerance)) << "percent upper";
+            EXPECT_TRUE(Relative(*l.effect.upper, row.effectUpper, ReferenceTolerance)) << "effect upper";
+            EXPECT_TRUE(Relative(*l.percent.upper, row.percentUpper, ReferenceTolerance)) << "percent upper";
         }
     }
 }
@@ -286,8 +275,8 @@ TEST(EffectLimits, BeyondTheSeriesRangeMatchTheReferences)
         SCOPED_TRACE("n " + std::to_string(row.n) + ", z " + std::to_string(row.z));
         const EffectLimits l = ClassicalEffectLimits(0, 1, row.n, row.z, 95, IntervalKind::TwoSided);
         ASSERT_TRUE(l.effect.lower && l.effect.upper);
-        EXPECT_TRUE(RelativelyNear(*l.effect.lower, row.lower, 1e-13L));
-        EXPECT_TRUE(RelativelyNear(*l.effect.upper, row.upper, 1e-13L));
+        EXPECT_TRUE(Relative(*l.effect.lower, row.lower, 1e-13L));
+        EXPECT_TRUE(Relative(*l.effect.upper, row.upper, 1e-13L));
     }
 }
 
@@ -351,8 +340,8 @@ TEST(EffectLimits, PercentagesArePhiOfTheEffectLimitsAndNestWithTheLevel)
     // The library's normal distribution function stops its series at 5e-12; 1e-11
     // relative leaves room for that and nothing more.
     for (const EffectLimits* l : {&l80, &l99}) {
-        EXPECT_TRUE(RelativelyNear(*l->percent.lower, phi(*l->effect.lower), 1e-11L));
-        EXPECT_TRUE(RelativelyNear(*l->percent.upper, phi(*l->effect.upper), 1e-11L));
+        EXPECT_TRUE(Relative(*l->percent.lower, phi(*l->effect.lower), 1e-11L));
+        EXPECT_TRUE(Relative(*l->percent.upper, phi(*l->effect.upper), 1e-11L));
         EXPECT_LT(*l->effect.lower, 2.1);  // z = 2.1 lies inside
         EXPECT_GT(*l->effect.upper, 2.1);
     }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "CaseTable.h"
+#include "CsvPieces.h"
 #include "ConfidenceLimits.h"
 #include "EffectSize.h"
 #include "JsonText.h"
@@ -288,15 +289,7 @@ TEST(RunCaseTable, ProgressCountsEveryRow)
 // A reader over `text` handing out `piece` bytes a call.
 CsvReader PieceReader(const std::string& text, std::size_t piece, CsvLimits limits = {})
 {
-    auto offset = std::make_shared<std::size_t>(0);
-    return CsvReader(
-        [text, piece, offset](char* buffer, std::size_t size) -> long {
-            const std::size_t n = std::min({size, piece, text.size() - *offset});
-            std::memcpy(buffer, text.data() + *offset, n);
-            *offset += n;
-            return static_cast<long>(n);
-        },
-        limits);
+    return CsvReader(Pieces(text, piece), limits);
 }
 
 TEST(StreamCaseTable, SameTableAsTheWholeTextInAnyPiecesOnAnyThreads)

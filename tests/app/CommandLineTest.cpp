@@ -205,8 +205,6 @@ private:
     QString dataFile;        // where the worksheet keeps the normative data
     QByteArray dataBefore;   // its contents before any run
     QDateTime dataTimeBefore;
-    double worstRelative = -1;  // of the tables' limits against the references
-    QByteArray worstWhere;
 
     QProcessEnvironment Environment(const QString& locale = QStringLiteral("C")) const
     {
@@ -671,12 +669,14 @@ private slots:
         QVERIFY(o["t"].isDouble() && o["percent_below"].isDouble() && o["summary"].isString());
     }
 
-    // Tables at each level and kind: every limit at its 30-digit reference (within the
-    // search's bracket here; the worst relative error is kept for the next test), the
-    // omitted side's two cells empty; the same table in JSON holds the same numbers.
+    // Tables at each level and kind: every limit at its 30-digit reference, within the
+    // search's bracket and within the 1e-9 relative asked of every limit a table gives (at
+    // levels 80 to 99.9 two-sided and 95 one-sided); the omitted side's two cells empty;
+    // the same table in JSON holds the same numbers.
     void tablesAgainstTheReferences()
     {
-        worstRelative = -1;
+        double worstRelative = -1;
+        QByteArray worstWhere;
         const std::vector<Reference> references = References();
         QVERIFY(references.size() >= 35);
         std::map<std::pair<double, QString>, std::vector<const Reference*>> byOptions;
@@ -720,8 +720,8 @@ private slots:
                     QVERIFY2(WithinSearchBracket(cell.toDouble(), *reference, r.n.toDouble(), effectReference,
                                                  column[0] != 'e'),
                              what.constData());
-                    if (Relative(cell.toDouble(), *reference) > worstRelative) {
-                        worstRelative = Relative(cell.toDouble(), *reference);
+                    if (const double relative = Relative(cell.toDouble(), *reference); relative > worstRelative) {
+                        worstRelative = relative;
                         worstWhere = what;
                     }
                     // JSON: the same double, to the last digit.
@@ -735,13 +735,7 @@ private slots:
                 QVERIFY(object["error"].isNull());
             }
         }
-    }
-
-    // The accuracy asked of every limit a table gives: 1e-9 relative to the 30-digit
-    // reference, at levels 80 to 99.9 two-sided and 95 one-sided.
-    void limitsWithin1e9OfTheReferences()
-    {
-        QVERIFY2(worstRelative >= 0, "the tables were not computed");
+        QVERIFY2(worstRelative >= 0, "no limit was compared");
         QVERIFY2(worstRelative < 1e-9, (QByteArray("worst relative error ") + QByteArray::number(worstRelative, 'g', 3) +
                                         " at " + worstWhere)
                                            .constData());
