@@ -13,28 +13,23 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "ConfidenceLimits.h"
 #include "CovariateExamples.h"
 #include "CovariatePowerReferences.h"
+#include "CovariatePublishedDigits.h"
 #include "Covariates.h"
 #include "RelativeCheck.h"
 #include "SingleCase.h"
 #include "distrib.h"
 
 namespace {
-
-// The value rounds to `printed` at its number of decimals: within half a unit of the last.
-::testing::AssertionResult Rounds(double actual, double printed, int decimals)
-{
-    const double half = 0.5 * std::pow(10.0, -decimals);
-    if (std::fabs(actual - printed) <= half)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "actual " << Full(actual) << " does not round to " << printed;
-}
 
 CovariateResult Analyse(const CovariateEntries& e)
 {
@@ -52,37 +47,46 @@ std::string Refusal(const CovariateEntries& e)
     return "(accepted)";
 }
 
+// A result's value by its output key, for the published digits' tables.
+std::optional<double> ValueOf(const CovariateResult& r, std::string_view key)
+{
+    const std::pair<std::string_view, std::optional<double>> values[] = {
+        {"predicted", r.predicted},     {"s_yx", r.s_yx},
+        {"t", r.t},                     {"one_tailed", r.one_tailed},
+        {"percent_below", r.percent_below}, {"effect_size", r.effect_size},
+        {"effect_lower", r.effect_lower}, {"effect_upper", r.effect_upper},
+        {"lower_pct", r.lower_pct},     {"upper_pct", r.upper_pct},
+    };
+    for (const auto& [name, value] : values)
+        if (name == key)
+            return value;
+    ADD_FAILURE() << "no value " << key;
+    return std::nullopt;
+}
+
+void ExpectPublishedDigits(const CovariateResult& r, const std::vector<PublishedDigits>& digits)
+{
+    for (const PublishedDigits& d : digits) {
+        const std::optional<double> value = ValueOf(r, d.key);
+        ASSERT_TRUE(value.has_value()) << d.key;
+        EXPECT_TRUE(Rounds(*value, d.value, d.decimals)) << d.key << ": " << Full(*value) << " does not round to "
+                                                         << d.value;
+    }
+}
+
 TEST(Covariates, WorkedExampleOneCovariate)
 {
     const CovariateResult r = Analyse(AgeExample());
     EXPECT_EQ(r.df, 28);
-    EXPECT_TRUE(Rounds(r.predicted, 42.5, 4));
-    EXPECT_TRUE(Rounds(r.s_yx, 8.8135, 4));
-    EXPECT_TRUE(Rounds(r.t, -1.3456, 4));
-    EXPECT_TRUE(Rounds(r.one_tailed, 0.0946, 4));
-    EXPECT_TRUE(Rounds(r.percent_below, 9.46, 2));
-    EXPECT_TRUE(Rounds(r.effect_size, -1.4183, 4));
-    ASSERT_TRUE(r.effect_lower && r.effect_upper && r.lower_pct && r.upper_pct);
-    EXPECT_TRUE(Rounds(*r.effect_lower, -2.1588, 4));
-    EXPECT_TRUE(Rounds(*r.effect_upper, -0.6584, 4));
-    EXPECT_TRUE(Rounds(*r.lower_pct, 1.54, 2));
-    EXPECT_TRUE(Rounds(*r.upper_pct, 25.51, 2));
+    EXPECT_TRUE(Rounds(r.predicted, 42.5, 4));  // one decimal more than the published table's
+    ExpectPublishedDigits(r, AgeExampleDigits);
 }
 
 TEST(Covariates, WorkedExampleTwoCovariates)
 {
     const CovariateResult r = Analyse(AgeAndEducationExample());
     EXPECT_EQ(r.df, 27);
-    EXPECT_TRUE(Rounds(r.predicted, 41.905, 3));
-    EXPECT_TRUE(Rounds(r.t, -1.3193, 4));
-    EXPECT_TRUE(Rounds(r.one_tailed, 0.0991, 4));
-    EXPECT_TRUE(Rounds(r.percent_below, 9.91, 2));
-    EXPECT_TRUE(Rounds(r.effect_size, -1.3916, 4));
-    ASSERT_TRUE(r.effect_lower && r.effect_upper && r.lower_pct && r.upper_pct);
-    EXPECT_TRUE(Rounds(*r.effect_lower, -2.1364, 4));
-    EXPECT_TRUE(Rounds(*r.effect_upper, -0.6272, 4));
-    EXPECT_TRUE(Rounds(*r.lower_pct, 1.63, 2));
-    EXPECT_TRUE(Rounds(*r.upper_pct, 26.53, 2));
+    ExpectPublishedDigits(r, AgeAndEducationExampleDigits);
 }
 
 CovariateResult AnalyseReference(const CovariateReference& ref)
