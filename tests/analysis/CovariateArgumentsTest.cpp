@@ -294,17 +294,16 @@ TEST(PowerAnalysis, WorkedExamplesKeysAndRefusals)
     // 10, 20, 50; the ceiling 0.639; the fixed true score at n = 20, 0.758.
     const Analysis& atSize = PowerAnalysis(true, false);
     EXPECT_EQ(atSize.fields.size(), 3U);
-    const std::vector<std::pair<int, double>> published = {{5, 0.448}, {10, 0.546}, {20, 0.594}, {50, 0.621}};
-    for (const auto& [n, power] : published) {
+    for (const auto& [n, power] : PublishedPowers) {
         const OneCaseOutcome outcome =
             RunOneCase(atSize, std::vector<std::string>{std::string(DefaultAlphaEntry), "-2", std::to_string(n)});
         ASSERT_TRUE(outcome.Computed()) << outcome.refusal;
         const JsonValue::Object object = atSize.json(outcome.result);
         EXPECT_EQ(JsonKeys(object), (std::vector<std::string>{"power_random_case", "power_fixed_score", "ceiling"}));
         EXPECT_TRUE(Rounds(JsonNumberAt(object, "power_random_case"), power, 3)) << n;
-        EXPECT_TRUE(Rounds(JsonNumberAt(object, "ceiling"), 0.639, 3));
-        if (n == 20) {
-            EXPECT_TRUE(Rounds(JsonNumberAt(object, "power_fixed_score"), 0.758, 3));
+        EXPECT_TRUE(Rounds(JsonNumberAt(object, "ceiling"), PublishedCeiling, 3));
+        if (n == PublishedFixedScoreN) {
+            EXPECT_TRUE(Rounds(JsonNumberAt(object, "power_fixed_score"), PublishedFixedScorePower, 3));
         }
     }
     // Numbers of controls: the smallest n by the references' search rows (reached at n,

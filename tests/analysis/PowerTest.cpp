@@ -17,6 +17,7 @@
 #include <variant>
 
 #include "CovariatePowerReferences.h"
+#include "CovariatePublishedDigits.h"
 #include "Power.h"
 #include "RelativeCheck.h"
 
@@ -34,16 +35,12 @@ TEST(Power, WorkedExamples)
 {
     // alpha 0.05, Delta -2: random case at n = 5, 10, 20, 50; the ceiling; the fixed true
     // score at n = 20. Each to the three decimals given.
-    struct Row {
-        int n;
-        double randomCase;
-    };
-    for (const Row& row : {Row{5, 0.448}, Row{10, 0.546}, Row{20, 0.594}, Row{50, 0.621}}) {
+    for (const PublishedPower& row : PublishedPowers) {
         const PowerResult r = Power(0.05, row.n, -2);
         EXPECT_NEAR(r.power_random_case, row.randomCase, 0.0005) << "n = " << row.n;
-        EXPECT_NEAR(r.ceiling, 0.639, 0.0005);
+        EXPECT_NEAR(r.ceiling, PublishedCeiling, 0.0005);
     }
-    EXPECT_NEAR(Power(0.05, 20, -2).power_fixed_score, 0.758, 0.0005);
+    EXPECT_NEAR(Power(0.05, PublishedFixedScoreN, -2).power_fixed_score, PublishedFixedScorePower, 0.0005);
 }
 
 TEST(Power, RandomCaseAndCeilingAgainstThirtyDigitReferences)

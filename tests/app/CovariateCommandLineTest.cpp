@@ -222,14 +222,13 @@ private slots:
     void powerWorkedExamplesAndReferences()
     {
         // The published powers at alpha 0.05 (the default) and a deficit of 2 SDs.
-        const QList<QPair<int, double>> published = {{5, 0.448}, {10, 0.546}, {20, 0.594}, {50, 0.621}};
-        for (const auto& [n, power] : published) {
+        for (const auto& [n, power] : PublishedPowers) {
             const QJsonObject o = Json({"--power", "--effect=-2", "--n=" + QString::number(n)}, PowerKeys);
             QVERIFY(!o.isEmpty());
             QVERIFY2(Rounds(Number(o, "power_random_case"), power, 3), qPrintable(QString::number(n)));
-            QVERIFY(Rounds(Number(o, "ceiling"), 0.639, 3));
-            if (n == 20) {
-                QVERIFY(Rounds(Number(o, "power_fixed_score"), 0.758, 3));
+            QVERIFY(Rounds(Number(o, "ceiling"), PublishedCeiling, 3));
+            if (n == PublishedFixedScoreN) {
+                QVERIFY(Rounds(Number(o, "power_fixed_score"), PublishedFixedScorePower, 3));
             }
         }
         Worst random, fixed, ceiling;
