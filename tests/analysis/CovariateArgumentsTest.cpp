@@ -17,6 +17,7 @@
 #include "CovariatePowerReferences.h"
 #include "CovariatePublishedDigits.h"
 #include "PowerAnalysis.h"
+#include "TableRowKeys.h"
 
 namespace {
 
@@ -188,9 +189,7 @@ TEST(CovariateAnalysis, WorkedExamplesToThePublishedDigits)
 
 TEST(CovariateAnalysis, JsonKeysAndNullsWhereThereIsNoValue)
 {
-    const std::vector<std::string> keys = {"predicted",   "s_yx",         "df",           "t",         "one_tailed",
-                                           "two_tailed",  "percent_below", "lower_pct",   "upper_pct", "effect_size",
-                                           "effect_lower", "effect_upper", "level",        "interval",  "summary"};
+    const std::vector<std::string>& keys = CovariateKeys;
     const auto read = CovariateCaseEntries(WorkedTest, std::vector<std::string>{"60,10,75,-0.5"}, {});
     // An upper one-sided interval at 90%: the lower limits are null, the level and kind as given.
     const OneCaseOutcome upper = RunOneCase(CovariateAnalysis(1), Entries(read), std::nullopt,

@@ -31,6 +31,7 @@
 
 #include "TemplateForm.h"
 #include "support/ProgramRun.h"
+#include "support/TableRowKeys.h"
 #include "results/TemplateResults.h"
 #include "tests/results/Recorders.h"
 #include "ui/RecordingDialogs.h"
@@ -66,17 +67,6 @@ QByteArray ClinicalTable(int rows)
                QByteArray::number(100 + 15 * z, 'f', 2) + "\n";
     }
     return csv;
-}
-
-// The keys of one case's JSON object, in the order it writes them.
-const QStringList CaseKeys = {"t",           "df",           "one_tailed",   "two_tailed", "percent_below", "lower_pct",
-                              "upper_pct",   "effect_size",  "effect_lower", "effect_upper", "level",       "interval",
-                              "method",      "draws",        "seed",         "summary"};
-
-// A table row's keys: label and the inputs, the case's keys, error.
-QStringList RowKeys()
-{
-    return QStringList{"label", "mean", "sd", "n", "score"} + CaseKeys + QStringList{"error"};
 }
 
 // JSON text parsed by Qt's reader: the document, or a failure naming the parser's error.
@@ -585,7 +575,7 @@ private slots:
         QCOMPARE(json.err, QByteArray());
         QCOMPARE(json.status, 0);
         QVERIFY(json.out.endsWith("}\n") && json.out.count('\n') == 1);
-        QVERIFY(HasExactKeys(json.out, CaseKeys));
+        QVERIFY(HasExactKeys(json.out, QtKeys(CaseKeys)));
         const QJsonObject o = ParseJson(json.out).object();
         QVERIFY(std::fabs(o["t"].toDouble() - -1.9069) < 5e-5);
         QCOMPARE(o["df"].toDouble(), 9.0);
@@ -661,7 +651,7 @@ private slots:
     {
         const Run two = Start(CaseArgs({"100", "15", "2", "70"}) + QStringList{"--format", "json"});
         QCOMPARE(two.status, 0);
-        QVERIFY(HasExactKeys(two.out, CaseKeys));
+        QVERIFY(HasExactKeys(two.out, QtKeys(CaseKeys)));
         const QJsonObject o = ParseJson(two.out).object();
         for (const char* key : {"lower_pct", "upper_pct", "effect_lower", "effect_upper", "draws", "seed"})
             QVERIFY2(o[QLatin1String(key)].isNull(), key);
@@ -752,7 +742,7 @@ private slots:
         const QList<QByteArray> lines = r.out.split('\n');
         QCOMPARE(lines.size(), 6);  // "[", three rows, "]", nothing after the last LF
         for (int i = 1; i <= 3; ++i)
-            QVERIFY(HasExactKeys(lines[i].endsWith(',') ? lines[i].chopped(1) : lines[i], RowKeys()));
+            QVERIFY(HasExactKeys(lines[i].endsWith(',') ? lines[i].chopped(1) : lines[i], QtKeys(TableRowKeys)));
         const QJsonArray rows = ParseJson(r.out).array();
         QCOMPARE(rows.size(), 3);
         const QJsonObject a = rows[0].toObject();
@@ -799,7 +789,7 @@ private slots:
         QCOMPARE(objectLines.size(), count + 3);  // "[", the rows, "]", nothing after the last LF
         for (int i = 1; i <= count; ++i) {
             const QByteArray& line = objectLines[i];
-            QVERIFY2(HasExactKeys(line.endsWith(',') ? line.chopped(1) : line, RowKeys()), line.constData());
+            QVERIFY2(HasExactKeys(line.endsWith(',') ? line.chopped(1) : line, QtKeys(TableRowKeys)), line.constData());
         }
         const QJsonArray array = ParseJson(json.out).array();
         QCOMPARE(array.size(), count);
@@ -862,7 +852,7 @@ private slots:
         const Run classical = Start(worked);
         const Run bayes = Start(worked + QStringList{"--method", "bayes"});
         QCOMPARE(bayes.status, 0);
-        QVERIFY(HasExactKeys(bayes.out, CaseKeys));
+        QVERIFY(HasExactKeys(bayes.out, QtKeys(CaseKeys)));
         const QJsonObject c = ParseJson(classical.out).object();
         const QJsonObject b = ParseJson(bayes.out).object();
         QCOMPARE(b["method"].toString(), QStringLiteral("bayes"));

@@ -20,6 +20,7 @@
 #include "CovariatePowerReferences.h"
 #include "CovariatePublishedDigits.h"
 #include "ProgramRun.h"
+#include "TableRowKeys.h"
 
 namespace {
 
@@ -38,9 +39,6 @@ QString IntervalArg(IntervalKind kind)
     }
 }
 
-const QStringList CovariateKeys = {"predicted",     "s_yx",      "df",        "t",           "one_tailed",
-                                   "two_tailed",    "percent_below", "lower_pct", "upper_pct", "effect_size",
-                                   "effect_lower",  "effect_upper", "level",     "interval",  "summary"};
 const QStringList PowerKeys = {"power_random_case", "power_fixed_score", "ceiling"};
 const QStringList ControlsKeys = {"n_random_case", "n_fixed_score"};
 
@@ -148,7 +146,7 @@ private slots:
     {
         // The published worked examples: age (mean 60, SD 10, r -0.5; the individual 75),
         // then years of education added (mean 12, SD 3, r 0.4, r with age -0.3; value 10).
-        const QJsonObject a = Json(WorkedTest() + QStringList{"--covariate=60,10,75,-0.5"}, CovariateKeys);
+        const QJsonObject a = Json(WorkedTest() + QStringList{"--covariate=60,10,75,-0.5"}, QtKeys(CovariateKeys));
         QVERIFY(!a.isEmpty());
         for (const PublishedDigits& d : AgeExampleDigits)
             QVERIFY2(Rounds(Number(a, d.key), d.value, d.decimals), d.key);
@@ -160,7 +158,7 @@ private slots:
 
         const QJsonObject b = Json(WorkedTest() + QStringList{"--covariate=60,10,75,-0.5", "--covariate=12,3,10,0.4",
                                                               "--covariate-correlation=1,2,-0.3"},
-                                   CovariateKeys);
+                                   QtKeys(CovariateKeys));
         QVERIFY(!b.isEmpty());
         for (const PublishedDigits& d : AgeAndEducationExampleDigits)
             QVERIFY2(Rounds(Number(b, d.key), d.value, d.decimals), d.key);
@@ -192,7 +190,7 @@ private slots:
     {
         Worst predicted, syx, t, oneTailed, percentBelow, limits;
         for (const CovariateReference& ref : CovariateReferences) {
-            const QJsonObject o = Json(ReferenceArgs(ref), CovariateKeys);
+            const QJsonObject o = Json(ReferenceArgs(ref), QtKeys(CovariateKeys));
             QVERIFY2(!o.isEmpty(), ref.name);
             QCOMPARE(o.value("df").toInt(), ref.df);
             const QString name = QString::fromLatin1(ref.name);
@@ -287,10 +285,7 @@ private slots:
     {
         // The plain single case's keys and its published example (100, 15, 20, 70: t = -1.952,
         // one-tailed p = 0.033, 3.29% below, limits 0.29% and 11.07%).
-        const QStringList plainKeys = {"t",          "df",         "one_tailed",  "two_tailed",   "percent_below",
-                                       "lower_pct",  "upper_pct",  "effect_size", "effect_lower", "effect_upper",
-                                       "level",      "interval",   "method",      "draws",        "seed",
-                                       "summary"};
+        const QStringList plainKeys = QtKeys(CaseKeys);
         const QJsonObject o = Json({"--mean=100", "--sd=15", "--n=20", "--score=70"}, plainKeys);
         QVERIFY(!o.isEmpty());
         QVERIFY(Rounds(Number(o, "t"), -1.952, 3));

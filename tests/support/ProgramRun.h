@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 // What one run of the program gave: its exit status (-1 when it did not start, crashed or
 // was killed for taking too long) and both of its outputs.
 struct Run {
@@ -52,4 +55,13 @@ inline Run RunProgram(const QString& program, const QStringList& args, const QPr
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+// Keys (of the JSON the program writes) as Qt strings, in the same order.
+inline QStringList QtKeys(const std::vector<std::string>& keys)
+{
+    QStringList out;
+    for (const std::string& key : keys)
+        out << QString::fromStdString(key);
+    return out;
 }
