@@ -98,20 +98,20 @@ void TfrmAnalysis::FinishForm(QLayout* content)
     // scrolled by the fit at the least size that holds them. The buttons stay below the
     // sheet, in view however the entries are scrolled.
     // Every widget stays in this window while it moves to the body, so the tab order holds.
-    body_ = new QWidget(this);
-    body_->setObjectName("body");
-    auto* whole = new QVBoxLayout(body_);
+    auto* body = new QWidget(this);
+    body->setObjectName("body");
+    auto* whole = new QVBoxLayout(body);
     whole->addLayout(content);
     whole->addStretch();
     whole->activate();
-    sheet_ = new ControlSheet(body_->sizeHint(), body_->minimumSizeHint(),
-                              [this](QSize size) { body_->setGeometry(QRect(QPoint(0, 0), size)); }, this);
-    sheet_->setObjectName("controls");
-    ExposeAs(*sheet_, QAccessible::Grouping);
-    sheet_->setAccessibleName(windowTitle());
-    body_->setParent(sheet_);
-    body_->setGeometry(QRect(QPoint(0, 0), sheet_->DesignedSize()));
-    body_->show();
+    auto* sheet = new ControlSheet(body->sizeHint(), body->minimumSizeHint(),
+                                   [body](QSize size) { body->setGeometry(QRect(QPoint(0, 0), size)); }, this);
+    sheet->setObjectName("controls");
+    ExposeAs(*sheet, QAccessible::Grouping);
+    sheet->setAccessibleName(windowTitle());
+    body->setParent(sheet);
+    body->setGeometry(QRect(QPoint(0, 0), sheet->DesignedSize()));
+    body->show();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdCompute);
@@ -120,7 +120,7 @@ void TfrmAnalysis::FinishForm(QLayout* content)
     window->setSpacing(0);
     window->setContentsMargins(0, 0, 0, 0);
     window->setSizeConstraint(QLayout::SetNoConstraint);
-    window->addWidget(sheet_);
+    window->addWidget(sheet);
     buttons->setContentsMargins(whole->contentsMargins());
     window->addLayout(buttons);
 
@@ -128,7 +128,7 @@ void TfrmAnalysis::FinishForm(QLayout* content)
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     Guarded([this] { LoadEntries(); });
     // Sized and centred on its screen now, and again whenever it is shown.
-    screenFit_ = new ScreenFit(*this, *sheet_);
+    new ScreenFit(*this, *sheet);
 }
 
 TNumericEntry* TfrmAnalysis::Entry(const QString& name) const

@@ -199,7 +199,7 @@ TfrmTemplate::TfrmTemplate(Dialogs& dialogs, std::string dataFolder, QWidget* pa
     Guarded([this] { FormCreate(); });
     Guarded([this] { options_ = LoadReportOptions(*OpenSettings()); });
     // Sized and centred on its screen now, and again whenever it is shown.
-    screenFit_ = new ScreenFit(*this, *sheet_);
+    new ScreenFit(*this, *sheet_);
 }
 
 void TfrmTemplate::BuildControls()

@@ -33,7 +33,6 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class ResultsView;
-class ScreenFit;
 struct SlotEntry;
 
 // One-line entry of an input slot. Key presses and releases go to the form's handlers
@@ -197,7 +196,6 @@ private:
     TfrmCovariates* covariates_ = nullptr;
     TfrmPower* power_ = nullptr;
     ControlSheet* sheet_ = nullptr;  // holds every control
-    ScreenFit* screenFit_ = nullptr;
     std::array<QLabel*, SlotCount> labels_{};
     std::array<TNumericEntry*, SlotCount> entries_{};
 };
