@@ -2,7 +2,6 @@
 // rule, Compute, Close, and the entries kept in the user's settings.
 #include "AnalysisForm.h"
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -77,7 +76,6 @@ TNumericEntry* TfrmAnalysis::AddEntryCell(QGridLayout* grid, int row, int column
     if (!entries_.empty())
         setTabOrder(entries_.back(), entry);
     entries_.push_back(entry);
-    fieldNames_.push_back(fieldName);
     return entry;
 }
 
@@ -186,11 +184,8 @@ void TfrmAnalysis::cmdComputeClick()
     // 1. The shown entries in order; the first refused one takes the focus.
     const auto shown = ShownFields();
     std::vector<FormField> fields;
-    for (const auto& [entry, rule] : shown) {
-        const QString& fieldName = fieldNames_.at(static_cast<std::size_t>(
-            std::find(entries_.begin(), entries_.end(), entry) - entries_.begin()));
-        fields.push_back({{ToUtf8(fieldName), ToUtf8(entry->text())}, rule});
-    }
+    for (const auto& [entry, rule] : shown)
+        fields.push_back({{ToUtf8(entry->accessibleName()), ToUtf8(entry->text())}, rule});
     const FieldCheck check = CheckFormFields(fields, dialogs_);
     if (!check.Accepted()) {
         shown.at(static_cast<std::size_t>(check.refused)).first->FocusSelectingAll();

@@ -89,5 +89,4 @@ private:
     QString settingsFile_;
     ResultsView* resultsViewer_ = nullptr;
     std::vector<TNumericEntry*> entries_;
-    std::vector<QString> fieldNames_;  // each entry's name in messages, in the order of entries_
 };
