@@ -16,17 +16,14 @@
 #include <QVBoxLayout>
 
 #include "Metrics_Papers.h"
+#include "OptionsSettings.h"
 #include "Settings.h"
+#include "Utf8Text.h"
 #include "ui/QtWindows.h"
 #include "ui/ResultsView.h"
 #include "ui/WaitCursor.h"
 
 namespace {
-
-std::string ToUtf8(const QString& s)
-{
-    return s.toUtf8().toStdString();
-}
 
 constexpr int EntryWidth = 90;
 
@@ -141,8 +138,7 @@ TNumericEntry* TfrmAnalysis::Entry(const QString& name) const
 
 std::unique_ptr<QSettings> TfrmAnalysis::OpenSettings() const
 {
-    auto settings = settingsFile_.isEmpty() ? std::make_unique<QSettings>()
-                                            : std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
+    auto settings = OpenSettingsStore(settingsFile_);
     settings->beginGroup(settingsGroup_);
     return settings;
 }

@@ -162,7 +162,6 @@ private:
     void OpenAnalysisWindow(TfrmAnalysis& window);
     // The viewer takes the place of every window of the worksheet.
     void HideForResults();
-    std::unique_ptr<QSettings> OpenSettings() const;
     void FormShow();
     void LoadPreviousData();
     void cmdComputeClick();
