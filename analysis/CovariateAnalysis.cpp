@@ -28,24 +28,7 @@ AnalysisResult Compute(int k, const AnalysisValues& v, const AnalysisOptions& se
     if (static_cast<int>(v.size()) != CovariateInputCount(k))
         throw std::logic_error("The score allowing for covariates was given the wrong number of values.");
     const ReportOptions options = SingleCaseReportOptions(settings);
-    CovariateEntries e;
-    e.testMean = v[0];
-    e.testSd = v[1];
-    e.sampleSizeValue = v[2];
-    e.score = v[3];
-    std::size_t next = CovariateTestInputs;
-    for (int j = 0; j < k; ++j) {
-        Covariate c;
-        c.mean = v[next++];
-        c.sd = v[next++];
-        c.value = v[next++];
-        c.rWithTest = v[next++];
-        e.covariates.push_back(c);
-    }
-    for (int i = 1; i <= k; ++i)
-        for (int j = i + 1; j <= k; ++j)
-            e.correlations.push_back({i, j, v[next++]});
-    e.options = options.analysis;
+    const CovariateEntries e = CovariateEntriesFromValues(v, k, options.analysis);
 
     auto outcome = AnalyseWithCovariates(e);
     if (const auto* refusal = std::get_if<AnalysisRefusal>(&outcome))
@@ -162,6 +145,31 @@ std::unique_ptr<Description> Describe(int k)
 int CovariateInputCount(int k)
 {
     return CovariateTestInputs + InputsPerCovariate * k + k * (k - 1) / 2;
+}
+
+CovariateEntries CovariateEntriesFromValues(const std::vector<double>& values, int k, const CaseOptions& options)
+{
+    if (static_cast<int>(values.size()) != CovariateInputCount(k))
+        throw std::logic_error("The score allowing for covariates was given the wrong number of values.");
+    CovariateEntries e;
+    e.testMean = values[0];
+    e.testSd = values[1];
+    e.sampleSizeValue = values[2];
+    e.score = values[3];
+    std::size_t next = CovariateTestInputs;
+    for (int j = 0; j < k; ++j) {
+        Covariate c;
+        c.mean = values[next++];
+        c.sd = values[next++];
+        c.value = values[next++];
+        c.rWithTest = values[next++];
+        e.covariates.push_back(c);
+    }
+    for (int i = 1; i <= k; ++i)
+        for (int j = i + 1; j <= k; ++j)
+            e.correlations.push_back({i, j, values[next++]});
+    e.options = options;
+    return e;
 }
 
 const Analysis& CovariateAnalysis(int k)

@@ -11,6 +11,7 @@
 // method, sentence); the Bayesian method is refused. No Qt.
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "Analysis.h"
 #include "Covariates.h"
@@ -27,6 +28,10 @@ inline constexpr int InputsPerCovariate = 4;
 
 // The number of inputs with k covariates.
 int CovariateInputCount(int k);
+
+// The analysis's entries from the values of the inputs, in their order, and `options`;
+// std::logic_error unless there are CovariateInputCount(k) values.
+CovariateEntries CovariateEntriesFromValues(const std::vector<double>& values, int k, const CaseOptions& options);
 
 // The description for k covariates, 1 <= k <= MaxCovariates; std::out_of_range otherwise.
 // Input names: "mean", "sd", "n", "score", "covariate J mean", "covariate J sd",

@@ -1,6 +1,8 @@
 #include "OutcomeLines.h"
 
 #include <cstdio>
+#include <stdexcept>
+#include <string_view>
 
 #include "NumberText.h"
 #include "SummaryText.h"
@@ -86,5 +88,25 @@ std::vector<std::string> OutcomeReportLines(const CaseAnalysis& a, const ReportO
         lines.push_back(" " + SummarySentence(a));
         lines.push_back("");
     }
+    return lines;
+}
+
+std::vector<std::string> BuildOptionsReportLines(const ReportInput& in, const CaseAnalysis& analysis,
+                                                 const ReportOptions& options)
+{
+    ReportInput head = in;
+    head.result = analysis.test;
+    std::vector<std::string> lines = BuildReportLines(head);
+    // The outcome begins at the line of the estimated percentage, the first line of the
+    // report that the options change.
+    constexpr std::string_view OutcomeStart = " Estimated percentage of normal population";
+    auto start = lines.begin();
+    while (start != lines.end() && std::string_view(*start).substr(0, OutcomeStart.size()) != OutcomeStart)
+        ++start;
+    if (start == lines.end())
+        throw std::logic_error("The report has no line of the estimated percentage.");
+    lines.erase(start, lines.end());
+    const std::vector<std::string> outcome = OutcomeReportLines(analysis, options);
+    lines.insert(lines.end(), outcome.begin(), outcome.end());
     return lines;
 }

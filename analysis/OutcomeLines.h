@@ -18,8 +18,16 @@
 
 #include "CaseOptions.h"
 #include "EffectSize.h"
+#include "Report.h"
 
 std::vector<std::string> OutcomeReportLines(const CaseAnalysis& analysis, const ReportOptions& options);
+
+// The report under options other than the defaults: the report's lines up to the line
+// before the estimated percentage, as BuildReportLines writes them for `in` (whose result
+// is `analysis.test`), then OutcomeReportLines for the analysis. Under the default options
+// the lines are BuildReportLines' own.
+std::vector<std::string> BuildOptionsReportLines(const ReportInput& in, const CaseAnalysis& analysis,
+                                                 const ReportOptions& options);
 
 // The level as the report writes it: "95", "99.9" (the locale's decimal separator).
 std::string LevelText(double levelPercent);

@@ -65,20 +65,10 @@ std::vector<std::string> Report(const ReportContext& context, const AnalysisResu
     for (const ReportContext::Input& input : context.inputs)
         in.inputs.push_back({input.label, input.entry});
     in.result = detail.analysis.test;
-    std::vector<std::string> lines = BuildReportLines(in);
     if (IsDefaultReport(detail.report))
-        return lines;
+        return BuildReportLines(in);
     // Under other options the lines from the estimated percentage on are the options' own.
-    constexpr std::string_view PercentLine = " Estimated percentage of normal population";
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].starts_with(PercentLine)) {
-            lines.resize(i);
-            break;
-        }
-    }
-    for (std::string& line : OutcomeReportLines(detail.analysis, detail.report))
-        lines.push_back(std::move(line));
-    return lines;
+    return BuildOptionsReportLines(in, detail.analysis, detail.report);
 }
 
 JsonValue::Object Json(const AnalysisResult& result)

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -187,13 +188,27 @@ bool WriteAll(std::FILE* out, const std::string& text)
     return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
 }
 
-// --help and --version: the text, or a message saying why it could not be written.
+// --help, --version and a report: the text, or a message saying why it could not be written.
 int WriteStandardOutput(const std::string& text)
 {
     if (WriteAll(stdout, text))
         return CaseExit::Done;
     PrintError(QStringLiteral("cannot write to standard output: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     return CaseExit::Failed;
+}
+
+// --format (`textFormat` when not given) must name `textFormat` or json: true for json, false
+// for the text format; nothing, after the message, for anything else.
+std::optional<bool> FormatIsJson(const QCommandLineParser& parser, const QCommandLineOption& format,
+                                 const QString& textFormat)
+{
+    const QString formatName = parser.isSet(format) ? parser.value(format) : textFormat;
+    if (formatName != textFormat && formatName != QLatin1String("json")) {
+        PrintError(QStringLiteral("format: must be %1 or json (got %2)")
+                       .arg(textFormat, formatName.isEmpty() ? QStringLiteral("nothing") : formatName));
+        return std::nullopt;
+    }
+    return formatName == QLatin1String("json");
 }
 
 std::string Utf8(const QString& s)
@@ -218,11 +233,7 @@ int RunOne(const Analysis& analysis, const std::vector<std::string>& entries, co
     }
     // The notes are the user's text: on a terminal their control characters show visibly.
     const std::string text = json ? OneCaseJson(analysis, outcome) : ReportText(outcome.reportLines);
-    if (!WriteAll(stdout, ForDescriptor(STDOUT_FILENO, text))) {
-        PrintError(QStringLiteral("cannot write to standard output: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-        return CaseExit::Failed;
-    }
-    return CaseExit::Done;
+    return WriteStandardOutput(ForDescriptor(STDOUT_FILENO, text));
 }
 
 // The longest record a table may hold; a longer one (or a file that is not text, such as
@@ -258,7 +269,7 @@ public:
         lastSent_ = std::chrono::steady_clock::now();
         if (error_ != 0 || pending_.empty())
             return error_ == 0;
-        error_ = file_ != nullptr ? file_->Write(pending_) : WriteDescriptor(STDOUT_FILENO, pending_);
+        error_ = file_ != nullptr ? file_->Write(pending_) : ::WriteAll(STDOUT_FILENO, pending_);
         pending_.clear();
         return error_ == 0;
     }
@@ -266,20 +277,6 @@ public:
     int Error() const { return error_; }
 
 private:
-    static int WriteDescriptor(int fd, std::string_view bytes)
-    {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-        return 0;
-    }
-
     OutputFile* file_;
     bool terminal_ = false;
     std::string pending_;
@@ -469,12 +466,9 @@ int RunCommandLine(int argc, char* argv[])
         }
         if (!parser.isSet(effect) || (!parser.isSet(sampleSize) && !parser.isSet(targetPower)))
             return UsageError(QStringLiteral("--power needs --effect DELTA and --n N, --target-power P or both"));
-        const QString formatName = parser.isSet(format) ? parser.value(format) : QStringLiteral("text");
-        if (formatName != QLatin1String("text") && formatName != QLatin1String("json")) {
-            PrintError(QStringLiteral("format: must be text or json (got %1)")
-                           .arg(formatName.isEmpty() ? QStringLiteral("nothing") : formatName));
+        const std::optional<bool> json = FormatIsJson(parser, format, QStringLiteral("text"));
+        if (!json)
             return CaseExit::Failed;
-        }
         const Analysis& analysis = PowerAnalysis(parser.isSet(sampleSize), parser.isSet(targetPower));
         std::vector<std::string> entries;
         for (const AnalysisInput& input : analysis.inputs) {
@@ -483,7 +477,7 @@ int RunCommandLine(int argc, char* argv[])
                               : input.name == "alpha" ? std::string(DefaultAlphaEntry)
                                                       : std::string());
         }
-        return RunOne(analysis, entries, std::nullopt, {}, formatName == QLatin1String("json"));
+        return RunOne(analysis, entries, std::nullopt, {}, *json);
     }
     const bool withCovariates = parser.isSet(covariate) || parser.isSet(covariatePair);
 
@@ -511,15 +505,11 @@ int RunCommandLine(int argc, char* argv[])
         return UsageError(QStringLiteral("give one case (%1) or --table").arg(caseOptions.join(QStringLiteral(", "))));
 
     // The format: a table is CSV or JSON, one case its text report or JSON.
-    const QString formatName = parser.isSet(format) ? parser.value(format)
-                                                    : (isTable ? QStringLiteral("csv") : QStringLiteral("text"));
-    const QString textFormat = isTable ? QStringLiteral("csv") : QStringLiteral("text");
-    if (formatName != textFormat && formatName != QLatin1String("json")) {
-        PrintError(QStringLiteral("format: must be %1 or json (got %2)")
-                       .arg(textFormat, formatName.isEmpty() ? QStringLiteral("nothing") : formatName));
+    const std::optional<bool> jsonFormat =
+        FormatIsJson(parser, format, isTable ? QStringLiteral("csv") : QStringLiteral("text"));
+    if (!jsonFormat)
         return CaseExit::Failed;
-    }
-    const bool json = formatName == QLatin1String("json");
+    const bool json = *jsonFormat;
     const bool textReport = !isTable && !json;
     for (const QCommandLineOption* flag : {&effectSize, &sentence})
         if (parser.isSet(*flag) && !textReport)

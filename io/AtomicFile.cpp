@@ -77,6 +77,20 @@ int CreateTemporary(const std::string& target, mode_t mode, std::string& path, i
     return -1;
 }
 
+// True when `fd` is open on the same file as `info` describes.
+bool SameFile(int fd, const struct stat& info)
+{
+    struct stat open {};
+    return ::fstat(fd, &open) == 0 && open.st_dev == info.st_dev && open.st_ino == info.st_ino;
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+}  // namespace
+
 // Every byte, unbuffered; a short write is followed by a write of the rest, which then
 // reports the reason (ENOSPC for a full disk). 0 or the errno.
 int WriteAll(int fd, std::string_view bytes)
@@ -95,21 +109,6 @@ int WriteAll(int fd, std::string_view bytes)
     }
     return 0;
 }
-
-
-// True when `fd` is open on the same file as `info` describes.
-bool SameFile(int fd, const struct stat& info)
-{
-    struct stat open {};
-    return ::fstat(fd, &open) == 0 && open.st_dev == info.st_dev && open.st_ino == info.st_ino;
-}
-
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
-}  // namespace
 
 bool IsTemporaryNameOf(std::string_view name, std::string_view target, long& pid)
 {

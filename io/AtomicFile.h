@@ -63,6 +63,11 @@ private:
     std::string temporary_;   // the temporary file, while it exists
 };
 
+// Writes every byte to `fd`, unbuffered, again after an interrupted call; a short write is
+// followed by a write of the rest, which then reports the reason (ENOSPC for a full disk, or
+// for a write that took nothing). 0 or the errno.
+int WriteAll(int fd, std::string_view bytes);
+
 // 0 on success; otherwise the errno of the step that failed. Open, Write and Commit at once.
 int ReplaceFileWhole(const std::string& path, std::string_view bytes, const ReplaceOptions& options = {});
 

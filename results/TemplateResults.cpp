@@ -133,7 +133,7 @@ void TfrmTemplateResults::BuildControls()
     PlaceControls(QSize(ClientWidth, ClientHeight));
 
     // Sized and centred on its screen now, and again whenever it is shown.
-    screenFit_ = new ScreenFit(*this, *sheet_);
+    new ScreenFit(*this, *sheet_);
     cmdReturn->setFocus();
 }
 

@@ -20,7 +20,6 @@ class QPlainTextEdit;
 class QPushButton;
 class Dialogs;
 class ResultsPrinter;
-class ScreenFit;
 
 class TfrmTemplateResults : public QMainWindow, public ResultsView {
     Q_OBJECT
@@ -90,7 +89,6 @@ private:
 
     Dialogs& dialogs_;
     ControlSheet* sheet_ = nullptr;
-    ScreenFit* screenFit_ = nullptr;
     std::unique_ptr<ResultsPrinter> ownPrinter_;
     ResultsPrinter& printer_;
     QWidget* worksheet_ = nullptr;

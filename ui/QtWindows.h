@@ -60,16 +60,13 @@ public:
     ScreenFit(QWidget& window, ControlSheet& sheet);
 
     void Fit();
-    // The sheet is scrolled (the window is smaller than the controls need).
-    bool Scrolled() const { return scroll_ != nullptr; }
-
-    // The best guess for the frame of `window`: its own, else another framed window's.
-    static QMargins ExpectedFrame(const QWidget& window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The best guess for the frame of `window`: its own, else another framed window's.
+    static QMargins ExpectedFrame(const QWidget& window);
     void SetBody(QWidget* current, QWidget* next);
     void CheckFrame();
     QWidget& window_;

@@ -2,7 +2,6 @@
 // rule, Compute, Close, and the entries kept in the user's settings.
 #include "AnalysisForm.h"
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -17,17 +16,14 @@
 #include <QVBoxLayout>
 
 #include "Metrics_Papers.h"
+#include "OptionsSettings.h"
 #include "Settings.h"
+#include "Utf8Text.h"
 #include "ui/QtWindows.h"
 #include "ui/ResultsView.h"
 #include "ui/WaitCursor.h"
 
 namespace {
-
-std::string ToUtf8(const QString& s)
-{
-    return s.toUtf8().toStdString();
-}
 
 constexpr int EntryWidth = 90;
 
@@ -77,7 +73,6 @@ TNumericEntry* TfrmAnalysis::AddEntryCell(QGridLayout* grid, int row, int column
     if (!entries_.empty())
         setTabOrder(entries_.back(), entry);
     entries_.push_back(entry);
-    fieldNames_.push_back(fieldName);
     return entry;
 }
 
@@ -98,20 +93,20 @@ void TfrmAnalysis::FinishForm(QLayout* content)
     // scrolled by the fit at the least size that holds them. The buttons stay below the
     // sheet, in view however the entries are scrolled.
     // Every widget stays in this window while it moves to the body, so the tab order holds.
-    body_ = new QWidget(this);
-    body_->setObjectName("body");
-    auto* whole = new QVBoxLayout(body_);
+    auto* body = new QWidget(this);
+    body->setObjectName("body");
+    auto* whole = new QVBoxLayout(body);
     whole->addLayout(content);
     whole->addStretch();
     whole->activate();
-    sheet_ = new ControlSheet(body_->sizeHint(), body_->minimumSizeHint(),
-                              [this](QSize size) { body_->setGeometry(QRect(QPoint(0, 0), size)); }, this);
-    sheet_->setObjectName("controls");
-    ExposeAs(*sheet_, QAccessible::Grouping);
-    sheet_->setAccessibleName(windowTitle());
-    body_->setParent(sheet_);
-    body_->setGeometry(QRect(QPoint(0, 0), sheet_->DesignedSize()));
-    body_->show();
+    auto* sheet = new ControlSheet(body->sizeHint(), body->minimumSizeHint(),
+                                   [body](QSize size) { body->setGeometry(QRect(QPoint(0, 0), size)); }, this);
+    sheet->setObjectName("controls");
+    ExposeAs(*sheet, QAccessible::Grouping);
+    sheet->setAccessibleName(windowTitle());
+    body->setParent(sheet);
+    body->setGeometry(QRect(QPoint(0, 0), sheet->DesignedSize()));
+    body->show();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdCompute);
@@ -120,7 +115,7 @@ void TfrmAnalysis::FinishForm(QLayout* content)
     window->setSpacing(0);
     window->setContentsMargins(0, 0, 0, 0);
     window->setSizeConstraint(QLayout::SetNoConstraint);
-    window->addWidget(sheet_);
+    window->addWidget(sheet);
     buttons->setContentsMargins(whole->contentsMargins());
     window->addLayout(buttons);
 
@@ -128,7 +123,7 @@ void TfrmAnalysis::FinishForm(QLayout* content)
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     Guarded([this] { LoadEntries(); });
     // Sized and centred on its screen now, and again whenever it is shown.
-    screenFit_ = new ScreenFit(*this, *sheet_);
+    new ScreenFit(*this, *sheet);
 }
 
 TNumericEntry* TfrmAnalysis::Entry(const QString& name) const
@@ -143,8 +138,7 @@ TNumericEntry* TfrmAnalysis::Entry(const QString& name) const
 
 std::unique_ptr<QSettings> TfrmAnalysis::OpenSettings() const
 {
-    auto settings = settingsFile_.isEmpty() ? std::make_unique<QSettings>()
-                                            : std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
+    auto settings = OpenSettingsStore(settingsFile_);
     settings->beginGroup(settingsGroup_);
     return settings;
 }
@@ -186,11 +180,8 @@ void TfrmAnalysis::cmdComputeClick()
     // 1. The shown entries in order; the first refused one takes the focus.
     const auto shown = ShownFields();
     std::vector<FormField> fields;
-    for (const auto& [entry, rule] : shown) {
-        const QString& fieldName = fieldNames_.at(static_cast<std::size_t>(
-            std::find(entries_.begin(), entries_.end(), entry) - entries_.begin()));
-        fields.push_back({{ToUtf8(fieldName), ToUtf8(entry->text())}, rule});
-    }
+    for (const auto& [entry, rule] : shown)
+        fields.push_back({{ToUtf8(entry->accessibleName()), ToUtf8(entry->text())}, rule});
     const FieldCheck check = CheckFormFields(fields, dialogs_);
     if (!check.Accepted()) {
         shown.at(static_cast<std::size_t>(check.refused)).first->FocusSelectingAll();

@@ -17,13 +17,11 @@
 #include "TemplateForm.h"
 #include "ui/Dialogs.h"
 
-class ControlSheet;
 class QGridLayout;
 class QLabel;
 class QPushButton;
 class QSettings;
 class ResultsView;
-class ScreenFit;
 
 class TfrmAnalysis : public QWidget {
     Q_OBJECT
@@ -91,8 +89,4 @@ private:
     QString settingsFile_;
     ResultsView* resultsViewer_ = nullptr;
     std::vector<TNumericEntry*> entries_;
-    std::vector<QString> fieldNames_;  // each entry's name in messages, in the order of entries_
-    QWidget* body_ = nullptr;  // the controls, laid out by their layouts
-    ControlSheet* sheet_ = nullptr;
-    ScreenFit* screenFit_ = nullptr;
 };

@@ -88,41 +88,12 @@ std::string RefusalBoxText(const AnalysisRefusal& refusal)
     return text;
 }
 
-int CovariateFieldCount(int covariates)
-{
-    return TestFieldCount + FieldsPerCovariate * covariates + covariates * (covariates - 1) / 2;
-}
-
-CovariateEntries CovariateEntriesFromValues(const std::vector<double>& values, int covariates,
-                                            const CaseOptions& options)
-{
-    if (static_cast<int>(values.size()) != CovariateFieldCount(covariates))
-        throw std::logic_error("The covariates window gave the wrong number of values.");
-    CovariateEntries e;
-    e.testMean = values[0];
-    e.testSd = values[1];
-    e.sampleSizeValue = values[2];
-    e.score = values[3];
-    std::size_t next = TestFieldCount;
-    for (int j = 0; j < covariates; ++j) {
-        Covariate c;
-        c.mean = values[next++];
-        c.sd = values[next++];
-        c.value = values[next++];
-        c.rWithTest = values[next++];
-        e.covariates.push_back(c);
-    }
-    for (int i = 1; i <= covariates; ++i)
-        for (int j = i + 1; j <= covariates; ++j)
-            e.correlations.push_back({i, j, values[next++]});
-    e.options = options;
-    return e;
-}
-
 std::variant<std::vector<std::string>, AnalysisRefusal> CovariateFormReport(
     bool memoNotEmpty, const std::vector<FormField>& fields, const std::vector<double>& values, int covariates,
     const CaseOptions& options)
 {
+    if (static_cast<int>(values.size()) != CovariateInputCount(covariates))
+        throw std::logic_error("The covariates window gave the wrong number of values.");
     auto outcome = AnalyseWithCovariates(CovariateEntriesFromValues(values, covariates, options));
     if (auto* refusal = std::get_if<AnalysisRefusal>(&outcome))
         return *refusal;

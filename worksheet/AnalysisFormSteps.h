@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ComputeSteps.h"
+#include "CovariateAnalysis.h"
 #include "Covariates.h"
 #include "Power.h"
 #include "ui/Dialogs.h"
@@ -48,18 +49,12 @@ FieldCheck CheckFormFields(const std::vector<FormField>& fields, Dialogs& dialog
 // the message, lines separated by carriage returns.
 std::string RefusalBoxText(const AnalysisRefusal& refusal);
 
-// The covariates window's fields, in the order it shows and checks them: the test's mean,
-// SD, sample size and the individual's score; then for each covariate in use its mean, SD,
-// the individual's value and its correlation with the test; then the correlation of each
-// pair i < j of the covariates in use, (1, 2), (1, 3), ..., (2, 3), ...
-inline constexpr int TestFieldCount = 4;
-inline constexpr int FieldsPerCovariate = 4;
-int CovariateFieldCount(int covariates);
-
-// The analysis's entries from the accepted values of those fields.
-CovariateEntries CovariateEntriesFromValues(const std::vector<double>& values, int covariates,
-                                            const CaseOptions& options);
-
+// The covariates window's fields, in the order it shows and checks them, are the inputs of
+// the score allowing for covariates (CovariateAnalysis.h): the test's mean, SD, sample size
+// and the individual's score; then for each covariate in use its mean, SD, the individual's
+// value and its correlation with the test; then the correlation of each pair i < j of the
+// covariates in use, (1, 2), (1, 3), ..., (2, 3), ... CovariateInputCount gives their
+// number, CovariateEntriesFromValues the analysis's entries from their accepted values.
 // The report lines, or the analysis's refusal. Errors of the distribution library pass.
 std::variant<std::vector<std::string>, AnalysisRefusal> CovariateFormReport(
     bool memoNotEmpty, const std::vector<FormField>& fields, const std::vector<double>& values, int covariates,

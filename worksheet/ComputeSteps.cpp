@@ -51,23 +51,3 @@ ReportInput ComputeReportInput(bool memoNotEmpty, std::string_view notesLabel,
     in.result = result;
     return in;
 }
-
-std::vector<std::string> BuildOptionsReportLines(const ReportInput& in, const CaseAnalysis& analysis,
-                                                 const ReportOptions& options)
-{
-    ReportInput head = in;
-    head.result = analysis.test;
-    std::vector<std::string> lines = BuildReportLines(head);
-    // The outcome begins at the line of the estimated percentage, the first line of the
-    // report that the options change.
-    constexpr std::string_view OutcomeStart = " Estimated percentage of normal population";
-    auto start = lines.begin();
-    while (start != lines.end() && std::string_view(*start).substr(0, OutcomeStart.size()) != OutcomeStart)
-        ++start;
-    if (start == lines.end())
-        throw std::logic_error("The report has no line of the estimated percentage.");
-    lines.erase(start, lines.end());
-    const std::vector<std::string> outcome = OutcomeReportLines(analysis, options);
-    lines.insert(lines.end(), outcome.begin(), outcome.end());
-    return lines;
-}

@@ -11,6 +11,7 @@
 #include "ui/Dialogs.h"
 #include "CaseOptions.h"
 #include "EffectSize.h"
+#include "OutcomeLines.h"
 #include "Report.h"
 #include "SingleCase.h"
 
@@ -54,9 +55,3 @@ ReportInput ComputeReportInput(bool memoNotEmpty, std::string_view notesLabel,
                                std::vector<std::string> notesLines, const std::vector<SlotEntry>& shown,
                                const SingleCaseResult& result);
 
-// The report under options other than the defaults: the report's lines up to the line
-// before the estimated percentage, as BuildReportLines writes them for `in` (whose result
-// is `analysis.test`), then OutcomeReportLines for the analysis. Under the default options
-// the lines are BuildReportLines' own.
-std::vector<std::string> BuildOptionsReportLines(const ReportInput& in, const CaseAnalysis& analysis,
-                                                 const ReportOptions& options);

@@ -8,6 +8,11 @@ const QString Group = QStringLiteral("Options");
 
 }  // namespace
 
+std::unique_ptr<QSettings> OpenSettingsStore(const QString& file)
+{
+    return file.isEmpty() ? std::make_unique<QSettings>() : std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
 ReportOptions LoadReportOptions(QSettings& settings)
 {
     ReportOptions options;

@@ -34,6 +34,7 @@
 #include "OptionsSettings.h"
 #include "PowerForm.h"
 #include "Settings.h"
+#include "Utf8Text.h"
 #include "WorksheetTexts.h"
 #include "distrib.h"
 #include "ui/QtWindows.h"
@@ -43,16 +44,6 @@
 TfrmTemplate* frmTemplate = nullptr;
 
 namespace {
-
-QString FromUtf8(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::string ToUtf8(const QString& s)
-{
-    return s.toUtf8().toStdString();
-}
 
 // Keys that arrive with a text but are editing commands, not typed characters.
 bool IsEditingCommand(const QKeyEvent& event)
@@ -197,9 +188,9 @@ TfrmTemplate::TfrmTemplate(Dialogs& dialogs, std::string dataFolder, QWidget* pa
     BuildMenus();
     ConnectControls();
     Guarded([this] { FormCreate(); });
-    Guarded([this] { options_ = LoadReportOptions(*OpenSettings()); });
+    Guarded([this] { options_ = LoadReportOptions(*OpenSettingsStore(settingsFile_)); });
     // Sized and centred on its screen now, and again whenever it is shown.
-    screenFit_ = new ScreenFit(*this, *sheet_);
+    new ScreenFit(*this, *sheet_);
 }
 
 void TfrmTemplate::BuildControls()
@@ -547,12 +538,6 @@ void TfrmTemplate::ExitBtnClick()
 
 // ---- menus -------------------------------------------------------------------------
 
-std::unique_ptr<QSettings> TfrmTemplate::OpenSettings() const
-{
-    return settingsFile_.isEmpty() ? std::make_unique<QSettings>()
-                                   : std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
-}
-
 // This worksheet is the analysis it names: the item stays checked and brings it forward.
 void TfrmTemplate::mnuSingleCaseClick()
 {
@@ -623,7 +608,7 @@ void TfrmTemplate::SetOptions(const ReportOptions& options)
     options_ = options;
     if (covariates_ != nullptr)
         covariates_->SetCaseOptions(CovariateOptions(options_));
-    const auto settings = OpenSettings();
+    const auto settings = OpenSettingsStore(settingsFile_);
     SaveReportOptions(*settings, options_);
     settings->sync();
 }

@@ -33,7 +33,6 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class ResultsView;
-class ScreenFit;
 struct SlotEntry;
 
 // One-line entry of an input slot. Key presses and releases go to the form's handlers
@@ -163,7 +162,6 @@ private:
     void OpenAnalysisWindow(TfrmAnalysis& window);
     // The viewer takes the place of every window of the worksheet.
     void HideForResults();
-    std::unique_ptr<QSettings> OpenSettings() const;
     void FormShow();
     void LoadPreviousData();
     void cmdComputeClick();
@@ -197,7 +195,6 @@ private:
     TfrmCovariates* covariates_ = nullptr;
     TfrmPower* power_ = nullptr;
     ControlSheet* sheet_ = nullptr;  // holds every control
-    ScreenFit* screenFit_ = nullptr;
     std::array<QLabel*, SlotCount> labels_{};
     std::array<TNumericEntry*, SlotCount> entries_{};
 };

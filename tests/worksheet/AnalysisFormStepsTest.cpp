@@ -81,7 +81,7 @@ TEST(AnalysisFormSteps, CovariateValuesMapToEntries)
         for (int f = 1; f <= 4; ++f)
             values.push_back(10 * j + f);
     values.insert(values.end(), {0.12, 0.13, 0.23});
-    ASSERT_EQ(static_cast<int>(values.size()), CovariateFieldCount(3));
+    ASSERT_EQ(static_cast<int>(values.size()), CovariateInputCount(3));
     const CovariateEntries e = CovariateEntriesFromValues(values, 3, {90, IntervalKind::Lower});
     EXPECT_EQ(e.testMean, 50);
     EXPECT_EQ(e.testSd, 10);
