@@ -20,6 +20,7 @@
 
 #include "EntryRules.h"
 #include "JsonText.h"
+#include "Report.h"
 
 struct AnalysisInput {
     std::string_view name;   // "sd": the command line's option, the table's column
@@ -50,10 +51,7 @@ struct ReportContext {
     bool memoNotEmpty = false;            // the viewer already holds at least one line
     std::string notesLabel;               // "User's Notes:"
     std::vector<std::string> notesLines;  // the notes, one string per line
-    struct Input {
-        std::string label;                // the caption the input is shown with
-        std::string entry;                // the entry text as it stands
-    };
+    using Input = ReportInput::Slot;      // the caption the input is shown with, its entry text
     std::vector<Input> inputs;            // in input order
 };
 

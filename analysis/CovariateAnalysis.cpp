@@ -18,11 +18,6 @@ struct CovariateDetail {
     bool sentence = false;
 };
 
-std::optional<double> Present(double x)
-{
-    return x;
-}
-
 AnalysisResult Compute(int k, const AnalysisValues& v, const AnalysisOptions& settings)
 {
     if (static_cast<int>(v.size()) != CovariateInputCount(k))
@@ -36,9 +31,9 @@ AnalysisResult Compute(int k, const AnalysisValues& v, const AnalysisOptions& se
     const CovariateResult& r = std::get<CovariateResult>(outcome);
 
     AnalysisResult out;
-    out.fields = {Present(r.predicted),   Present(r.s_yx),       Present(r.df),         Present(r.t),
-                  Present(r.one_tailed),  Present(r.two_tailed), Present(r.percent_below), r.lower_pct,
-                  r.upper_pct,            Present(r.effect_size), r.effect_lower,        r.effect_upper};
+    out.fields = {r.predicted,  r.s_yx,       static_cast<double>(r.df), r.t,         r.one_tailed,
+                  r.two_tailed, r.percent_below, r.lower_pct,          r.upper_pct, r.effect_size,
+                  r.effect_lower, r.effect_upper};
     out.detail = CovariateDetail{r, e.score, options.showSentence};
     return out;
 }
@@ -46,10 +41,7 @@ AnalysisResult Compute(int k, const AnalysisValues& v, const AnalysisOptions& se
 std::vector<std::string> Report(const ReportContext& context, const AnalysisResult& result)
 {
     const CovariateDetail& d = std::any_cast<const CovariateDetail&>(result.detail);
-    std::vector<ReportInput::Slot> slots;
-    for (const ReportContext::Input& input : context.inputs)
-        slots.push_back({input.label, input.entry});
-    std::vector<std::string> lines = CovariateReportLines(context.memoNotEmpty, slots, d.result);
+    std::vector<std::string> lines = CovariateReportLines(context.memoNotEmpty, context.inputs, d.result);
     if (d.sentence) {
         std::string sentence = " ";
         sentence += CovariateSummary(d.score, d.result);

@@ -73,9 +73,7 @@ AnalysisResult Compute(bool atSize, bool forTarget, const AnalysisValues& v)
 std::vector<std::string> Report(const ReportContext& context, const AnalysisResult& result)
 {
     const PowerDetail& d = std::any_cast<const PowerDetail&>(result.detail);
-    std::vector<ReportInput::Slot> slots;
-    for (const ReportContext::Input& input : context.inputs)
-        slots.push_back({input.label, input.entry});
+    const std::vector<ReportInput::Slot>& slots = context.inputs;
     if (d.power && d.controls)
         return PowerReportLines(context.memoNotEmpty, slots, *d.power, *d.controls);
     if (d.power)

@@ -62,8 +62,7 @@ std::vector<std::string> Report(const ReportContext& context, const AnalysisResu
     in.memoNotEmpty = context.memoNotEmpty;
     in.notesLabel = context.notesLabel;
     in.notesLines = context.notesLines;
-    for (const ReportContext::Input& input : context.inputs)
-        in.inputs.push_back({input.label, input.entry});
+    in.inputs = context.inputs;
     in.result = detail.analysis.test;
     if (IsDefaultReport(detail.report))
         return BuildReportLines(in);
