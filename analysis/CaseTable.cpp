@@ -354,21 +354,6 @@ TableStream StreamCaseTable(const Analysis& analysis, CsvReader& reader, const T
     return run;
 }
 
-namespace {
-
-// A reader of CSV records from a text in memory.
-CsvReader TextReader(std::string_view text)
-{
-    return CsvReader([text, offset = std::size_t{0}](char* buffer, std::size_t size) mutable -> long {
-        const std::size_t n = std::min(size, text.size() - offset);
-        std::copy_n(text.data() + offset, n, buffer);
-        offset += n;
-        return static_cast<long>(n);
-    });
-}
-
-}  // namespace
-
 TableRun RunCaseTable(const Analysis& analysis, std::string_view csvText, unsigned threads,
                       const ProgressCallback& progress, const TableSettings& settings)
 {
@@ -377,7 +362,7 @@ TableRun RunCaseTable(const Analysis& analysis, std::string_view csvText, unsign
     // rows for the progress.
     std::size_t records = 0;
     {
-        CsvReader reader = TextReader(csvText);
+        CsvReader reader(TextSource(csvText));
         std::vector<std::string> record;
         while (reader.Next(record))
             ++records;
@@ -388,7 +373,7 @@ TableRun RunCaseTable(const Analysis& analysis, std::string_view csvText, unsign
     }
     const std::size_t rows = records > 0 ? records - 1 : 0;
 
-    CsvReader reader = TextReader(csvText);
+    CsvReader reader(TextSource(csvText));
     ProgressCallback counted;
     if (progress)
         counted = [&progress, rows](std::size_t done, std::size_t /*total*/) { progress(done, rows); };

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "EntryRules.h"
 #include "distrib.h"
@@ -53,6 +54,18 @@ real LowerCriticalT(double alpha, int32_t n)
 }
 
 using PowerOfN = std::function<double(int32_t)>;
+
+// `power` computed once for each n: the searches below ask again for n they have evaluated
+// (a bracket's ends, the best n so far, the n found).
+PowerOfN ComputedOnce(PowerOfN power)
+{
+    return [power = std::move(power), values = std::map<int32_t, double>{}](int32_t n) mutable {
+        const auto [at, added] = values.try_emplace(n);
+        if (added)
+            at->second = power(n);
+        return at->second;
+    };
+}
 
 // Smallest n in (below, reached] with power(n) >= target, given power(below) < target <=
 // power(reached) and the power rising in between.
@@ -170,8 +183,8 @@ std::variant<ControlsResult, AnalysisRefusal> ControlsForPower(const ControlsEnt
     r.target = e.target;
     r.ceiling = PowerCeiling(e.alpha, e.effect);
 
-    const PowerOfN randomCase = [&](int32_t n) { return PowerRandomCase(e.alpha, n, e.effect); };
-    const PowerOfN fixedScore = [&](int32_t n) { return PowerFixedScore(e.alpha, n, e.effect); };
+    const PowerOfN randomCase = ComputedOnce([&](int32_t n) { return PowerRandomCase(e.alpha, n, e.effect); });
+    const PowerOfN fixedScore = ComputedOnce([&](int32_t n) { return PowerFixedScore(e.alpha, n, e.effect); });
     if (e.effect < 0) {
         // The random case never passes its ceiling.
         if (e.target < r.ceiling)

@@ -1,11 +1,12 @@
 #include "AtomicFile.h"
 
+#include "ProcessIds.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
-#include <signal.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -116,19 +117,13 @@ bool IsTemporaryNameOf(std::string_view name, std::string_view target, long& pid
     if (name.size() < target.size() + 2 || name[0] != '.' || name.substr(1, target.size()) != target ||
         name[1 + target.size()] != '.')
         return false;
-    std::string_view rest = name.substr(target.size() + 2);
-    std::size_t digits = 0;
     long value = 0;
-    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && digits < 10) {
-        value = value * 10 + (rest[digits] - '0');
-        ++digits;
-    }
-    if (digits == 0 || value <= 0)
+    std::string_view rest;
+    if (!SplitProcessId(name.substr(target.size() + 2), value, rest))
         return false;
-    rest.remove_prefix(digits);
-    if (rest.size() != 1 + 8 + 4 || rest[0] != '-' || rest.substr(9) != ".tmp")
+    if (rest.size() != 8 + 4 || rest.substr(8) != ".tmp")
         return false;
-    for (std::size_t i = 1; i < 9; ++i)
+    for (std::size_t i = 0; i < 8; ++i)
         if (!IsHexDigit(rest[i]))
             return false;
     pid = value;
@@ -151,7 +146,7 @@ int RemoveLeftoverTemporaries(const std::string& folder, std::string_view target
             info.st_uid != ::geteuid())
             continue;
         // A process that still runs (or one we may not signal: EPERM) keeps its file.
-        if (static_cast<pid_t>(pid) == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+        if (!ProcessIsGone(pid))
             continue;
         if (::unlinkat(dirFd, entry->d_name, 0) == 0)
             ++removed;

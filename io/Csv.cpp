@@ -181,15 +181,19 @@ bool CsvReader::Next(std::vector<std::string>& record)
     }
 }
 
-CsvReadResult ReadCsv(std::string_view text)
+CsvReader::Source TextSource(std::string_view text)
 {
-    std::size_t offset = 0;
-    CsvReader reader([&](char* buffer, std::size_t size) -> long {
+    return [text, offset = std::size_t{0}](char* buffer, std::size_t size) mutable -> long {
         const std::size_t n = std::min(size, text.size() - offset);
         std::memcpy(buffer, text.data() + offset, n);
         offset += n;
         return static_cast<long>(n);
-    });
+    };
+}
+
+CsvReadResult ReadCsv(std::string_view text)
+{
+    CsvReader reader(TextSource(text));
     CsvReadResult out;
     std::vector<std::string> record;
     while (reader.Next(record))

@@ -62,6 +62,9 @@ private:
     std::string pending_;  // bytes read ahead and given back, the next one last
 };
 
+// A source that hands out `text` whole, then its end. The text must outlive the reader.
+CsvReader::Source TextSource(std::string_view text);
+
 // Splits CSV text into records of fields. Quoted fields may hold commas, line breaks and
 // doubled quotes. A record may end with CR LF, LF or a lone CR; empty lines are skipped;
 // a UTF-8 byte-order mark at the start is dropped. An unterminated quote is an error.

@@ -1,9 +1,9 @@
 #include "PrintLeftovers.h"
 
-#include <cerrno>
+#include "ProcessIds.h"
+
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,20 +27,12 @@ bool IsPrintFolderName(std::string_view name, long& pid)
 {
     if (name.substr(0, Stem.size()) != Stem)
         return false;
-    name.remove_prefix(Stem.size());
-    std::size_t digits = 0;
     long value = 0;
-    while (digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9') {
-        value = value * 10 + (name[digits] - '0');
-        ++digits;
-    }
-    if (digits == 0 || value <= 0)
+    std::string_view rest;
+    if (!SplitProcessId(name.substr(Stem.size()), value, rest) || rest.size() != 6)
         return false;
-    name.remove_prefix(digits);
-    if (name.size() != 7 || name[0] != '-')
-        return false;
-    for (std::size_t i = 1; i < 7; ++i)
-        if (!IsLetterOrDigit(name[i]))
+    for (const char c : rest)
+        if (!IsLetterOrDigit(c))
             return false;
     pid = value;
     return true;
@@ -62,7 +54,7 @@ int RemoveLeftoverPrintFolders(const std::string& temporaryFolder)
         if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
             info.st_uid != ::geteuid())
             continue;
-        if (static_cast<pid_t>(pid) == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+        if (!ProcessIsGone(pid))
             continue;
         const int folder = ::openat(dirFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folder < 0)
