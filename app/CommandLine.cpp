@@ -38,6 +38,7 @@
 #include "TerminalText.h"
 #include "Analysis.h"
 #include "SingleCaseAnalysis.h"
+#include "ui/Utf8Text.h"
 
 #ifndef CASEBAND_VERSION
 #define CASEBAND_VERSION "0"
@@ -209,11 +210,6 @@ std::optional<bool> FormatIsJson(const QCommandLineParser& parser, const QComman
         return std::nullopt;
     }
     return formatName == QLatin1String("json");
-}
-
-std::string Utf8(const QString& s)
-{
-    return s.toUtf8().toStdString();
 }
 
 // The analysis the one-case options and --table run: the first the program offers.
@@ -473,7 +469,7 @@ int RunCommandLine(int argc, char* argv[])
         std::vector<std::string> entries;
         for (const AnalysisInput& input : analysis.inputs) {
             const QString name = QString::fromLatin1(input.name.data(), static_cast<qsizetype>(input.name.size()));
-            entries.push_back(parser.isSet(name) ? Utf8(parser.value(name))
+            entries.push_back(parser.isSet(name) ? ToUtf8(parser.value(name))
                               : input.name == "alpha" ? std::string(DefaultAlphaEntry)
                                                       : std::string());
         }
@@ -524,7 +520,7 @@ int RunCommandLine(int argc, char* argv[])
         if (!parser.isSet(analysisOptions[i]))
             continue;
         if (const std::optional<Refusal> refusal =
-                ReadCaseOption(CaseOptionNames[i], Utf8(parser.value(analysisOptions[i])), options.analysis)) {
+                ReadCaseOption(CaseOptionNames[i], ToUtf8(parser.value(analysisOptions[i])), options.analysis)) {
             PrintError(QString::fromStdString(refusal->Text()));
             return CaseExit::Failed;
         }
@@ -538,14 +534,14 @@ int RunCommandLine(int argc, char* argv[])
                         TableSettings{settings, json ? TableFormat::Json : TableFormat::Csv});
     std::vector<std::string> entries;
     for (const QCommandLineOption& input : inputs)
-        entries.push_back(Utf8(parser.value(input)));
+        entries.push_back(ToUtf8(parser.value(input)));
     if (withCovariates) {
         std::vector<std::string> covariates;
         std::vector<std::string> pairs;
         for (const QString& text : parser.values(covariate))
-            covariates.push_back(Utf8(text));
+            covariates.push_back(ToUtf8(text));
         for (const QString& text : parser.values(covariatePair))
-            pairs.push_back(Utf8(text));
+            pairs.push_back(ToUtf8(text));
         std::variant<CovariateCase, Refusal> read = CovariateCaseEntries(entries, covariates, pairs);
         if (const auto* refusal = std::get_if<Refusal>(&read)) {
             PrintError(QString::fromStdString(refusal->Text()));
@@ -556,6 +552,6 @@ int RunCommandLine(int argc, char* argv[])
     }
     std::optional<std::string> notesText;
     if (parser.isSet(notes))
-        notesText = Utf8(parser.value(notes));
+        notesText = ToUtf8(parser.value(notes));
     return RunOne(TheAnalysis(), entries, notesText, settings, json);
 }

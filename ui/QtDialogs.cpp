@@ -74,21 +74,9 @@ protected:
     }
 
 private:
-    static constexpr int FramePollMs = 50, FrameWaitMs = 3000;
     QTimer framePoll_;
     int polls_ = 0;
 };
-
-// The frame the window system puts around `window`: its own once it has been framed, before
-// that the frame of its parent window, which the same window manager framed.
-QMargins ExpectedFrame(const QWidget& window)
-{
-    const QMargins own = FrameOf(window);
-    if (IsFramed(own))
-        return own;
-    const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
-    return owner != nullptr ? FrameOf(*owner) : QMargins();
-}
 
 }  // namespace
 
@@ -99,7 +87,7 @@ void QtDialogs::FitOnScreen(QWidget& window)
     if (screen == nullptr)
         return;
     const QRect room = screen->availableGeometry();
-    const QMargins frame = ExpectedFrame(window);
+    const QMargins frame = ExpectedFrame(window, FrameFallback::ParentWindow);
     if (room.contains(window.geometry().marginsAdded(frame)))
         return;  // where it opened, it is wholly on screen
     const WindowPlace place = FitWindowOnScreen(window.width(), window.height(),
@@ -119,7 +107,7 @@ void QtDialogs::MoveClearOf(QWidget& box, const ScreenArea& keepClear)
     if (screen == nullptr)
         return;
     const QRect room = screen->availableGeometry();
-    const QMargins frame = ExpectedFrame(box);
+    const QMargins frame = ExpectedFrame(box, FrameFallback::ParentWindow);
     const QSize size = box.size().grownBy(frame);
     const ScreenPoint corner = PlaceBoxClearOf(size.width(), size.height(), keepClear,
                                                {room.left(), room.top(), room.width(), room.height()});

@@ -37,11 +37,6 @@ void ControlSheet::resizeEvent(QResizeEvent* event)
 
 namespace {
 
-// How long after showing a window the program waits for the window manager's frame, and
-// how often it looks.
-constexpr int FrameWaitMs = 3000;
-constexpr int FramePollMs = 50;
-
 // The screen a window opens on: its own once shown; while hidden, that of another shown
 // window of the program (the viewer opens where the worksheet is), else its own.
 QScreen* ScreenFor(const QWidget& window)
@@ -80,11 +75,15 @@ ScreenFit::ScreenFit(QWidget& window, ControlSheet& sheet) : QObject(&window), w
     Fit();
 }
 
-QMargins ScreenFit::ExpectedFrame(const QWidget& window)
+QMargins ExpectedFrame(const QWidget& window, FrameFallback fallback)
 {
     const QMargins own = FrameOf(window);
     if (IsFramed(own))
         return own;
+    if (fallback == FrameFallback::ParentWindow) {
+        const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+        return owner != nullptr ? FrameOf(*owner) : QMargins();
+    }
     for (QWidget* other : QApplication::topLevelWidgets()) {
         if (other == &window || (other->windowType() != Qt::Window && other->windowType() != Qt::Dialog))
             continue;
@@ -127,7 +126,7 @@ void ScreenFit::Fit()
     const QSize wanted = window_.sizeHint().expandedTo(sheet_.DesignedSize());
     const QSize besideSheet = wanted - sheet_.DesignedSize();
 
-    const QMargins frame = ExpectedFrame(window_);
+    const QMargins frame = ExpectedFrame(window_, FrameFallback::AnyFramedWindow);
     const QRect room = screen->availableGeometry();
     const WindowPlace place =
         FitWindowOnScreen(wanted.width(), wanted.height(), {frame.left(), frame.top(), frame.right(), frame.bottom()},

@@ -23,6 +23,21 @@ class QScrollArea;
 QMargins FrameOf(const QWidget& window);
 bool IsFramed(const QMargins& frame);
 
+// Where the frame of a window not yet framed is looked for instead.
+enum class FrameFallback {
+    ParentWindow,     // the window of its parent widget (a dialog, framed by the same manager)
+    AnyFramedWindow,  // the first framed top-level window or dialog of the program
+};
+
+// The best guess for the frame of `window`: its own once it has been framed, else that of
+// the window `fallback` names, else none.
+QMargins ExpectedFrame(const QWidget& window, FrameFallback fallback);
+
+// How long after showing a window the program waits for the window manager's frame, and
+// how often it looks.
+inline constexpr int FrameWaitMs = 3000;
+inline constexpr int FramePollMs = 50;
+
 // The controls of a window, placed by `place` for whatever size the window gives them.
 // Its size hint is the size the window is designed for; below `minimum` the controls no
 // longer fit and the window scrolls them instead.
@@ -65,8 +80,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The best guess for the frame of `window`: its own, else another framed window's.
-    static QMargins ExpectedFrame(const QWidget& window);
     void SetBody(QWidget* current, QWidget* next);
     void CheckFrame();
     QWidget& window_;

@@ -18,9 +18,9 @@
 #include "Metrics_Papers.h"
 #include "OptionsSettings.h"
 #include "Settings.h"
-#include "Utf8Text.h"
 #include "ui/QtWindows.h"
 #include "ui/ResultsView.h"
+#include "ui/Utf8Text.h"
 #include "ui/WaitCursor.h"
 
 namespace {

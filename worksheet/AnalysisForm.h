@@ -63,7 +63,7 @@ protected:
     void FinishForm(QLayout* content);
 
     // The entries Compute checks, in order, with their labels' captions and rules.
-    virtual std::vector<std::pair<TNumericEntry*, FieldRule>> ShownFields() const = 0;
+    virtual std::vector<std::pair<TNumericEntry*, EntryRule>> ShownFields() const = 0;
     // The report of the accepted values, or the analysis's refusal.
     virtual std::variant<std::vector<std::string>, AnalysisRefusal> Report(
         bool memoNotEmpty, const std::vector<FormField>& fields, const std::vector<double>& values) const = 0;

@@ -9,50 +9,6 @@ namespace {
 
 constexpr char CR = '\r';
 
-// The worksheet's range-check box: "INPUT ERROR", "(  caption  value  )", the rule.
-void ShowRangeBox(std::string_view caption, double x, std::string_view rule, Dialogs& dialogs)
-{
-    std::string text(InputMessages::InputError);
-    text += CR;
-    text += "(  ";
-    text += caption;
-    text += "  ";
-    text += FormatThreeDecimals(x);
-    text += "  )";
-    text += CR;
-    text += rule;
-    dialogs.Warning(text);
-}
-
-bool CheckRule(const FormField& field, double x, Dialogs& dialogs)
-{
-    const std::string& caption = field.slot.label;
-    switch (field.rule) {
-    case FieldRule::AnyNumber:
-        return true;
-    case FieldRule::PositiveSd:
-        return CheckStandardDeviation(caption, x, dialogs);
-    case FieldRule::SampleSize:
-        return CheckSampleSize(caption, x, dialogs);
-    case FieldRule::Correlation:
-        if (x > -1 && x < 1)
-            return true;
-        ShowRangeBox(caption, x, InputMessages::CorrelationRule, dialogs);
-        return false;
-    case FieldRule::Alpha:
-        if (x > 0 && x <= 0.5)
-            return true;
-        ShowRangeBox(caption, x, InputMessages::AlphaRule, dialogs);
-        return false;
-    case FieldRule::Probability:
-        if (x > 0 && x < 1)
-            return true;
-        ShowRangeBox(caption, x, InputMessages::ProbabilityRule, dialogs);
-        return false;
-    }
-    return false;
-}
-
 std::vector<ReportInput::Slot> ReportSlots(const std::vector<FormField>& fields)
 {
     std::vector<ReportInput::Slot> slots;
@@ -69,7 +25,7 @@ FieldCheck CheckFormFields(const std::vector<FormField>& fields, Dialogs& dialog
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const FormField& f = fields[i];
         const double value = ReadNumericEntry(f.slot.entry, f.slot.label, dialogs);
-        if (InputErrorFlag || !CheckRule(f, value, dialogs)) {
+        if (InputErrorFlag || !CheckEntryRule(f.rule, f.slot.label, value, dialogs)) {
             check.refused = static_cast<int>(i);
             check.values.clear();
             return check;

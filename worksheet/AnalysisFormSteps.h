@@ -11,22 +11,13 @@
 #include "ComputeSteps.h"
 #include "CovariateAnalysis.h"
 #include "Covariates.h"
+#include "EntryRules.h"
 #include "Power.h"
 #include "ui/Dialogs.h"
 
-// What an entry must hold besides a number.
-enum class FieldRule {
-    AnyNumber,
-    PositiveSd,    // greater than 0 (the worksheet's standard deviation box)
-    SampleSize,    // a whole number greater than 1 (the worksheet's sample size box)
-    Correlation,   // strictly between -1 and 1
-    Alpha,         // above 0 and at most 0.5
-    Probability,   // strictly between 0 and 1
-};
-
 struct FormField {
     SlotEntry slot;  // the label's caption and the entry's text
-    FieldRule rule = FieldRule::AnyNumber;
+    EntryRule rule = EntryRule::AnyNumber;  // what the number must meet besides being one
 };
 
 struct FieldCheck {
@@ -35,14 +26,9 @@ struct FieldCheck {
     bool Accepted() const { return refused < 0; }
 };
 
-namespace InputMessages {
-inline constexpr std::string_view CorrelationRule = "Correlations must lie between -1 and 1 (not including them).";
-inline constexpr std::string_view AlphaRule = "The significance level must be above 0 and at most 0.5.";
-inline constexpr std::string_view ProbabilityRule = "The target power must lie between 0 and 1 (not including them).";
-}  // namespace InputMessages
-
-// Reads the fields in order with ReadNumericEntry and applies each one's rule; stops at
-// the first refusal, which has shown its box. Exceptions of the parser pass to the caller.
+// Reads the fields in order with ReadNumericEntry and checks each one's rule with
+// CheckEntryRule (Metrics_Papers.h); stops at the first refusal, which has shown its box.
+// Exceptions of the parser pass to the caller.
 FieldCheck CheckFormFields(const std::vector<FormField>& fields, Dialogs& dialogs);
 
 // The warning box's text for a refusal of the analysis: "INPUT ERROR", an empty line and

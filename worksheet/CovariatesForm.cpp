@@ -110,25 +110,25 @@ void TfrmCovariates::spnCovariatesChange()
             Entry(PairEntryName(i, j))->setEnabled(j <= k);
 }
 
-std::vector<std::pair<TNumericEntry*, FieldRule>> TfrmCovariates::ShownFields() const
+std::vector<std::pair<TNumericEntry*, EntryRule>> TfrmCovariates::ShownFields() const
 {
     // The order of CovariateEntriesFromValues.
-    std::vector<std::pair<TNumericEntry*, FieldRule>> fields = {
-        {Entry("txtTestMean"), FieldRule::AnyNumber},
-        {Entry("txtTestSd"), FieldRule::PositiveSd},
-        {Entry("txtSampleSize"), FieldRule::SampleSize},
-        {Entry("txtScore"), FieldRule::AnyNumber},
+    std::vector<std::pair<TNumericEntry*, EntryRule>> fields = {
+        {Entry("txtTestMean"), EntryRule::AnyNumber},
+        {Entry("txtTestSd"), EntryRule::Positive},
+        {Entry("txtSampleSize"), EntryRule::WholeAboveOne},
+        {Entry("txtScore"), EntryRule::AnyNumber},
     };
     const int k = CovariateCount();
     for (int j = 1; j <= k; ++j) {
-        fields.push_back({Entry(CovariateEntryName("Mean", j)), FieldRule::AnyNumber});
-        fields.push_back({Entry(CovariateEntryName("Sd", j)), FieldRule::PositiveSd});
-        fields.push_back({Entry(CovariateEntryName("Value", j)), FieldRule::AnyNumber});
-        fields.push_back({Entry(CovariateEntryName("R", j)), FieldRule::Correlation});
+        fields.push_back({Entry(CovariateEntryName("Mean", j)), EntryRule::AnyNumber});
+        fields.push_back({Entry(CovariateEntryName("Sd", j)), EntryRule::Positive});
+        fields.push_back({Entry(CovariateEntryName("Value", j)), EntryRule::AnyNumber});
+        fields.push_back({Entry(CovariateEntryName("R", j)), EntryRule::Correlation});
     }
     for (int i = 1; i <= k; ++i)
         for (int j = i + 1; j <= k; ++j)
-            fields.push_back({Entry(PairEntryName(i, j)), FieldRule::Correlation});
+            fields.push_back({Entry(PairEntryName(i, j)), EntryRule::Correlation});
     return fields;
 }
 

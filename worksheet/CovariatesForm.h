@@ -26,7 +26,7 @@ public:
     int CovariateCount() const;
 
 protected:
-    std::vector<std::pair<TNumericEntry*, FieldRule>> ShownFields() const override;
+    std::vector<std::pair<TNumericEntry*, EntryRule>> ShownFields() const override;
     std::variant<std::vector<std::string>, AnalysisRefusal> Report(
         bool memoNotEmpty, const std::vector<FormField>& fields, const std::vector<double>& values) const override;
     void SaveExtra(QSettings& settings) const override;

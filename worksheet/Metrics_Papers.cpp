@@ -44,6 +44,25 @@ bool IsContinuationByte(char c)
     return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
 }
 
+// The last line of a range check's box.
+std::string_view RuleMessage(EntryRule rule)
+{
+    switch (rule) {
+    case EntryRule::AnyNumber:  // never refused
+    case EntryRule::Positive:
+        return InputMessages::PositiveSD;
+    case EntryRule::WholeAboveOne:
+        return InputMessages::SampleSizeRule;
+    case EntryRule::Correlation:
+        return InputMessages::CorrelationRule;
+    case EntryRule::Alpha:
+        return InputMessages::AlphaRule;
+    case EntryRule::Probability:
+        return InputMessages::ProbabilityRule;
+    }
+    return InputMessages::PositiveSD;
+}
+
 }  // namespace
 
 std::optional<char> CheckNumericKey(char key, Dialogs& dialogs)
@@ -127,9 +146,8 @@ bool CheckEntryRule(EntryRule rule, std::string_view caption, double x, Dialogs&
 {
     if (MeetsRule(rule, x))
         return true;
-    const std::string_view message =
-        rule == EntryRule::WholeAboveOne ? InputMessages::SampleSizeRule : InputMessages::PositiveSD;
-    dialogs.Warning(JoinLines({InputMessages::InputError, BracketLine(caption, FormatThreeDecimals(x)), message}));
+    dialogs.Warning(
+        JoinLines({InputMessages::InputError, BracketLine(caption, FormatThreeDecimals(x)), RuleMessage(rule)}));
     return false;
 }
 

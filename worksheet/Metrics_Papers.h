@@ -1,6 +1,6 @@
 #pragma once
 // The checks of the worksheet's entries: a key filter and a length rule while the user
-// types, and a parser with two range checks when the Compute command reads the entries.
+// types, and a parser with the range checks when the Compute command reads the entries.
 // Every refusal is reported at once through `Dialogs` (the key checks beep first).
 // Message texts hold their lines separated by a single carriage return.
 // No Qt: the routines work on one character, a text, a number and a label's caption.
@@ -27,6 +27,9 @@ inline constexpr std::string_view MaximumLength = "Maximum length of input is 6 
 inline constexpr std::string_view PositiveSD = "Standard deviations must have a positive value.";
 inline constexpr std::string_view SampleSizeRule =
     "The value for sample size must be an integer greater than 1.";
+inline constexpr std::string_view CorrelationRule = "Correlations must lie between -1 and 1 (not including them).";
+inline constexpr std::string_view AlphaRule = "The significance level must be above 0 and at most 0.5.";
+inline constexpr std::string_view ProbabilityRule = "The target power must lie between 0 and 1 (not including them).";
 }  // namespace InputMessages
 
 // Key filter for one typed character: a comma becomes a full stop; Backspace, Tab,
@@ -51,8 +54,10 @@ std::string LimitInputLength(std::string_view utf8, Dialogs& dialogs);
 // of a double (a pasted entry of hundreds of digits); InputErrorFlag is then true.
 double ReadNumericEntry(std::string_view text, std::string_view caption, Dialogs& dialogs);
 
-// True when x meets `rule`; otherwise shows the rule's box (the sample size box for a whole
-// number above 1, the standard deviation box for a positive number) and returns false.
+// True when x meets `rule`; otherwise shows the rule's box ("INPUT ERROR", the caption and x
+// with three decimals in brackets, the rule's message: the standard deviation box for a
+// positive number, the sample size box for a whole number above 1, and the correlation,
+// significance level and target power boxes of the analysis windows) and returns false.
 // AnyNumber never refuses.
 bool CheckEntryRule(EntryRule rule, std::string_view caption, double x, Dialogs& dialogs);
 

@@ -15,14 +15,14 @@ TfrmPower::TfrmPower(Dialogs& dialogs, QString settingsFile, QWidget* parent)
     FinishForm(grid);
 }
 
-std::vector<std::pair<TNumericEntry*, FieldRule>> TfrmPower::ShownFields() const
+std::vector<std::pair<TNumericEntry*, EntryRule>> TfrmPower::ShownFields() const
 {
     // The order of PowerFormReport.
     return {
-        {Entry("txtAlpha"), FieldRule::Alpha},
-        {Entry("txtEffect"), FieldRule::AnyNumber},
-        {Entry("txtControls"), FieldRule::SampleSize},
-        {Entry("txtTargetPower"), FieldRule::Probability},
+        {Entry("txtAlpha"), EntryRule::Alpha},
+        {Entry("txtEffect"), EntryRule::AnyNumber},
+        {Entry("txtControls"), EntryRule::WholeAboveOne},
+        {Entry("txtTargetPower"), EntryRule::Probability},
     };
 }
 

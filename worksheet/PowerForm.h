@@ -14,7 +14,7 @@ public:
     // Entry names: txtAlpha, txtEffect, txtControls, txtTargetPower.
 
 protected:
-    std::vector<std::pair<TNumericEntry*, FieldRule>> ShownFields() const override;
+    std::vector<std::pair<TNumericEntry*, EntryRule>> ShownFields() const override;
     std::variant<std::vector<std::string>, AnalysisRefusal> Report(
         bool memoNotEmpty, const std::vector<FormField>& fields, const std::vector<double>& values) const override;
     QString DefaultText(const QString& name) const override;

@@ -34,11 +34,11 @@
 #include "OptionsSettings.h"
 #include "PowerForm.h"
 #include "Settings.h"
-#include "Utf8Text.h"
 #include "WorksheetTexts.h"
 #include "distrib.h"
 #include "ui/QtWindows.h"
 #include "ui/ResultsView.h"
+#include "ui/Utf8Text.h"
 #include "ui/WaitCursor.h"
 
 TfrmTemplate* frmTemplate = nullptr;

@@ -15,7 +15,7 @@ using Kind = RecordingDialogs::Kind;
 
 namespace {
 
-FormField Field(const char* label, const char* entry, FieldRule rule)
+FormField Field(const char* label, const char* entry, EntryRule rule)
 {
     return {{label, entry}, rule};
 }
@@ -28,30 +28,30 @@ TEST(AnalysisFormSteps, EachRuleRefusesWithItsBox)
         const char* box;  // the warning's whole text; lines separated by CR
     };
     const Row rows[] = {
-        {"empty", Field("Mean:", "", FieldRule::AnyNumber),
+        {"empty", Field("Mean:", "", EntryRule::AnyNumber),
          "INPUT ERROR\r\r(  Mean:  )\r\rData have not been entered in this field."},
-        {"letter", Field("Mean:", "1a", FieldRule::AnyNumber),
+        {"letter", Field("Mean:", "1a", EntryRule::AnyNumber),
          "INPUT ERROR\r(  Mean:  1a  )\r\rEnter numeric data only."},
-        {"SD zero", Field("SD:", "0", FieldRule::PositiveSd),
+        {"SD zero", Field("SD:", "0", EntryRule::Positive),
          "INPUT ERROR\r(  SD:  0.000  )\rStandard deviations must have a positive value."},
-        {"sample size 2.5", Field("n:", "2.5", FieldRule::SampleSize),
+        {"sample size 2.5", Field("n:", "2.5", EntryRule::WholeAboveOne),
          "INPUT ERROR\r(  n:  2.500  )\rThe value for sample size must be an integer greater than 1."},
-        {"correlation 1", Field("r:", "1", FieldRule::Correlation),
+        {"correlation 1", Field("r:", "1", EntryRule::Correlation),
          "INPUT ERROR\r(  r:  1.000  )\rCorrelations must lie between -1 and 1 (not including them)."},
-        {"correlation -1", Field("r:", "-1", FieldRule::Correlation),
+        {"correlation -1", Field("r:", "-1", EntryRule::Correlation),
          "INPUT ERROR\r(  r:  -1.000  )\rCorrelations must lie between -1 and 1 (not including them)."},
-        {"alpha 0", Field("alpha:", "0", FieldRule::Alpha),
+        {"alpha 0", Field("alpha:", "0", EntryRule::Alpha),
          "INPUT ERROR\r(  alpha:  0.000  )\rThe significance level must be above 0 and at most 0.5."},
-        {"alpha 0.6", Field("alpha:", ".6", FieldRule::Alpha),
+        {"alpha 0.6", Field("alpha:", ".6", EntryRule::Alpha),
          "INPUT ERROR\r(  alpha:  0.600  )\rThe significance level must be above 0 and at most 0.5."},
-        {"power 1", Field("power:", "1", FieldRule::Probability),
+        {"power 1", Field("power:", "1", EntryRule::Probability),
          "INPUT ERROR\r(  power:  1.000  )\rThe target power must lie between 0 and 1 (not including them)."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         RecordingDialogs dialogs;
         // A good field first: the refused one is the second.
-        const FieldCheck check = CheckFormFields({Field("First:", "3", FieldRule::AnyNumber), row.field}, dialogs);
+        const FieldCheck check = CheckFormFields({Field("First:", "3", EntryRule::AnyNumber), row.field}, dialogs);
         EXPECT_EQ(check.refused, 1);
         EXPECT_TRUE(check.values.empty());
         ASSERT_EQ(dialogs.Texts(Kind::Warning).size(), 1u);
@@ -62,10 +62,10 @@ TEST(AnalysisFormSteps, EachRuleRefusesWithItsBox)
 TEST(AnalysisFormSteps, AcceptedFieldsGiveTheirValuesInOrder)
 {
     RecordingDialogs dialogs;
-    const FieldCheck check = CheckFormFields({Field("alpha:", ".5", FieldRule::Alpha),
-                                              Field("r:", "-.99", FieldRule::Correlation),
-                                              Field("n:", "12", FieldRule::SampleSize),
-                                              Field("power:", "0.8", FieldRule::Probability)},
+    const FieldCheck check = CheckFormFields({Field("alpha:", ".5", EntryRule::Alpha),
+                                              Field("r:", "-.99", EntryRule::Correlation),
+                                              Field("n:", "12", EntryRule::WholeAboveOne),
+                                              Field("power:", "0.8", EntryRule::Probability)},
                                              dialogs);
     EXPECT_TRUE(check.Accepted());
     EXPECT_EQ(check.values, (std::vector<double>{0.5, -0.99, 12, 0.8}));
@@ -107,7 +107,7 @@ TEST(AnalysisFormSteps, AnalysisRefusalIsAnInputError)
 {
     // r12 = 0.9, r1y = 0.9, r2y = -0.9: no scores can have these correlations.
     const std::vector<double> values = {50, 10, 30, 30, 60, 10, 75, 0.9, 12, 3, 10, -0.9, 0.9};
-    std::vector<FormField> fields(values.size(), Field("x:", "1", FieldRule::AnyNumber));
+    std::vector<FormField> fields(values.size(), Field("x:", "1", EntryRule::AnyNumber));
     const auto outcome = CovariateFormReport(false, fields, values, 2, {});
     ASSERT_TRUE(std::holds_alternative<AnalysisRefusal>(outcome));
     const std::string box = RefusalBoxText(std::get<AnalysisRefusal>(outcome));

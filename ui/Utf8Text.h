@@ -1,5 +1,6 @@
 #pragma once
-// The windows' texts to and from UTF-8, the encoding of the window-free code's strings.
+// Qt's texts (the windows' and the command line's) to and from UTF-8, the encoding of the
+// window-free code's strings.
 #include <string>
 #include <string_view>
 
