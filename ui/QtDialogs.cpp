@@ -11,13 +11,14 @@
 
 #include "ui/BoxPlacement.h"
 #include "ui/QtWindows.h"
+#include "ui/Utf8Text.h"
 
 namespace {
 
 // Lines are kept apart by a lone CR in the message texts; the box wants LF.
 QString BoxText(const std::string& text)
 {
-    QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString s = FromUtf8(text);
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return s;
