@@ -13,7 +13,7 @@ mkdir -p "$out"
 command -v clang++ >/dev/null || { echo "clang++ is missing (scripts/setup.sh installs it)"; exit 1; }
 
 sources=(worksheet/Metrics_Papers.cpp worksheet/NormativeDataFile.cpp analysis/EntryRules.cpp
-         io/NumberText.cpp io/AtomicFile.cpp)
+         io/NumberText.cpp io/AtomicFile.cpp io/ProcessIds.cpp)
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -fno-omit-frame-pointer -I. -Iworksheet -Ianalysis -Iio)
 
