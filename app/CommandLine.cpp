@@ -129,7 +129,8 @@ constexpr const char* HelpText =
     "as they are). Rows are written as they complete, in either format; a record\n"
     "longer than 1 MiB or input that is not UTF-8 text ends the run (exit 2).\n"
     "Progress is shown on standard error when it is a terminal and the table takes\n"
-    "more than a second.\n"
+    "more than a second (the environment variable CASEBAND_PROGRESS_DELAY sets that\n"
+    "delay in seconds).\n"
     "\n"
     "JSON: one case is an object with the keys t, df, one_tailed, two_tailed,\n"
     "percent_below, lower_pct, upper_pct, effect_size, effect_lower, effect_upper,\n"
@@ -334,7 +335,9 @@ int RunTable(const QString& tablePath, const QString& outputPath, bool forceProg
     TableOutput out(outputPath.isEmpty() ? nullptr : &file);
 
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
-    ProgressLine progress(stderr, terminal, forceProgress ? std::chrono::seconds(0) : std::chrono::seconds(1),
+    ProgressLine progress(stderr, terminal,
+                          forceProgress ? std::chrono::seconds(0)
+                                        : ProgressLine::DelayFromEnvironment(std::chrono::seconds(1)),
                           forceProgress);
     const TableStream run = StreamCaseTable(
         TheAnalysis(), reader, [&out](std::string_view piece) { return out.Add(piece); }, 0,

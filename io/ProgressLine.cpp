@@ -1,5 +1,9 @@
 #include "ProgressLine.h"
 
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
 ProgressLine::ProgressLine(std::FILE* out, bool terminal, std::chrono::steady_clock::duration delay, bool forced)
     : out_(out), terminal_(terminal), forced_(forced), showFrom_(std::chrono::steady_clock::now() + delay)
 {
@@ -46,4 +50,18 @@ void ProgressLine::Finish()
         std::fprintf(out_, "%s\n", last_.c_str());
     std::fflush(out_);
     shown_ = false;
+}
+
+std::chrono::steady_clock::duration ProgressLine::DelayFromEnvironment(std::chrono::steady_clock::duration fallback)
+{
+    const char* text = std::getenv("CASEBAND_PROGRESS_DELAY");
+    if (text == nullptr)
+        return fallback;
+    double seconds = -1;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, seconds);
+    // A day is more than any table waits; anything else than a plain number keeps the default.
+    if (error != std::errc() || stop != end || !(seconds >= 0) || seconds > 86400)
+        return fallback;
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }

@@ -12,6 +12,10 @@
 // prints the last count. Nothing at all when `out` is not a terminal and not `forced`.
 class ProgressLine {
 public:
+    // The delay before progress shows on a terminal: `fallback`, or the seconds (a decimal
+    // number of at least 0) that the environment variable CASEBAND_PROGRESS_DELAY gives.
+    static std::chrono::steady_clock::duration DelayFromEnvironment(std::chrono::steady_clock::duration fallback);
+
     ProgressLine(std::FILE* out, bool terminal, std::chrono::steady_clock::duration delay, bool forced = false);
     void Update(std::size_t done, std::size_t total, int percent = -1);
     void Finish();

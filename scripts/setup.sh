@@ -10,11 +10,12 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libcups2-dev
-  fonts-liberation
+  fonts-dejavu-core fonts-liberation  # a proportional sans for the windows; Courier New's metrics
 )
 # The tests, the benchmarks and the further stages in scripts/test.d (scripts/test.sh).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-math-dev  # unit tests, benchmarks
+  python3 time                                                  # test scripts; peak memory (16-hostile)
   locales                                                       # a comma locale
   clang libclang-rt-14-dev                                      # 20-fuzz
   strace                                                        # 15-real-files

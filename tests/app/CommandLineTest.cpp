@@ -476,34 +476,46 @@ private slots:
         QVERIFY(QFileInfo(blocked + "/inside").isDir());
     }
 
-    // A table that takes more than a second: progress on a terminal, none on a pipe. 40,000
-    // rows take two seconds even at the 20,000 rows per second the table is built for.
+    // Progress on a terminal, none on a pipe, and on a pipe with --progress. The delay before
+    // progress shows is set to 0 through the environment, so that the result does not depend
+    // on how fast the machine runs the table.
     void progressOnlyOnATerminal()
     {
         const QString path = folder.filePath(QStringLiteral("big.csv"));
-        QVERIFY(WriteFile(path, ClinicalTable(40000)));
+        QVERIFY(WriteFile(path, ClinicalTable(300)));
         const QString out = folder.filePath(QStringLiteral("big-out.csv"));
-        const Run piped = Start({"--table", path, "--output", out});
+        QProcessEnvironment env = Environment();
+        env.insert(QStringLiteral("CASEBAND_PROGRESS_DELAY"), QStringLiteral("0"));
+        const Run piped = RunProgram(program, {"--table", path, "--output", out}, env, folder.path(), {}, 120000);
         QCOMPARE(piped.status, 0);
         QCOMPARE(piped.err, QByteArray());
 
         // script(1) gives the program a terminal for its standard error.
         const QString command = QStringLiteral("'%1' --table '%2' --output '%3'").arg(program, path, out);
-        QProcess p;
-        p.setProcessEnvironment(Environment());
-        p.start(QStringLiteral("script"), {"-qec", command, "/dev/null"});
-        QVERIFY(p.waitForFinished(300000));
-        QCOMPARE(p.exitCode(), 0);
-        const QByteArray terminal = p.readAllStandardOutput();
+        const auto onTerminal = [&](const QProcessEnvironment& environment) {
+            QProcess p;
+            p.setProcessEnvironment(environment);
+            p.start(QStringLiteral("script"), {"-qec", command, "/dev/null"});
+            const bool finished = p.waitForFinished(300000);
+            return std::pair{finished && p.exitCode() == 0, p.readAllStandardOutput()};
+        };
+        const auto [ran, terminal] = onTerminal(env);
+        QVERIFY(ran);
         // Streamed, the total is not known in advance: rows written and the share of the
         // input read, the last report all of it.
-        QVERIFY2(terminal.contains("caseband: 40000 rows (100% of the input read)\r\n"), terminal.right(200).constData());
-        QVERIFY(terminal.contains("\rcaseband: "));
+        QVERIFY2(terminal.contains("\rcaseband: 300 rows (100% of the input read)\r\n"), terminal.right(200).constData());
+
+        // A delay longer than any run: nothing on the terminal either.
+        QProcessEnvironment patient = Environment();
+        patient.insert(QStringLiteral("CASEBAND_PROGRESS_DELAY"), QStringLiteral("86400"));
+        const auto [ranQuietly, quiet] = onTerminal(patient);
+        QVERIFY(ranQuietly);
+        QVERIFY2(!quiet.contains("caseband: "), quiet.constData());
 
         // --progress: the same on a pipe, a line at a time, the last one the whole table.
         const Run forced = Start({"--table", path, "--output", out, "--progress"});
         QCOMPARE(forced.status, 0);
-        QVERIFY2(forced.err.endsWith("caseband: 40000 rows (100% of the input read)\n"), forced.err.constData());
+        QVERIFY2(forced.err.endsWith("caseband: 300 rows (100% of the input read)\n"), forced.err.constData());
         QVERIFY(!forced.err.contains('\r'));
     }
 
