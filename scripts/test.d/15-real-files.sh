@@ -153,12 +153,12 @@ fi
 race="$work/race"
 program_folder "$race"
 printf '100 15 20 70     ' >"$race/caseband.txt"
-# The first copy's sync is held for 2 s; the second computes while the first one's
-# temporary file waits.
-strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=2000000 \
+# The first copy's sync is held for 10 s (far longer than a Compute takes, even on a loaded
+# machine); the second computes while the first one's temporary file waits.
+strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=10000000 \
   "$race/datapaths_driver" compute 111 11 11 70 >"$work/race-a.out" 2>&1 &
 slow=$!
-for _ in $(seq 1 200); do
+for _ in $(seq 1 1200); do
   [ -n "$(find "$race" -maxdepth 1 -name '*caseband.txt?*' -print -quit)" ] && break
   sleep 0.05
 done

@@ -220,7 +220,7 @@ printf '%%PDF report' >"$work/start/tmp/caseband-print.$$-abCD12/job.spool"
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/start/run" TMPDIR="$work/start/tmp" \
   "$work/start/prog/caseband" >/dev/null 2>&1 &
 windows=$!; pids+=("$windows")
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   [ -e "$work/start/prog/.caseband.txt.$gone-0123abcd.tmp" ] || break
   sleep 0.1
 done

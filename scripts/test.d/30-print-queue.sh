@@ -135,7 +135,7 @@ LogLevel info
 EOF
 /usr/sbin/cupsd -f -c "$server/etc/cupsd.conf" -s "$server/etc/cups-files.conf" >"$work/cupsd.out" 2>&1 &
 cupsd_pid=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   timeout 2 lpstat -r 2>/dev/null | grep -q 'scheduler is running' && break
   kill -0 "$cupsd_pid" 2>/dev/null || fail "the private cupsd ended at start: $(cat "$work/cupsd.out")"
   sleep 0.1
@@ -184,7 +184,7 @@ run_driver "$work" || fail "Print All / Print Selection on $queue: the viewer re
 
 # Wait (bounded) for the two jobs to come out as PDF files, in job order.
 pdfs=()
-for _ in $(seq 1 120); do
+for _ in $(seq 1 480); do
   mapfile -t pdfs < <(find "$outdir" /var/spool/cups-pdf/ANONYMOUS -maxdepth 1 -name 'results-job_*.pdf' \
     -newer "$work/start" 2>/dev/null | awk -F'job_' '{ print $NF "\t" $0 }' | sort -n | cut -f2-)
   if [ ${#pdfs[@]} -ge 2 ] && [ -z "$(timeout 5 lpstat -o "$queue" 2>/dev/null)" ]; then break; fi

@@ -130,7 +130,7 @@ install -o "$user" -m 0600 "$work/Xauthority" "$home/.Xauthority"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -auth "$work/Xauthority" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY=$display XAUTHORITY=$work/Xauthority
-for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 1 600); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool getmouselocation >/dev/null 2>&1 || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start on $display"; }
 
 # The command of the menu entry, run as the user with a plain environment.
@@ -147,7 +147,7 @@ start_program() {
     DISPLAY="$display" XAUTHORITY="$home/.Xauthority" LANG=C.UTF-8 \
     sh -c 'echo $$ >"$HOME/program.pid"; exec '"${1:-$command}" >>"$work/program.log" 2>&1 &
   runner_pid=$!
-  for _ in $(seq 1 50); do [ -s "$home/program.pid" ] && break; sleep 0.1; done
+  for _ in $(seq 1 600); do [ -s "$home/program.pid" ] && break; sleep 0.1; done
   program_pid=$(cat "$home/program.pid")
 }
 stop_program() {

@@ -62,7 +62,7 @@ run_screen() {  # run_screen WIDTHxHEIGHT SCALE
   Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp -noreset >"$logs/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 9>&-
-  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  for _ in $(seq 1 600); do [ -s "$work/display" ] && break; sleep 0.1; done
   if [ ! -s "$work/display" ]; then
     echo "screens: Xvfb did not start: $(cat "$logs/xvfb.log")" >&2
     stop_display; status=1; return
@@ -70,7 +70,7 @@ run_screen() {  # run_screen WIDTHxHEIGHT SCALE
   export DISPLAY=":$(cat "$work/display")"
   openbox --sm-disable >"$logs/openbox.log" 2>&1 &
   openbox_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
   done

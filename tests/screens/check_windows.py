@@ -71,7 +71,7 @@ def screen_rect():
     return Rect(0, 0, w, h)
 
 
-def find_window(pattern, wait=20):
+def find_window(pattern, wait=60):
     """The visible X window whose name matches `pattern` (a regular expression)."""
     end = time.time() + wait
     while True:
@@ -90,7 +90,7 @@ def client_rect(window):
     return Rect(get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Width"), get("Height"))
 
 
-def frame_rect(window, wait=5):
+def frame_rect(window, wait=30):
     """The window with the frame the window manager drew around it; waits for the frame."""
     end = time.time() + wait
     while True:
@@ -127,7 +127,7 @@ def motif_hints(window):
 
 # ---- the accessibility tree ---------------------------------------------------------------
 
-def application(wait=20):
+def application(wait=60):
     end = time.time() + wait
     while time.time() < end:
         desktop = pyatspi.Registry.getDesktop(0)
@@ -148,7 +148,7 @@ def descendants(node):
         yield from descendants(child)
 
 
-def top_level(app, name_start, wait=10):
+def top_level(app, name_start, wait=30):
     end = time.time() + wait
     while time.time() < end:
         for i in range(app.childCount):
@@ -186,7 +186,7 @@ def saved_report():
     return text if TITLE in text else None
 
 
-def wait_for(what, test, wait=10):
+def wait_for(what, test, wait=30):
     end = time.time() + wait
     while time.time() < end:
         if test():
@@ -301,7 +301,7 @@ def check_menus(app, sheet, screen):
               ("alt+o", "o", "Options", "Escape")]
     for menu_key, item_key, title, close_key in opened:
         run("xdotool", "key", "--delay", "100", menu_key)
-        time.sleep(0.3)
+        time.sleep(1.0)  # the menu opens; a loaded machine may take its time
         run("xdotool", "key", item_key)
         x_window = find_window("^" + re.escape(title) + "$")
         if x_window is None:
