@@ -20,7 +20,7 @@ test_packages=(
   clang libclang-rt-14-dev                                      # 20-fuzz
   strace                                                        # 15-real-files
   cups printer-driver-cups-pdf poppler-utils                    # 30-print-queue
-  dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool # 40-package
+  dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool lintian  # 40-package
   openbox x11-utils at-spi2-core python3-pyatspi dbus           # 45-screens
 )
 
