@@ -38,7 +38,8 @@ struct BlockRunOptions {
 // next():            std::optional<In>, the next block, or nothing at the end
 // work(In&&):        Out, on any worker
 // deliver(Out&&):    bool, the results in input order on the writer thread; false ends the run
-// In and Out:        std::size_t Bytes() const, the memory they hold
+// In and Out:        std::size_t Bytes() const, the memory they hold (the runner adds its
+//                    own for each block)
 template <class In, class Out, class Next, class Work, class Deliver>
 void RunBlocksInOrder(Next&& next, Work&& work, Deliver&& deliver, const BlockRunOptions& options = {})
 {
@@ -87,7 +88,7 @@ void RunBlocksInOrder(Next&& next, Work&& work, Deliver&& deliver, const BlockRu
             } catch (...) {
                 failure = std::current_exception();
             }
-            const std::size_t outBytes = out ? out->Bytes() : 0;
+            const std::size_t outBytes = sizeof(Slot) + (out ? out->Bytes() : 0);
             {
                 [[maybe_unused]] In gone = std::move(in);  // freed outside the lock
             }
@@ -196,7 +197,7 @@ void RunBlocksInOrder(Next&& next, Work&& work, Deliver&& deliver, const BlockRu
         std::optional<In> in = next();
         if (!in)
             break;
-        const std::size_t weight = in->Bytes();
+        const std::size_t weight = sizeof(Slot) + in->Bytes();
         std::unique_lock lock(mutex);
         room.wait(lock, [&] { return stopping || window.empty() || held + weight <= budget; });
         if (stopping)

@@ -314,9 +314,10 @@ TEST(StreamCaseTable, SameTableAsTheWholeTextInAnyPiecesOnAnyThreads)
 
 TEST(StreamCaseTable, AWriterThatStopsEndsTheRun)
 {
-    // 10,000 rows; the output goes after the header and two rows, as a pipe closed by head.
+    // Twice the bytes the run holds in flight; the output goes after the header and two rows,
+    // as a pipe closed by head.
     std::string table = "mean,sd,n,score\n";
-    for (int i = 0; i < 10000; ++i)
+    while (table.size() < 2 * TableBytesInFlight)
         table += "100,15,20,70\n";
     CsvReader reader = PieceReader(table, 4096);
     int pieces = 0;

@@ -87,7 +87,7 @@ TEST(RunBlocksInOrder, EveryBlockOnceInInputOrderOnAnyNumberOfThreads)
             std::vector<std::size_t> delivered;
             BlockRunOptions options;
             options.threads = threads;
-            options.bytesInFlight = 100;
+            options.bytesInFlight = 1000;
             RunBlocksInOrder<Item, Item>(std::ref(source), SlowerEarly, [&](Item&& out) {
                 delivered.push_back(out.number);
                 return true;
@@ -101,11 +101,11 @@ TEST(RunBlocksInOrder, EveryBlockOnceInInputOrderOnAnyNumberOfThreads)
 
 TEST(RunBlocksInOrder, BytesInFlightStayWithinTheBudget)
 {
-    // Blocks of 1 to 40 bytes, and one of 500 (larger than the budget: it goes alone). The
+    // Blocks of 1 to 40 kB, and one of 500 kB (larger than the budget: it goes alone). The
     // first block is slow, so that the later ones pile up behind it up to the budget.
-    constexpr std::size_t Budget = 100;
+    constexpr std::size_t Budget = 100'000;
     Flight flight;
-    Source source{200, [](std::size_t i) { return i == 50 ? std::size_t{500} : 1 + i * 7 % 40; }, &flight};
+    Source source{200, [](std::size_t i) { return i == 50 ? std::size_t{500'000} : 1000 * (1 + i * 7 % 40); }, &flight};
     std::vector<std::size_t> atDelivery;  // the bytes held when each block is delivered
     BlockRunOptions options;
     options.threads = 8;
@@ -131,7 +131,7 @@ TEST(RunBlocksInOrder, ResultsWaitingBehindASlowBlockCountAgainstTheBudget)
 {
     // Small blocks with large results, the first slow: without counting the results, every
     // block would be computed and held while the first one runs.
-    constexpr std::size_t Budget = 1000;
+    constexpr std::size_t Budget = 100'000;
     std::atomic<std::size_t> computedDuringFirst{0};
     std::atomic<bool> firstDone{false};
     Source source{10000, [](std::size_t) { return std::size_t{1}; }};
@@ -147,11 +147,11 @@ TEST(RunBlocksInOrder, ResultsWaitingBehindASlowBlockCountAgainstTheBudget)
             } else if (!firstDone) {
                 ++computedDuringFirst;
             }
-            return Item{item.number, 100};  // each result holds 100 bytes
+            return Item{item.number, 10'000};  // each result holds 10 kB
         },
         [](Item&&) { return true; }, options);
-    // About Budget / 100 results fit, and one more a worker that began under the budget.
-    EXPECT_LE(computedDuringFirst.load(), Budget / 100 + options.threads);
+    // About Budget / 10 kB results fit, and one more a worker that began under the budget.
+    EXPECT_LE(computedDuringFirst.load(), Budget / 10'000 + options.threads);
     EXPECT_EQ(source.read, 10000U);
 }
 
@@ -162,7 +162,7 @@ TEST(RunBlocksInOrder, AWorkersExceptionReachesTheCallerAfterTheBlocksBeforeIt)
         std::vector<std::size_t> delivered;
         BlockRunOptions options;
         options.threads = threads;
-        options.bytesInFlight = 16;
+        options.bytesInFlight = 4096;
         const auto work = [](Item&& item) {
             if (item.number == 17)
                 throw std::runtime_error("block 17");
