@@ -117,8 +117,9 @@ TEST(RunBlocksInOrder, BytesInFlightStayWithinTheBudget)
             return item;
         },
         [&](Item&& out) {
-            atDelivery.push_back(out.bytes > Budget ? 0 : flight.Held());
+            // The runner counts a block out before delivering it, and may admit another.
             flight.Remove(out.bytes);
+            atDelivery.push_back(out.bytes > Budget ? 0 : flight.Held());
             return true;
         },
         options);
