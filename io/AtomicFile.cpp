@@ -162,6 +162,12 @@ int WriteAll(int fd, std::string_view bytes)
     return 0;
 }
 
+bool NamesOpenFile(const std::string& path, int fd)
+{
+    struct stat named {};
+    return ::stat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) && SameFile(fd, named);
+}
+
 bool IsTemporaryNameOf(std::string_view name, std::string_view target, long& pid)
 {
     // From the end: ".tmp", 8 hex digits, "-", the pid's digits, "."; then the name must be

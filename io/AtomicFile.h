@@ -70,6 +70,10 @@ private:
     std::string temporary_;   // the temporary file, while it exists
 };
 
+// True when `path` (its links followed) names the regular file `fd` is open on: an output
+// that would replace the input being read.
+bool NamesOpenFile(const std::string& path, int fd);
+
 // Writes every byte to `fd`, unbuffered, again after an interrupted call; a short write is
 // followed by a write of the rest, which then reports the reason (ENOSPC for a full disk, or
 // for a write that took nothing). 0 or the errno.

@@ -271,8 +271,9 @@ TEST(TemporaryNames, OnlyThePatternOfThisWriterForThisTarget)
     for (const TemporaryName& c : cases) {
         long pid = 0;
         EXPECT_EQ(IsTemporaryNameOf(c.name, "caseband.txt", pid), c.ours) << c.name;
-        if (c.ours)
+        if (c.ours) {
             EXPECT_EQ(pid, c.pid) << c.name;
+        }
     }
 }
 
@@ -345,8 +346,9 @@ TEST_F(AtomicFileTest, ALongLegalNameHasATemporaryNameBesideIt)
     }
     const std::string target = std::string(251, 'n') + ".csv";
     const std::string ended = std::to_string(EndedPid());
-    const std::string leftover = "." + target.substr(0, 255 - 1 - (1 + ended.size() + 1 + 8 + 4)) + "." + ended +
-                                 "-0123abcd.tmp";
+    std::string leftover(1, '.');
+    leftover += target.substr(0, 255 - 1 - (1 + ended.size() + 1 + 8 + 4));
+    leftover += "." + ended + "-0123abcd.tmp";
     ASSERT_EQ(leftover.size(), 255U);
     long pid = 0;
     EXPECT_TRUE(IsTemporaryNameOf(leftover, target, pid));
