@@ -4,7 +4,7 @@
 # a full tmpfs and with a failing sync; an ordinary user (created here) with read-only,
 # foreign and private data files, leftovers of other users and a program folder owned by
 # root; two copies computing at once, one slowed in its sync; huge data files at start-up;
-# a comma locale. Needs root (mount, useradd). Everything it sets up (mounts, the user,
+# a comma locale; links another user planted in a sticky folder. Needs root (mount, useradd). Everything it sets up (mounts, the user,
 # folders) is undone on every way out.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -345,6 +345,41 @@ if [ $s -eq 0 ] && grep -qxF "data file: $HOME_ROOT/.local/share/caseband/caseba
   pass "root, read-only program folder: saved in its data folder"
 else
   fail "root, read-only program folder: status $s"; cat "$work/r.out" >&2
+fi
+
+# Links another user planted in a sticky folder anyone may write to (as /tmp is): root's
+# save of the data file and Save Output never follow them (the kernel's own rule,
+# fs.protected_symlinks, never sees a link the program resolves itself).
+sticky="$work/sticky-program"
+program_folder "$sticky"
+chmod 1777 "$sticky"
+victim="$work/victim.conf"
+printf 'precious\n' >"$victim"
+chmod 0644 "$victim"
+runuser -u "$user" -- ln -s "$victim" "$sticky/caseband.txt"
+runuser -u "$user" -- ln -s "$victim" "$sticky/results.txt"
+s=0; run "$work/k.out" env HOME="$HOME_ROOT" "$sticky/datapaths_driver" compute 90 10 30 50 || s=$?
+if [ $s -eq 1 ] && grep -qx 'error: File access denied' "$work/k.out" && [ "$(cat "$victim")" = precious ] &&
+   [ -L "$sticky/caseband.txt" ]; then
+  pass "root, the data file a link of another user in a sticky folder: refused, the file it names untouched"
+else
+  fail "root, a planted link as the data file: status $s, victim now '$(cat "$victim")'"; cat "$work/k.out" >&2
+fi
+s=0; run "$work/k.out" env HOME="$HOME_ROOT" "$sticky/datapaths_driver" save-output "$sticky/results.txt" 500 || s=$?
+if [ $s -eq 1 ] && grep -q "^error: The results could not be saved to \"$sticky/results.txt\"" "$work/k.out" &&
+   [ "$(cat "$victim")" = precious ] && [ -L "$sticky/results.txt" ]; then
+  pass "root, Save Output onto a link of another user in a sticky folder: refused, naming the path"
+else
+  fail "root, Save Output onto a planted link: status $s, victim now '$(cat "$victim")'"; cat "$work/k.out" >&2
+fi
+# Root's own link there is followed, as the kernel would.
+rm -f "$sticky/results.txt"
+ln -s "$victim" "$sticky/results.txt"
+s=0; run "$work/k.out" env HOME="$HOME_ROOT" "$sticky/datapaths_driver" save-output "$sticky/results.txt" 500 || s=$?
+if [ $s -eq 0 ] && grep -q 'Line 1 of the results' "$victim" && [ -L "$sticky/results.txt" ]; then
+  pass "root, Save Output through root's own link in a sticky folder: written through the link"
+else
+  fail "root, Save Output through its own link: status $s"; cat "$work/k.out" >&2
 fi
 
 if [ $failures -ne 0 ]; then
