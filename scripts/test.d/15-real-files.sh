@@ -373,7 +373,7 @@ else
   fail "root, Save Output onto a planted link: status $s, victim now '$(cat "$victim")'"; cat "$work/k.out" >&2
 fi
 # Root's own link there is followed, as the kernel would.
-rm -f "$sticky/results.txt"
+rm -f "$sticky/results.txt" "$sticky/caseband.txt"
 ln -s "$victim" "$sticky/results.txt"
 s=0; run "$work/k.out" env HOME="$HOME_ROOT" "$sticky/datapaths_driver" save-output "$sticky/results.txt" 500 || s=$?
 if [ $s -eq 0 ] && grep -q 'Line 1 of the results' "$victim" && [ -L "$sticky/results.txt" ]; then
