@@ -124,7 +124,10 @@ TEST(RunBlocksInOrder, BytesInFlightStayWithinTheBudget)
         },
         options);
     ASSERT_EQ(atDelivery.size(), 200U);
-    EXPECT_LE(*std::max_element(atDelivery.begin(), atDelivery.end()), Budget);
+    // Within the budget, or the large block alone (it may be taken in as soon as the block
+    // before it is counted out, before that one's delivery is seen here).
+    for (std::size_t i = 0; i < atDelivery.size(); ++i)
+        EXPECT_TRUE(atDelivery[i] <= Budget || atDelivery[i] == 500'000U) << "block " << i << ": " << atDelivery[i];
     EXPECT_GE(atDelivery[0], Budget / 2);  // the blocks did pile up behind the slow one
 }
 
