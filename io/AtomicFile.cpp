@@ -162,6 +162,16 @@ int WriteAll(int fd, std::string_view bytes)
     return 0;
 }
 
+int OpenToRead(const std::string& path)
+{
+    std::string resolved;
+    if (const int error = ResolveLinks(path, resolved)) {
+        errno = error;
+        return -1;
+    }
+    return ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 bool NamesOpenFile(const std::string& path, int fd)
 {
     struct stat named {};

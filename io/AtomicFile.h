@@ -70,6 +70,11 @@ private:
     std::string temporary_;   // the temporary file, while it exists
 };
 
+// Opens `path` for reading (O_RDONLY, close-on-exec), its links followed under the same rule
+// as an output's: another user's link in a sticky folder anyone may write to is refused
+// (EACCES). The descriptor, or -1 with errno set.
+int OpenToRead(const std::string& path);
+
 // True when `path` (its links followed) names the regular file `fd` is open on: an output
 // that would replace the input being read.
 bool NamesOpenFile(const std::string& path, int fd);

@@ -324,7 +324,7 @@ if [ -x "$program" ]; then
   as_user 077 sh -c 'mkdir -p "$(dirname "$0")" && printf "100 15 20 70     " >"$0"' "$userfile"
   s=0; as_user 022 strace -f -qq -o "$home/start.trace" -e trace=openat timeout 5 "$system/caseband" \
     >/dev/null 2>&1 || s=$?
-  if [ $s -eq 124 ] && grep -qE "openat\(AT_FDCWD, \"$userfile\", O_RDONLY\) = [0-9]+" "$home/start.trace" &&
+  if [ $s -eq 124 ] && grep -qE "openat\(AT_FDCWD, \"$userfile\", O_RDONLY(\|O_CLOEXEC)?\) = [0-9]+" "$home/start.trace" &&
      ! grep -q "\"$system/caseband.txt\"" "$home/start.trace"; then
     pass "user, the real program in root's folder: start-up reads $userfile"
   else
@@ -360,8 +360,8 @@ runuser -u "$user" -- ln -s "$victim" "$sticky/caseband.txt"
 runuser -u "$user" -- ln -s "$victim" "$sticky/results.txt"
 s=0; run "$work/k.out" env HOME="$HOME_ROOT" "$sticky/datapaths_driver" compute 90 10 30 50 || s=$?
 if [ $s -eq 1 ] && grep -qx 'error: File access denied' "$work/k.out" && [ "$(cat "$victim")" = precious ] &&
-   [ -L "$sticky/caseband.txt" ]; then
-  pass "root, the data file a link of another user in a sticky folder: refused, the file it names untouched"
+   [ -L "$sticky/caseband.txt" ] && ! grep -q 'Invalid numeric input' "$work/k.out"; then
+  pass "root, the data file a link of another user in a sticky folder: neither read nor written through, the file it names untouched"
 else
   fail "root, a planted link as the data file: status $s, victim now '$(cat "$victim")'"; cat "$work/k.out" >&2
 fi
