@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadTable{"sep_line", "sep=,\nmean,sd,n,score\n100,15,20,70\n",
                              "the first line is \"sep=,\", a spreadsheet's note of the separator"},
                     BadTable{"sep_semicolon", "SEP=;\nmean;sd;n;score\n", "the first line is \"SEP=;\""},
-                    BadTable{"utf16", std::string("\xFF\xFEm\0e\0a\0n\0,\0s\0d\0\n\0", 20), "UTF-16"}),
+                    BadTable{"utf16", std::string("\xFF\xFEm\0e\0a\0n\0,\0s\0d\0\n\0", 18), "UTF-16"}),
     [](const testing::TestParamInfo<BadTable>& row) { return std::string(row.param.name); });
 
 // A row of more cells than its header no longer has its cells under their names (an

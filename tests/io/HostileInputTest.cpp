@@ -218,7 +218,7 @@ TEST(CsvReader, BlocksEndWithTheWholeTextsErrorsNamingTheSameLines)
     limits.textOnly = true;
     const std::pair<std::string, const char*> cases[] = {
         {"h\n1\n\n\"a\nb\"\n1234567890123456\n", "line 6 is longer than 16 bytes"},
-        {std::string("h\n1\n\n2\nc\0d\n", 13), "line 5 holds a NUL byte: the input is not text"},
+        {std::string("h\n1\n\n2\nc\0d\n", 11), "line 5 holds a NUL byte: the input is not text"},
         {"h\n1\n\"x\ny\"\n\xE9t\xE9\n", "line 5 is not UTF-8 text"},
         {"h\n1\n\n\"open\n", "a quoted field opened on line 4 is never closed"},
     };
