@@ -53,6 +53,28 @@ std::optional<std::string> Compute(const Analysis& analysis, const AnalysisValue
     }
 }
 
+// What a header row without the needed columns looks like when it is not a comma-separated
+// header at all: cells separated by semicolons or tabs (a spreadsheet in a comma locale), a
+// spreadsheet's "sep=" line before the header, UTF-16 text. "" when none of these.
+std::string HeaderFault(const std::vector<std::string>& header)
+{
+    if (header.empty())
+        return {};
+    const std::string& first = header.front();
+    if (first.starts_with("\xFF\xFE") || first.starts_with("\xFE\xFF") ||
+        std::any_of(header.begin(), header.end(), [](const std::string& c) { return c.find('\0') != std::string::npos; }))
+        return "the table is UTF-16 text, not UTF-8: save it as UTF-8";
+    if (ColumnName(first).starts_with("sep="))
+        return "the first line is \"" + first + (header.size() > 1 ? "," : "") +
+               "\", a spreadsheet's note of the separator, not the header row: remove that line";
+    if (header.size() == 1 && first.find(';') != std::string::npos)
+        return "the header row is separated by semicolons (\"" + first +
+               "\"), not commas: save the table with commas between the cells";
+    if (header.size() == 1 && first.find('\t') != std::string::npos)
+        return "the header row is separated by tabs, not commas: save the table with commas between the cells";
+    return {};
+}
+
 }  // namespace
 
 // ---- one case ----
@@ -144,16 +166,19 @@ TableHeaderColumns FindTableColumns(const Analysis& analysis, const std::vector<
             found.column[k] = static_cast<long>(c);
         }
     }
+    found.cells = header.size();
     std::string missing;
     for (std::size_t k = 1; k < names.size(); ++k)
         if (found.column[k] < 0)
             missing += (missing.empty() ? "" : ", ") + std::string(names[k]);
+    if (!missing.empty() && !(found.error = HeaderFault(header)).empty())
+        return found;
     if (!missing.empty())
         found.error = "the header row lacks the column(s) " + missing + " (it needs " + needs + "; label is optional)";
     return found;
 }
 
-CaseRow RowFromRecord(std::vector<std::string>& record, const std::vector<long>& column)
+CaseRow RowFromRecord(std::vector<std::string>& record, const std::vector<long>& column, std::size_t headerCells)
 {
     const auto cell = [&record](long c) {
         return c >= 0 && static_cast<std::size_t>(c) < record.size() ? std::move(record[static_cast<std::size_t>(c)])
@@ -163,6 +188,9 @@ CaseRow RowFromRecord(std::vector<std::string>& record, const std::vector<long>&
     row.label = cell(column[0]);
     for (std::size_t k = 1; k < column.size(); ++k)
         row.cells.push_back(cell(column[k]));
+    if (headerCells != 0 && record.size() > headerCells)
+        row.refusal = "the row has " + std::to_string(record.size()) + " cells, the header " +
+                      std::to_string(headerCells) + " (a comma in a number or a text that is not quoted?)";
     return row;
 }
 
@@ -192,13 +220,17 @@ CaseTableInput ReadCaseTable(const Analysis& analysis, std::string_view csvText)
         return in;
     }
     for (std::size_t r = 1; r < csv.records.size(); ++r)
-        in.rows.push_back(RowFromRecord(csv.records[r], found.column));
+        in.rows.push_back(RowFromRecord(csv.records[r], found.column, found.cells));
     return in;
 }
 
 CaseOutcome RunCaseRow(const Analysis& analysis, const CaseRow& row, const AnalysisOptions& options)
 {
     CaseOutcome out;
+    if (!row.refusal.empty()) {
+        out.error = row.refusal;
+        return out;
+    }
     std::variant<AnalysisValues, Refusal> checked = CheckEntries(analysis, row.cells);
     if (const auto* refusal = std::get_if<Refusal>(&checked)) {
         out.error = refusal->Text();
@@ -290,68 +322,6 @@ std::string TableRowText(const Analysis& analysis, TableFormat format, std::size
 std::string TableEnd(TableFormat format)
 {
     return format == TableFormat::Json ? "\n]\n" : "";
-}
-
-namespace {
-
-// Thrown by the writer of a streamed table to end the run when its output is gone.
-struct OutputGone {};
-
-}  // namespace
-
-TableStream StreamCaseTable(const Analysis& analysis, CsvReader& reader, const TableWriter& write, unsigned threads,
-                            const ProgressCallback& progress, const TableSettings& settings)
-{
-    TableStream run;
-    std::vector<std::string> record;
-    if (!reader.Next(record)) {
-        run.error = !reader.Error().empty() ? reader.Error() : EmptyTableError(analysis);
-        return run;
-    }
-    const TableHeaderColumns found = FindTableColumns(analysis, record);
-    if (!found.error.empty()) {
-        run.error = found.error;
-        return run;
-    }
-    run.read = true;
-    if (!write(TableStart(analysis, settings.format))) {
-        run.stopped = true;
-        return run;
-    }
-
-    struct Done {
-        CaseRow row;
-        CaseOutcome outcome;
-    };
-    BatchOptions options;
-    options.threads = threads;
-    options.progress = progress;
-    try {
-        RunInOrder<CaseRow, Done>(
-            [&]() -> std::optional<CaseRow> {
-                if (!reader.Next(record))
-                    return std::nullopt;
-                return RowFromRecord(record, found.column);
-            },
-            [&analysis, &settings](const CaseRow& row) { return Done{row, RunCaseRow(analysis, row, settings.options)}; },
-            [&](Done&& done) {
-                run.anyRefused = run.anyRefused || !done.outcome.Computed();
-                const std::size_t index = run.rows++;
-                if (!write(TableRowText(analysis, settings.format, index, done.row, done.outcome, settings.options)))
-                    throw OutputGone{};
-            },
-            options);
-    } catch (const OutputGone&) {
-        run.stopped = true;
-        return run;
-    }
-    run.error = reader.Error();
-    if (run.error.empty()) {
-        const std::string end = TableEnd(settings.format);
-        if (!end.empty() && !write(end))
-            run.stopped = true;
-    }
-    return run;
 }
 
 TableRun RunCaseTable(const Analysis& analysis, std::string_view csvText, unsigned threads,

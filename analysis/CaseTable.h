@@ -52,6 +52,8 @@ std::string ReportText(const std::vector<std::string>& lines);
 struct CaseRow {
     std::string label;               // the label cell ("" when the table has none)
     std::vector<std::string> cells;  // the input cells as read, in input order ("" when missing)
+    std::string refusal = {};        // why the row as read is refused before its entries are
+                                     // checked (more cells than the header); "" otherwise
 };
 
 struct CaseTableInput {
@@ -63,12 +65,18 @@ struct CaseTableInput {
 // order; `error` says what is missing or doubled.
 struct TableHeaderColumns {
     std::vector<long> column;
+    std::size_t cells = 0;  // the header's cells: a row may have no more
     std::string error;
 };
 TableHeaderColumns FindTableColumns(const Analysis& analysis, const std::vector<std::string>& header);
 
+// The error of a table without a header row: what the header must name.
+std::string EmptyTableError(const Analysis& analysis);
+
 // A row of the table from a record of its cells (taken from `record`); a missing cell is "".
-CaseRow RowFromRecord(std::vector<std::string>& record, const std::vector<long>& column);
+// A record of more than `headerCells` cells (when not 0) is refused: its cells are no
+// longer under their names (an unquoted decimal comma, "100,5", shifts every cell after it).
+CaseRow RowFromRecord(std::vector<std::string>& record, const std::vector<long>& column, std::size_t headerCells = 0);
 
 // Reads a table: the header names every input's column and optionally label, in any order
 // and case; other columns are ignored.
@@ -142,11 +150,20 @@ struct TableStream {
 // A table read record by record from `reader`, every row checked and computed under
 // `settings.options` on `threads` threads (0: one per core) with a bounded number of rows
 // in flight, and written in `settings.format` row by row in input order as the rows
-// complete: memory does not grow with the table. The pieces are TableStart, TableRowText
-// for each row and, when the whole input was read, TableEnd (not written when it is
-// empty). A reader's error (a record too long, input that is not text) ends the run after
-// the rows before it, without TableEnd: a JSON array cut short stays unclosed. `progress`
-// gets the rows written (the total is not known: 0).
+// complete: memory does not grow with the table. The reader hands the workers blocks of
+// whole records (TableBlockBytes at most, fewer rows when rows are slow to compute); each
+// worker parses, checks, computes and formats its block; at most TableBytesInFlight of
+// input and output are held at once (a single larger record goes alone). The pieces are
+// TableStart, TableRowText for each row and, when the whole input was read, TableEnd (not
+// written when it is empty); the writer runs on a thread of its own. A reader's error (a
+// record too long, input that is not text) ends the run after the rows before it, without
+// TableEnd: a JSON array cut short stays unclosed. `progress` gets the rows written (the
+// total is not known: 0) about every 200 ms, at the end, and whenever the input waits
+// after every row read so far was written: a writer that holds its pieces back may send
+// them then, so that the rows of a slow input (a terminal, a pipe) are seen as they are
+// done.
+constexpr std::size_t TableBlockBytes = 64 * 1024;
+constexpr std::size_t TableBytesInFlight = 8 * 1024 * 1024;
 TableStream StreamCaseTable(const Analysis& analysis, CsvReader& reader, const TableWriter& write,
                             unsigned threads = 0, const ProgressCallback& progress = {},
                             const TableSettings& settings = {});

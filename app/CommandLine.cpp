@@ -35,6 +35,7 @@
 #include "Csv.h"
 #include "PowerAnalysis.h"
 #include "ProgressLine.h"
+#include "StandardStreams.h"
 #include "TerminalText.h"
 #include "Analysis.h"
 #include "SingleCaseAnalysis.h"
@@ -195,7 +196,8 @@ int WriteStandardOutput(const std::string& text)
 {
     if (WriteAll(stdout, text))
         return CaseExit::Done;
-    PrintError(QStringLiteral("cannot write to standard output: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    PrintError(QStringLiteral("cannot write to standard output: %1")
+                   .arg(QString::fromStdString(WriteFailureText(STDOUT_FILENO, errno))));
     return CaseExit::Failed;
 }
 
@@ -324,6 +326,10 @@ int RunTable(const QString& tablePath, const QString& outputPath, bool forceProg
     // The output: a regular file is replaced only after the last row; anything else
     // (standard output, a device, a FIFO) gets the rows as they come.
     OutputFile file;
+    if (!outputPath.isEmpty() && NamesOpenFile(QFile::encodeName(outputPath).toStdString(), in)) {
+        PrintError(QStringLiteral("--output %1 is the table being read; give another file").arg(outputPath));
+        return CaseExit::Failed;
+    }
     if (!outputPath.isEmpty()) {
         ReplaceOptions options;
         options.throughLink = true;
@@ -356,7 +362,9 @@ int RunTable(const QString& tablePath, const QString& outputPath, bool forceProg
         if (out.Error() == EPIPE)
             EndByBrokenPipe();
         const QString target = outputPath.isEmpty() ? QStringLiteral("standard output") : outputPath;
-        PrintError(QStringLiteral("cannot write %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(out.Error()))));
+        PrintError(QStringLiteral("cannot write %1: %2")
+                       .arg(target, QString::fromStdString(WriteFailureText(outputPath.isEmpty() ? STDOUT_FILENO : -1,
+                                                                            out.Error()))));
         return CaseExit::Failed;
     }
     if (!run.error.empty()) {
@@ -496,6 +504,8 @@ int RunCommandLine(int argc, char* argv[])
     if (isTable && oneCase)
         return UsageError(QStringLiteral("--table takes its cases from the file, not from %1 or --notes")
                               .arg(caseOptions.join(QStringLiteral(", "))));
+    if (parser.isSet(output) && parser.value(output).isEmpty())
+        return UsageError(QStringLiteral("--output needs a file name (got nothing)"));
     if (!isTable && parser.isSet(output))
         return UsageError(QStringLiteral("--output needs --table"));
     if (!isTable && parser.isSet(progressOption))

@@ -11,12 +11,15 @@
 #include "NormativeDataFile.h"
 #include "NumericKernel.h"
 #include "PrintLeftovers.h"
+#include "StandardStreams.h"
 #include "ui/QtDialogs.h"
 #include "TemplateForm.h"
 #include "results/TemplateResults.h"
 
 int main(int argc, char* argv[])
 {
+    // Closed standard streams get a placeholder before anything else takes their number.
+    KeepStandardStreamsApart();
     // Any argument: the command line, which needs no display and no window.
     if (IsCommandLine(argc, argv))
         return RunCommandLine(argc, argv);

@@ -1,9 +1,9 @@
-// Rows per second of the command line's table of cases: a CSV of 10,000 clinical cases
+// Rows per second of the command line's table of cases: a CSV of 200,000 clinical cases
 // (n from 5 to 500, |score - mean| / SD up to 4) read, checked, analysed with its
 // confidence limits and written back as CSV, as `caseband --table` does it.
 //
-//   TableAllCores: the analysis on one thread per core (what the program does).
-//   TableOneThread: the same table on one thread, for the gain of the threads.
+//   Table/threads:N: the table on N workers, for N = 1, 2, 4, 8, ... and every core (the
+//   last is what the program does). speedup is rows_per_second over the one-worker run's.
 //
 // The counter rows_per_second is the figure to read; each run is one pass over the
 // whole table (several seconds), so timings are wall-clock. On a machine shared with other
@@ -12,20 +12,23 @@
 // an otherwise idle machine.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <ctime>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CaseTable.h"
 #include "SingleCaseAnalysis.h"
 
 namespace {
 
-constexpr int CaseCount = 10000;
+constexpr int CaseCount = 200000;
 
 std::string Fixed(double x, int decimals)
 {
@@ -56,36 +59,44 @@ std::string ClinicalTable()
 
 const std::string Table = ClinicalTable();
 
-void RunTable(benchmark::State& state, unsigned threads)
+double OneWorkerRate = 0;  // rows per second of the run on one worker
+
+void TableOnWorkers(benchmark::State& state)
 {
+    const auto threads = static_cast<unsigned>(state.range(0));
     const std::clock_t cpuStart = std::clock();  // processor time of the whole process
+    const auto wallStart = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const TableRun run = RunCaseTable(SingleCaseAnalysis(), Table, threads);
         if (!run.read || run.anyRefused)
             state.SkipWithError("a row of the clinical table was refused");
         benchmark::DoNotOptimize(run.csv.data());
     }
-    state.counters["rows_per_second"] =
-        benchmark::Counter(static_cast<double>(CaseCount) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    const double rows = static_cast<double>(CaseCount) * static_cast<double>(state.iterations());
+    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    state.counters["rows_per_cpu_second"] =
-        static_cast<double>(CaseCount) * static_cast<double>(state.iterations()) / cpuSeconds;
-    state.counters["threads"] = threads == 0 ? std::max(1U, std::thread::hardware_concurrency()) : threads;
+    const double rate = rows / wallSeconds;
+    if (threads == 1)
+        OneWorkerRate = rate;
+    state.counters["rows_per_second"] = rate;
+    state.counters["rows_per_cpu_second"] = rows / cpuSeconds;
+    state.counters["speedup"] = OneWorkerRate > 0 ? rate / OneWorkerRate : 0;
 }
-
-void TableAllCores(benchmark::State& state)
-{
-    RunTable(state, 0);
-}
-BENCHMARK(TableAllCores)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-
-void TableOneThread(benchmark::State& state)
-{
-    RunTable(state, 1);
-}
-BENCHMARK(TableOneThread)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    std::vector<unsigned> counts;
+    for (unsigned n = 1; n < cores; n *= 2)
+        counts.push_back(n);
+    counts.push_back(cores);
+    for (const unsigned n : counts)
+        benchmark::RegisterBenchmark("Table", TableOnWorkers)->Arg(n)->ArgName("threads")->Iterations(1)->UseRealTime()->Unit(
+            benchmark::kSecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,6 +2,7 @@
 
 #include "ProcessIds.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,23 +51,35 @@ int CreateFolders(const std::string& folder)
     return 0;
 }
 
-// A temporary file beside `target`, ".<name>.<pid>-<random>.tmp": hidden, and never the name
-// of another write, so two writers at once and a leftover of any owner never collide; the
-// pid tells a later write whether the writer is still running (RemoveLeftoverTemporaries).
-// Returns its descriptor (or -1 with `error` set) and sets `path`.
+// The longest name of a folder entry.
+constexpr std::size_t NameMax = 255;
+
+// ".<name>.<pid>-<8 hex digits>.tmp", the name cut short at its end where the whole would be
+// longer than a folder entry may be: a legal name always has a temporary name beside it.
+std::string TemporaryName(std::string_view target, long pid, unsigned random)
+{
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, ".%ld-%08x.tmp", pid, random);
+    const std::size_t room = NameMax - 1 - std::char_traits<char>::length(suffix);
+    std::string name(1, '.');
+    name.append(target.substr(0, room));
+    name.append(suffix);
+    return name;
+}
+
+// A temporary file beside `target` (TemporaryName): hidden, and never the name of another
+// write, so two writers at once and a leftover of any owner never collide; the pid tells a
+// later write whether the writer is still running (RemoveLeftoverTemporaries). Returns its
+// descriptor (or -1 with `error` set) and sets `path`.
 int CreateTemporary(const std::string& target, mode_t mode, std::string& path, int& error)
 {
     std::random_device entropy;
-    std::string stem = ParentFolder(target);
-    if (stem.back() != '/')
-        stem += '/';
-    stem += '.';
-    stem += FileName(target);
-    stem += '.';
+    std::string folder = ParentFolder(target);
+    if (folder.back() != '/')
+        folder += '/';
+    const std::string name = FileName(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "%ld-%08x.tmp", static_cast<long>(::getpid()), entropy());
-        path = stem + suffix;
+        path = folder + TemporaryName(name, static_cast<long>(::getpid()), entropy());
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0)
             return fd;
@@ -76,6 +90,43 @@ int CreateTemporary(const std::string& target, mode_t mode, std::string& path, i
     }
     error = EEXIST;
     return -1;
+}
+
+// Whether the kernel's rule for links in shared folders (fs.protected_symlinks) lets this
+// user follow the link `link` describes, found in `folder`: not in a sticky folder anyone
+// may write to (such as /tmp), unless the link is the user's own or its folder owner's.
+bool MayFollowLink(const struct stat& link, const std::string& folder)
+{
+    struct stat shared {};
+    if (::stat(folder.c_str(), &shared) != 0)
+        return false;
+    const bool stickyAndOpen = (shared.st_mode & S_ISVTX) != 0 && (shared.st_mode & S_IWOTH) != 0;
+    return !stickyAndOpen || link.st_uid == ::geteuid() || link.st_uid == shared.st_uid;
+}
+
+// The file `path` names when its links are followed one by one, each under MayFollowLink:
+// 0 and `resolved` set (a name that does not exist yet is resolved too), EACCES for a link
+// the rule does not let the user follow, ELOOP for too many links.
+int ResolveLinks(const std::string& path, std::string& resolved)
+{
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            resolved = current;
+            return 0;
+        }
+        const std::string folder = ParentFolder(current);
+        if (!MayFollowLink(info, folder))
+            return EACCES;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+        if (n < 0)
+            return errno;
+        const std::string to(target, static_cast<std::size_t>(n));
+        current = !to.empty() && to.front() == '/' ? to : (folder == "/" ? "/" : folder + "/") + to;
+    }
+    return ELOOP;
 }
 
 // True when `fd` is open on the same file as `info` describes.
@@ -111,21 +162,41 @@ int WriteAll(int fd, std::string_view bytes)
     return 0;
 }
 
+int OpenToRead(const std::string& path)
+{
+    std::string resolved;
+    if (const int error = ResolveLinks(path, resolved)) {
+        errno = error;
+        return -1;
+    }
+    return ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+bool NamesOpenFile(const std::string& path, int fd)
+{
+    struct stat named {};
+    return ::stat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) && SameFile(fd, named);
+}
+
 bool IsTemporaryNameOf(std::string_view name, std::string_view target, long& pid)
 {
-    // ".<target>.<digits>-<8 hex>.tmp"
-    if (name.size() < target.size() + 2 || name[0] != '.' || name.substr(1, target.size()) != target ||
-        name[1 + target.size()] != '.')
+    // From the end: ".tmp", 8 hex digits, "-", the pid's digits, "."; then the name must be
+    // the one TemporaryName gives for that pid and those digits.
+    if (name.size() < 1 + 1 + 1 + 1 + 8 + 4 || !name.ends_with(".tmp"))
+        return false;
+    const std::string_view hex = name.substr(name.size() - 12, 8);
+    if (!std::all_of(hex.begin(), hex.end(), IsHexDigit) || name[name.size() - 13] != '-')
+        return false;
+    const std::size_t dot = name.rfind('.', name.size() - 14);
+    if (dot == std::string_view::npos || dot == 0)
         return false;
     long value = 0;
     std::string_view rest;
-    if (!SplitProcessId(name.substr(target.size() + 2), value, rest))
+    if (!SplitProcessId(name.substr(dot + 1), value, rest) || rest.size() != 12)
         return false;
-    if (rest.size() != 8 + 4 || rest.substr(8) != ".tmp")
+    const unsigned random = static_cast<unsigned>(std::stoul(std::string(hex), nullptr, 16));
+    if (name != TemporaryName(target, value, random))
         return false;
-    for (std::size_t i = 0; i < 8; ++i)
-        if (!IsHexDigit(rest[i]))
-            return false;
     pid = value;
     return true;
 }
@@ -175,6 +246,12 @@ int OutputFile::Open(const std::string& requested, const ReplaceOptions& options
     struct stat link {};
     struct stat named {};
     const bool isLink = ::lstat(requested.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    // A link is followed only where the kernel's rule for shared folders would follow it:
+    // another user's link in /tmp never redirects the write (nor reaches a device).
+    std::string linked;
+    if (isLink)
+        if (const int error = ResolveLinks(requested, linked))
+            return error;
     const bool exists = ::stat(requested.c_str(), &named) == 0;
     if (isLink && exists) {
         for (const int standard : {STDOUT_FILENO, STDERR_FILENO}) {
@@ -198,14 +275,7 @@ int OutputFile::Open(const std::string& requested, const ReplaceOptions& options
     }
 
     // 2. The file a link names, when the link is to stay.
-    std::string path = requested;
-    if (options.throughLink && isLink) {
-        char resolved[PATH_MAX];
-        if (::realpath(requested.c_str(), resolved) != nullptr)
-            path = resolved;
-        else if (errno != ENOENT)
-            return errno;
-    }
+    const std::string path = options.throughLink && isLink ? linked : requested;
 
     // 3. The old file: one the user may not write (or, when asked, one marked read-only for
     //    everyone) is not replaced. Its permission bits (and owner) pass to the new file.

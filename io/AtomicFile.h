@@ -3,7 +3,8 @@
 //
 // A regular file (or a new name) is replaced whole: readers see the old content or the whole
 // new one, never a part. The bytes go to a temporary file of a name unique to this write,
-// ".<name>.<pid>-<8 hex digits>.tmp" in the target's folder; they are written unbuffered,
+// ".<name>.<pid>-<8 hex digits>.tmp" in the target's folder (the name cut short where the
+// whole would pass 255 bytes); they are written unbuffered,
 // the rest of a short write is written again (so a full disk ends the write with the
 // system's reason, not a short count), the file is synced to the disk and only then renamed
 // over the target, and the folder is synced after the rename. A replaced file passes its
@@ -16,6 +17,12 @@
 // FIFO, a terminal, a socket) and the file standard output or standard error already writes
 // to (/dev/stdout) is written into as it stands: opened for writing, never replaced.
 //
+// A symbolic link under the name (or on the way from one link to the next) is followed only
+// where the kernel's rule for shared folders (fs.protected_symlinks) would follow it: not in
+// a sticky folder anyone may write to (/tmp) unless the link is the user's or the folder
+// owner's. Another user's link there is refused (EACCES), whoever runs the program (root
+// too), for a file as for a device it may name.
+//
 // Before a replacement, the leftovers of earlier writes to the same name (temporary files of
 // the pattern above, owned by the user, whose process is gone) are removed. No Qt.
 #include <string>
@@ -25,8 +32,8 @@ struct ReplaceOptions {
     // Write to the file a symbolic link names (the link stays), instead of replacing the link.
     bool throughLink = false;
     // Refuse (EACCES) to replace a file marked read-only for everyone, even for a user whom
-    // the permissions do not stop (root).
-    bool refuseReadOnly = false;
+    // the permissions do not stop (root): the mode says read-only whoever writes.
+    bool refuseReadOnly = true;
     // Create missing folders of the target (mode 0700) before the write.
     bool createFolders = false;
 };
@@ -63,6 +70,15 @@ private:
     std::string temporary_;   // the temporary file, while it exists
 };
 
+// Opens `path` for reading (O_RDONLY, close-on-exec), its links followed under the same rule
+// as an output's: another user's link in a sticky folder anyone may write to is refused
+// (EACCES). The descriptor, or -1 with errno set.
+int OpenToRead(const std::string& path);
+
+// True when `path` (its links followed) names the regular file `fd` is open on: an output
+// that would replace the input being read.
+bool NamesOpenFile(const std::string& path, int fd);
+
 // Writes every byte to `fd`, unbuffered, again after an interrupted call; a short write is
 // followed by a write of the rest, which then reports the reason (ENOSPC for a full disk, or
 // for a write that took nothing). 0 or the errno.
@@ -72,7 +88,8 @@ int WriteAll(int fd, std::string_view bytes);
 int ReplaceFileWhole(const std::string& path, std::string_view bytes, const ReplaceOptions& options = {});
 
 // True for a name this writer gives its temporary files for `target` (a file name without
-// folder): ".<target>.<digits>-<8 hex digits>.tmp"; `pid` is set to the digits.
+// folder): ".<target>.<digits>-<8 hex digits>.tmp", `target` cut short where the whole would
+// pass 255 bytes; `pid` is set to the digits.
 bool IsTemporaryNameOf(std::string_view name, std::string_view target, long& pid);
 
 // Removes from `folder` the leftover temporary files of writes to `target` (a file name):

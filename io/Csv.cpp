@@ -20,8 +20,9 @@ std::string LimitText(std::size_t bytes)
 }  // namespace
 
 CsvReader::CsvReader(Source source, CsvLimits limits)
-    : source_(std::move(source)), limits_(limits), buffer_(ReadBufferBytes)
+    : source_(std::move(source)), limits_(limits), buffer_(ReadBufferBytes), line_(limits.firstLine)
 {
+    started_ = limits.firstLine > 1;
 }
 
 int CsvReader::Get()
@@ -47,11 +48,20 @@ int CsvReader::Get()
         }
         begin_ = 0;
         end_ = static_cast<std::size_t>(n);
-        bytesRead_ += static_cast<std::uint64_t>(n);
+        lastReadShort_ = end_ < buffer_.size();
+        bytesRead_.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
     }
     const int c = static_cast<unsigned char>(buffer_[begin_++]);
+    const std::uint64_t position = bytesRead_.load(std::memory_order_relaxed) - (end_ - begin_) - 1;
+    if (position < 2 && limits_.firstLine == 1)
+        lead_[position] = static_cast<unsigned char>(c);
     if (c == 0 && limits_.textOnly) {
-        Fail("line " + std::to_string(line_) + " holds a NUL byte: the input is not text");
+        // UTF-16 text begins with its byte-order mark, or with an ASCII character and a NUL.
+        const bool utf16 = limits_.firstLine == 1 && ((position == 1 && lead_[0] != 0) ||
+                                                      (lead_[0] == 0xFF && lead_[1] == 0xFE) ||
+                                                      (lead_[0] == 0xFE && lead_[1] == 0xFF));
+        Fail(utf16 ? std::string("the input is UTF-16, not UTF-8 text: save it as UTF-8")
+                   : "line " + std::to_string(line_) + " holds a NUL byte: the input is not text");
         return -1;
     }
     if (++recordBytes_ > limits_.maxRecordBytes) {
@@ -77,30 +87,117 @@ bool CsvReader::CheckField(const std::string& field)
     return true;
 }
 
+bool CsvReader::Start()
+{
+    if (started_)
+        return !failed_;
+    // A UTF-8 byte-order mark at the start is dropped.
+    started_ = true;
+    const char bom[] = "\xEF\xBB\xBF";
+    std::string seen;
+    for (int i = 0; i < 3; ++i) {
+        const int c = Get();
+        if (c < 0)
+            break;
+        seen += static_cast<char>(c);
+        if (static_cast<char>(c) != bom[i])
+            break;
+    }
+    if (failed_)
+        return false;
+    if (seen != "\xEF\xBB\xBF")
+        pending_.assign(seen.rbegin(), seen.rend());  // not a mark: the bytes are given back
+    recordBytes_ = 0;
+    return true;
+}
+
+bool CsvReader::NextBlock(CsvBlock& block, std::size_t maxRecords, std::size_t maxBytes)
+{
+    block.bytes.clear();
+    block.records = 0;
+    block.inputWaits = false;
+    if (failed_ || !Start())
+        return false;
+    block.firstLine = line_;
+    maxRecords = std::max<std::size_t>(maxRecords, 1);
+
+    // Where a byte is in the grammar: at a field's start, in an unquoted field, in a quoted
+    // one, or just after a quote in a quoted field (a second quote keeps it open).
+    enum class State { FieldStart, Unquoted, Quoted, QuoteSeen } state = State::FieldStart;
+    bool inRecord = false;          // a byte of a record (not an empty line) has been read
+    std::size_t recordStart = 0;    // where the current record began in block.bytes
+    recordLine_ = line_;
+    recordBytes_ = 0;
+    for (;;) {
+        const int c = Get();
+        if (c < 0) {
+            if (failed_) {
+                block.bytes.resize(recordStart);  // the whole records before the error
+                return block.records > 0;
+            }
+            if (inRecord)
+                ++block.records;
+            return block.records > 0;
+        }
+        block.bytes += static_cast<char>(c);
+        if (state == State::Quoted) {
+            if (c == '"')
+                state = State::QuoteSeen;
+            else if (c == '\n')
+                ++line_;
+            continue;
+        }
+        if (state == State::QuoteSeen) {
+            if (c == '"') {
+                state = State::Quoted;
+                continue;
+            }
+            state = State::Unquoted;
+        }
+        if (c == '"' && state == State::FieldStart) {
+            state = State::Quoted;
+            inRecord = true;
+        } else if (c == ',') {
+            state = State::FieldStart;
+            inRecord = true;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r') {
+                const int after = Get();
+                if (failed_) {
+                    block.bytes.resize(recordStart);
+                    return block.records > 0;
+                }
+                if (after == '\n')
+                    block.bytes += '\n';
+                else if (after >= 0)
+                    pending_.push_back(static_cast<char>(after));
+            }
+            ++line_;
+            state = State::FieldStart;
+            if (inRecord)
+                ++block.records;
+            inRecord = false;
+            recordStart = block.bytes.size();
+            recordLine_ = line_;
+            recordBytes_ = 0;
+            if (block.records >= maxRecords || (block.records > 0 && (block.bytes.size() >= maxBytes || InputWaits()))) {
+                block.inputWaits = InputWaits();
+                return true;
+            }
+        } else {
+            state = State::Unquoted;
+            inRecord = true;
+        }
+    }
+}
+
 bool CsvReader::Next(std::vector<std::string>& record)
 {
     record.clear();
     if (failed_)
         return false;
-    if (!started_) {
-        // A UTF-8 byte-order mark at the start is dropped.
-        started_ = true;
-        const char bom[] = "\xEF\xBB\xBF";
-        std::string seen;
-        for (int i = 0; i < 3; ++i) {
-            const int c = Get();
-            if (c < 0)
-                break;
-            seen += static_cast<char>(c);
-            if (static_cast<char>(c) != bom[i])
-                break;
-        }
-        if (failed_)
-            return false;
-        if (seen != "\xEF\xBB\xBF")
-            pending_.assign(seen.rbegin(), seen.rend());  // not a mark: the bytes are given back
-        recordBytes_ = 0;
-    }
+    if (!Start())
+        return false;
 
     std::string field;
     bool fieldQuoted = false;  // the current field began with a quote

@@ -1,6 +1,7 @@
 #pragma once
 // CSV as RFC 4180 writes it: comma, double quotes, CR LF or LF. Reading splits a whole
 // text into records; writing quotes a field only when it must. No Qt.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,20 @@ struct CsvLimits {
     std::size_t maxRecordBytes = SIZE_MAX;
     // Refuse input that is not text: a NUL byte, or a field that is not valid UTF-8.
     bool textOnly = false;
+    // The line the text begins on. A text that begins after line 1 (a block of records cut
+    // from a longer input, see CsvReader::NextBlock) names its lines from there and has no
+    // byte-order mark to drop.
+    std::size_t firstLine = 1;
+};
+
+// Whole records as read, line breaks and empty lines included, for a reader of its own to
+// parse elsewhere (with CsvLimits::firstLine set to `firstLine`).
+struct CsvBlock {
+    std::string bytes;
+    std::size_t firstLine = 0;  // the line `bytes` begins on
+    std::size_t records = 0;    // the records in it (empty lines are none)
+    bool inputWaits = false;    // cut because the source had nothing more at hand: the
+                                // next byte may be long in coming (a terminal, a slow pipe)
 };
 
 // Reads CSV records one at a time from a source of bytes, so that a table of any length is
@@ -36,15 +51,28 @@ public:
     // The next record (true), or false at the end or on an error (Error() then says why).
     bool Next(std::vector<std::string>& record);
     const std::string& Error() const { return error_; }
+    // The raw bytes of the next whole records: at most `maxRecords` records (at least 1),
+    // ended early at a record's end once `maxBytes` are held or the source has nothing more
+    // at hand. Records are found as Next finds them (quotes, CR LF, a lone CR) and the same
+    // bounds hold (a record too long, a NUL byte); whether the fields are UTF-8 is left to
+    // the reader that parses the block. False at the end, or on an error with no whole
+    // record before it (Error() then says why); on an error after some records those are
+    // returned, and the next call returns false. A quoted field still open at the end of the
+    // input goes into the block as it stands, for its parser to refuse.
+    bool NextBlock(CsvBlock& block, std::size_t maxRecords, std::size_t maxBytes);
+    const CsvLimits& Limits() const { return limits_; }
+
     // The line the last record returned began on (1 for the first line).
     std::size_t RecordLine() const { return recordLine_; }
-    // Bytes taken from the source so far.
-    std::uint64_t BytesRead() const { return bytesRead_; }
+    // Bytes taken from the source so far; may be asked on any thread while another reads.
+    std::uint64_t BytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
 
 private:
     int Get();  // the next byte (0..255) or -1 at the end or on an error
     bool Fail(std::string text);
     bool CheckField(const std::string& field);
+    bool Start();  // drops a byte-order mark at the start; false on an error
+    bool InputWaits() const { return pending_.empty() && begin_ == end_ && lastReadShort_; }
 
     Source source_;
     CsvLimits limits_;
@@ -58,7 +86,9 @@ private:
     std::size_t line_ = 1;
     std::size_t recordLine_ = 0;
     std::size_t recordBytes_ = 0;
-    std::uint64_t bytesRead_ = 0;
+    std::atomic<std::uint64_t> bytesRead_{0};
+    bool lastReadShort_ = false;  // the last read filled less than the buffer
+    unsigned char lead_[2] = {1, 1};  // the input's first two bytes, once read
     std::string pending_;  // bytes read ahead and given back, the next one last
 };
 

@@ -246,7 +246,11 @@ StoredEntries LoadStoredEntries(const std::filesystem::path& file, std::size_t c
         return loaded;
     }
     errno = 0;
-    FilePtr f(std::fopen(file.c_str(), "rb"));
+    // Another user's link in a shared sticky folder is not followed (OpenToRead).
+    const int fd = OpenToRead(file.string());
+    FilePtr f(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
+    if (fd >= 0 && !f)
+        ::close(fd);
     if (!f) {
         loaded.error = FileErrorMessage(errno, false);
         return loaded;

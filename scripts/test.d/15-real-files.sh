@@ -4,7 +4,7 @@
 # a full tmpfs and with a failing sync; an ordinary user (created here) with read-only,
 # foreign and private data files, leftovers of other users and a program folder owned by
 # root; two copies computing at once, one slowed in its sync; huge data files at start-up;
-# a comma locale. Needs root (mount, useradd). Everything it sets up (mounts, the user,
+# a comma locale; links another user planted in a sticky folder. Needs root (mount, useradd). Everything it sets up (mounts, the user,
 # folders) is undone on every way out.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -324,7 +324,7 @@ if [ -x "$program" ]; then
   as_user 077 sh -c 'mkdir -p "$(dirname "$0")" && printf "100 15 20 70     " >"$0"' "$userfile"
   s=0; as_user 022 strace -f -qq -o "$home/start.trace" -e trace=openat timeout 5 "$system/caseband" \
     >/dev/null 2>&1 || s=$?
-  if [ $s -eq 124 ] && grep -qE "openat\(AT_FDCWD, \"$userfile\", O_RDONLY\) = [0-9]+" "$home/start.trace" &&
+  if [ $s -eq 124 ] && grep -qE "openat\(AT_FDCWD, \"$userfile\", O_RDONLY(\|O_CLOEXEC)?\) = [0-9]+" "$home/start.trace" &&
      ! grep -q "\"$system/caseband.txt\"" "$home/start.trace"; then
     pass "user, the real program in root's folder: start-up reads $userfile"
   else
@@ -345,6 +345,41 @@ if [ $s -eq 0 ] && grep -qxF "data file: $HOME_ROOT/.local/share/caseband/caseba
   pass "root, read-only program folder: saved in its data folder"
 else
   fail "root, read-only program folder: status $s"; cat "$work/r.out" >&2
+fi
+
+# Links another user planted in a sticky folder anyone may write to (as /tmp is): root's
+# save of the data file and Save Output never follow them (the kernel's own rule,
+# fs.protected_symlinks, never sees a link the program resolves itself).
+sticky="$work/sticky-program"
+program_folder "$sticky"
+chmod 1777 "$sticky"
+victim="$work/victim.conf"
+printf 'precious\n' >"$victim"
+chmod 0644 "$victim"
+runuser -u "$user" -- ln -s "$victim" "$sticky/caseband.txt"
+runuser -u "$user" -- ln -s "$victim" "$sticky/results.txt"
+s=0; run "$work/k.out" env HOME="$HOME_ROOT" "$sticky/datapaths_driver" compute 90 10 30 50 || s=$?
+if [ $s -eq 1 ] && grep -qx 'error: File access denied' "$work/k.out" && [ "$(cat "$victim")" = precious ] &&
+   [ -L "$sticky/caseband.txt" ] && ! grep -q 'Invalid numeric input' "$work/k.out"; then
+  pass "root, the data file a link of another user in a sticky folder: neither read nor written through, the file it names untouched"
+else
+  fail "root, a planted link as the data file: status $s, victim now '$(cat "$victim")'"; cat "$work/k.out" >&2
+fi
+s=0; run "$work/k.out" env HOME="$HOME_ROOT" "$sticky/datapaths_driver" save-output "$sticky/results.txt" 500 || s=$?
+if [ $s -eq 1 ] && grep -q "^error: The results could not be saved to \"$sticky/results.txt\"" "$work/k.out" &&
+   [ "$(cat "$victim")" = precious ] && [ -L "$sticky/results.txt" ]; then
+  pass "root, Save Output onto a link of another user in a sticky folder: refused, naming the path"
+else
+  fail "root, Save Output onto a planted link: status $s, victim now '$(cat "$victim")'"; cat "$work/k.out" >&2
+fi
+# Root's own link there is followed, as the kernel would.
+rm -f "$sticky/results.txt" "$sticky/caseband.txt"
+ln -s "$victim" "$sticky/results.txt"
+s=0; run "$work/k.out" env HOME="$HOME_ROOT" "$sticky/datapaths_driver" save-output "$sticky/results.txt" 500 || s=$?
+if [ $s -eq 0 ] && grep -q 'Line 1 of the results' "$victim" && [ -L "$sticky/results.txt" ]; then
+  pass "root, Save Output through root's own link in a sticky folder: written through the link"
+else
+  fail "root, Save Output through its own link: status $s"; cat "$work/k.out" >&2
 fi
 
 if [ $failures -ne 0 ]; then

@@ -4,7 +4,9 @@
 # their owner (a real ordinary user, made here) and never gain set-id bits; tables of a
 # million rows in bounded memory, a reader that stops, endless and binary input; cells a
 # spreadsheet would run; control characters on a terminal; leftovers of killed writes;
-# --help and --version onto a full device. Needs root (mknod, useradd). Everything it sets
+# --help and --version onto a full device; links another user planted in a sticky folder,
+# read-only and odd outputs, rows wider than the header, tables that are not comma-separated
+# UTF-8, records of 1 MiB, a slow input on a pipe and a terminal. Needs root (mknod, useradd). Everything it sets
 # up (the user, folders) is undone on every way out.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -237,6 +239,102 @@ for option in --help --version; do
   s=0; "$program" "$option" >/dev/full 2>"$work/err" || s=$?
   check "$option onto /dev/full: exit 2 and the reason on standard error" \
     test "$s" -eq 2 -a "$(grep -c 'cannot write to standard output: No space left on device' "$work/err")" -eq 1
+done
+
+# ---- 9. links of another user, read-only and odd outputs ----------------------------------
+# A copy of the program in a folder anyone may enter (the clone may lie under /root, 0700).
+bin="$work/bin"
+mkdir -m 0755 "$bin"
+cp "$program" "$bin/caseband"
+sticky="$work/sticky"
+mkdir -m 1777 "$sticky"; chmod 1777 "$sticky"
+printf 'precious\n' >"$work/victim"
+mknod -m 0666 "$work/victim-device" c 1 3
+runuser -u "$user" -- ln -s "$work/victim" "$sticky/out.csv"
+runuser -u "$user" -- ln -s "$work/victim-device" "$sticky/device.csv"
+for link in out.csv device.csv; do
+  s=0; "$bin/caseband" --table "$t" --output "$sticky/$link" 2>"$work/err" || s=$?
+  check "as root, --output onto another user's link $link in a sticky folder: exit 2 naming the path, nothing followed" \
+    test "$s" -eq 2 -a "$(grep -c "cannot write $sticky/$link" "$work/err")" -eq 1 -a -L "$sticky/$link" -a \
+    "$(cat "$work/victim")" = precious
+done
+check "the device the link named is still a device" test -c "$work/victim-device"
+ln -s "$work/victim" "$sticky/root.csv"
+s=0; "$bin/caseband" --table "$t" --output "$sticky/root.csv" 2>"$work/err" || s=$?
+check "as root, --output through root's own link in the sticky folder: written through it" \
+  test "$s" -eq 0 -a -L "$sticky/root.csv" -a "$(head -1 "$work/victim")" = "$header"
+printf 'kept\n' >"$work/readonly.csv"; chmod 0444 "$work/readonly.csv"
+s=0; "$bin/caseband" --table "$t" --output "$work/readonly.csv" 2>"$work/err" || s=$?
+check "as root, --output onto a 0444 file: exit 2, 'Permission denied', the file kept" \
+  test "$s" -eq 2 -a "$(grep -c 'readonly.csv: Permission denied' "$work/err")" -eq 1 -a "$(cat "$work/readonly.csv")" = kept
+s=0; "$bin/caseband" --table "$t" --output "" >"$work/out" 2>"$work/err" || s=$?
+check "--output \"\": exit 2, nothing written" test "$s" -eq 2 -a ! -s "$work/out" -a -s "$work/err"
+cp "$t" "$work/input.csv"
+s=0; "$bin/caseband" --table "$work/input.csv" --output "$work/input.csv" 2>"$work/err" || s=$?
+kept=no; cmp -s "$t" "$work/input.csv" && kept=yes
+check "--output naming the input table: exit 2, the input kept" \
+  test "$s" -eq 2 -a "$(grep -c 'is the table being read' "$work/err")" -eq 1 -a "$kept" = yes
+long="$work/$(printf 'n%.0s' $(seq 1 240)).csv"
+s=0; "$bin/caseband" --table "$t" --output "$long" 2>"$work/err" || s=$?
+check "a legal 244-byte output name: written (exit 0)" test "$s" -eq 0 -a "$(cat "$long" 2>/dev/null | wc -l)" -eq 3
+s=0; "$bin/caseband" --table "$t" >&- 2>"$work/err" || s=$?
+check "a closed standard output: exit 2, 'it was closed', never 'Invalid argument'" \
+  test "$s" -eq 2 -a "$(grep -c 'cannot write standard output: it was closed' "$work/err")" -eq 1 -a \
+  "$(grep -c 'Invalid argument' "$work/err")" -eq 0
+
+# ---- 10. what the table says of itself ------------------------------------------------------
+printf 'label,mean,sd,n,score\na,100,5,15,20,70\nb,100,15,20,70\n' >"$work/extra.csv"
+s=0; "$bin/caseband" --table "$work/extra.csv" >"$work/extra.out" 2>/dev/null || s=$?
+check "a row with more cells than the header (an unquoted decimal comma): refused, exit 1, the next row computed" \
+  test "$s" -eq 1 -a "$(sed -n 2p "$work/extra.out" | grep -c 'the row has 6 cells, the header 5')" -eq 1 -a \
+  "$(sed -n 3p "$work/extra.out" | grep -c ',$')" -eq 1
+printf 'mean;sd;n;score\n100;15;20;70\n' >"$work/semi.csv"
+printf 'sep=,\nmean,sd,n,score\n100,15,20,70\n' >"$work/sep.csv"
+printf 'mean,sd,n,score\n100,15,20,70\n' | iconv -t UTF-16 >"$work/utf16.csv"
+for c in "semi.csv:separated by semicolons" "sep.csv:the first line is \"sep=,\"" "utf16.csv:UTF-16"; do
+  s=0; "$bin/caseband" --table "$work/${c%%:*}" 2>"$work/err" >/dev/null || s=$?
+  check "${c%%:*}: exit 2, told what was found (${c#*:})" test "$s" -eq 2 -a "$(grep -cF "${c#*:}" "$work/err")" -eq 1
+done
+
+# ---- 11. records near the 1 MiB bound, and a slow input --------------------------------------
+# 1,000 records of 1 MiB less 40 bytes through a pipe: in flight is bounded by bytes.
+big() { python3 -c '
+import sys
+label = b"x" * ((1 << 20) - 40)
+out = sys.stdout.buffer
+out.write(b"label,mean,sd,n,score\n")
+for i in range(int(sys.argv[1])):
+    out.write(label + sys.argv[2].encode() + b"\n")' "$@"; }
+for kind in "computed:,100,15,20,70:0" "refused:,100,0,20,70:1"; do
+  IFS=: read -r name cells want <<<"$kind"
+  s=0; big 1000 "$cells" | /usr/bin/time -f '%M' -o "$work/big.time" "$bin/caseband" --table - 2>/dev/null |
+    wc -l >"$work/big.lines" || true
+  kib=$(tail -1 "$work/big.time")
+  echo "hostile: 1,000 $name records of 1 MiB: peak $kib KiB"
+  check "1,000 $name records of 1 MiB: below 100 MB, every row written" \
+    test "$kib" -lt 102400 -a "$(cat "$work/big.lines")" -eq 1001
+done
+# The rows of a slow input reach a pipe and a terminal while the input still waits: the
+# second row is sent only once the first was seen.
+for where in pipe terminal; do
+  rm -f "$work/go" "$work/seen"
+  feeder="(echo label,mean,sd,n,score; echo first,100,15,20,70; while [ ! -e '$work/go' ]; do sleep 0.05; done; echo second,100,15,20,70)"
+  start=$(date +%s%N)
+  if [ "$where" = pipe ]; then
+    sh -c "$feeder | '$bin/caseband' --table - | cat >'$work/seen'" &
+  else
+    script -q -e -f -c "$feeder | '$bin/caseband' --table -" "$work/seen" >/dev/null &
+  fi
+  runner=$!; pids+=("$runner")
+  for _ in $(seq 1 600); do grep -q '^first,' "$work/seen" 2>/dev/null && break; sleep 0.05; done
+  delay_ms=$((($(date +%s%N) - start) / 1000000))
+  first=$(grep -c '^first,' "$work/seen" || true)
+  second=$(grep -c '^second,' "$work/seen" || true)
+  touch "$work/go"
+  wait "$runner" || true
+  echo "hostile: slow input on a $where: the first row after $delay_ms ms"
+  check "slow input on a $where: the first row written while the input waits, the second after it" \
+    test "$first" -eq 1 -a "$second" -eq 0 -a "$(grep -c '^second,' "$work/seen")" -eq 1
 done
 
 if [ "$failures" -ne 0 ]; then

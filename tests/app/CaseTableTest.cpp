@@ -2,6 +2,9 @@
 // checks of each row worded by column and rule, the table with every kind of row at full
 // precision, the same output on any number of threads, one case. No Qt.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -124,8 +127,86 @@ INSTANTIATE_TEST_SUITE_P(
                     BadTable{"missing_two", "label,sd,n\n", "mean, score"},
                     BadTable{"no_header_names", "100,15,20,70\n", "mean, sd, n, score"},
                     BadTable{"column_twice", "mean,sd,n,score,SD\n", "\"sd\" appears twice"},
-                    BadTable{"unterminated_quote", "mean,sd,n,score\n\"1,2,3,4\n", "never closed"}),
+                    BadTable{"unterminated_quote", "mean,sd,n,score\n\"1,2,3,4\n", "never closed"},
+                    // Not a comma-separated UTF-8 header at all: told what was found.
+                    BadTable{"semicolons", "mean;sd;n;score\n100;15;20;70\n",
+                             "the header row is separated by semicolons (\"mean;sd;n;score\"), not commas"},
+                    BadTable{"tabs", "mean\tsd\tn\tscore\n", "separated by tabs, not commas"},
+                    BadTable{"sep_line", "sep=,\nmean,sd,n,score\n100,15,20,70\n",
+                             "the first line is \"sep=,\", a spreadsheet's note of the separator"},
+                    BadTable{"sep_semicolon", "SEP=;\nmean;sd;n;score\n", "the first line is \"SEP=;\""},
+                    BadTable{"utf16", std::string("\xFF\xFEm\0e\0a\0n\0,\0s\0d\0\n\0", 18), "UTF-16"}),
     [](const testing::TestParamInfo<BadTable>& row) { return std::string(row.param.name); });
+
+// A row of more cells than its header no longer has its cells under their names (an
+// unquoted decimal comma shifts every cell after it): refused, saying so, never computed
+// on its first cells; a row of fewer cells is read with the missing ones empty.
+TEST(ReadCaseTable, ARowWiderThanItsHeaderIsRefused)
+{
+    std::setlocale(LC_ALL, "C");
+    const std::string text = "label,mean,sd,n,score\na,100,5,15,20,70\nb,100,15,20,70,\nc,100,15,20,70\n";
+    const CaseTableInput in = ReadCaseTable(Single, text);
+    ASSERT_EQ(in.rows.size(), 3U);
+    EXPECT_EQ(in.rows[0].refusal, "the row has 6 cells, the header 5 (a comma in a number or a text that is not quoted?)");
+    EXPECT_EQ(in.rows[1].refusal, "the row has 6 cells, the header 5 (a comma in a number or a text that is not quoted?)");
+    EXPECT_EQ(in.rows[2].refusal, "");
+    EXPECT_EQ(RunCaseRow(Single, in.rows[0]).error, in.rows[0].refusal);
+    EXPECT_TRUE(RunCaseRow(Single, in.rows[2]).Computed());
+    for (const unsigned threads : {1U, 3U}) {
+        const TableRun run = RunCaseTable(Single, text, threads);
+        ASSERT_TRUE(run.read);
+        EXPECT_TRUE(run.anyRefused);
+        const std::vector<std::string> lines = SplitAt(run.csv, '\n');
+        ASSERT_EQ(lines.size(), 5U);
+        EXPECT_EQ(lines[1], "a,100,5,15,20,,,,,,,,,,\"the row has 6 cells, the header 5 (a comma in a number or a text "
+                            "that is not quoted?)\"");
+        EXPECT_TRUE(lines[3].ends_with(",")) << lines[3];  // computed: error empty
+    }
+}
+
+// A slow input: the rows read so far are written, and the writer told to send them (the
+// progress), while the input still waits; the input goes on only once the first row was
+// seen. Without that the run would wait for the input and the input for the run: the
+// source gives up after 10 s and the test fails.
+TEST(StreamCaseTable, RowsOfASlowInputAreWrittenWhileItWaits)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool firstSent = false;  // the first row was written and the writer told to send it
+    bool sawFirstInTime = false;
+    std::string written;
+    int call = 0;
+    CsvReader reader([&](char* buffer, std::size_t) -> long {
+        std::string piece;
+        if (call == 0) {
+            piece = "label,mean,sd,n,score\nfirst,100,15,20,70\n";
+        } else if (call == 1) {
+            std::unique_lock lock(mutex);
+            sawFirstInTime = changed.wait_for(lock, std::chrono::seconds(10), [&] { return firstSent; });
+            piece = "second,100,15,20,70\n";
+        }
+        ++call;
+        std::memcpy(buffer, piece.data(), piece.size());
+        return static_cast<long>(piece.size());
+    });
+    const TableStream run = StreamCaseTable(
+        Single, reader,
+        [&](std::string_view s) {
+            const std::lock_guard lock(mutex);
+            written += s;
+            return true;
+        },
+        4,
+        [&](std::size_t done, std::size_t) {
+            const std::lock_guard lock(mutex);
+            if (done >= 1 && written.find("\nfirst,") != std::string::npos)
+                firstSent = true;
+            changed.notify_all();
+        });
+    EXPECT_TRUE(sawFirstInTime);
+    EXPECT_EQ(run.rows, 2U);
+    EXPECT_NE(written.find("\nsecond,"), std::string::npos);
+}
 
 // ---- the rows' checks ----
 
@@ -314,9 +395,10 @@ TEST(StreamCaseTable, SameTableAsTheWholeTextInAnyPiecesOnAnyThreads)
 
 TEST(StreamCaseTable, AWriterThatStopsEndsTheRun)
 {
-    // 10,000 rows; the output goes after the header and two rows, as a pipe closed by head.
+    // Twice the bytes the run holds in flight; the output goes after the header and two rows,
+    // as a pipe closed by head.
     std::string table = "mean,sd,n,score\n";
-    for (int i = 0; i < 10000; ++i)
+    while (table.size() < 2 * TableBytesInFlight)
         table += "100,15,20,70\n";
     CsvReader reader = PieceReader(table, 4096);
     int pieces = 0;

@@ -271,8 +271,9 @@ TEST(TemporaryNames, OnlyThePatternOfThisWriterForThisTarget)
     for (const TemporaryName& c : cases) {
         long pid = 0;
         EXPECT_EQ(IsTemporaryNameOf(c.name, "caseband.txt", pid), c.ours) << c.name;
-        if (c.ours)
+        if (c.ours) {
             EXPECT_EQ(pid, c.pid) << c.name;
+        }
     }
 }
 
@@ -326,4 +327,104 @@ TEST_F(AtomicFileTest, LeftoverPrintFoldersOfEndedProcessesAreRemoved)
     // A folder that holds anything else stays, with that file; only the job file went.
     EXPECT_TRUE(fs::exists(withMore + "/notes.txt"));
     EXPECT_FALSE(fs::exists(withMore + "/" + std::string(PrintJobFileName)));
+}
+
+TEST_F(AtomicFileTest, ALongLegalNameHasATemporaryNameBesideIt)
+{
+    // A name of 255 bytes and one of 244: the temporary name is cut to fit, the write
+    // succeeds, nothing is left behind, and a killed write's leftover of that name is still
+    // known as one.
+    for (const std::size_t length : {244UL, 255UL}) {
+        const std::string name = std::string(length - 4, 'n') + ".csv";
+        const std::string path = Path(name);
+        ASSERT_EQ(ReplaceFileWhole(path, "table"), 0) << length;
+        EXPECT_EQ(Read(path), "table");
+        ASSERT_EQ(ReplaceFileWhole(path, "again"), 0) << length;
+        EXPECT_EQ(Read(path), "again");
+        EXPECT_EQ(EntryCount(), 1U);
+        fs::remove(path);
+    }
+    const std::string target = std::string(251, 'n') + ".csv";
+    const std::string ended = std::to_string(EndedPid());
+    std::string leftover(1, '.');
+    leftover += target.substr(0, 255 - 1 - (1 + ended.size() + 1 + 8 + 4));
+    leftover += "." + ended + "-0123abcd.tmp";
+    ASSERT_EQ(leftover.size(), 255U);
+    long pid = 0;
+    EXPECT_TRUE(IsTemporaryNameOf(leftover, target, pid));
+    EXPECT_EQ(std::to_string(pid), ended);
+    // Two long names alike in their first 230 bytes share their cut: a dead write's leftover
+    // of either is removed by the next write of either, which loses nothing.
+    EXPECT_TRUE(IsTemporaryNameOf(leftover, target + "x", pid));
+    EXPECT_FALSE(IsTemporaryNameOf(leftover, "x" + target, pid));
+    ASSERT_EQ(ReplaceFileWhole(Path(leftover), "partial"), 0);
+    ASSERT_EQ(ReplaceFileWhole(Path(target), "table"), 0);
+    EXPECT_FALSE(fs::exists(Path(leftover)));
+}
+
+TEST_F(AtomicFileTest, AReadOnlyFileIsRefusedWhoeverWrites)
+{
+    // The default: root too is refused a file marked 0444; the file and folder stay as they were.
+    const std::string readOnly = Path("readonly.csv");
+    ASSERT_EQ(ReplaceFileWhole(readOnly, "kept"), 0);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    EXPECT_EQ(ReplaceFileWhole(readOnly, "lost"), EACCES);
+    ReplaceOptions through;
+    through.throughLink = true;
+    fs::create_symlink(readOnly, Path("link.csv"));
+    EXPECT_EQ(ReplaceFileWhole(Path("link.csv"), "lost", through), EACCES);
+    EXPECT_EQ(Read(readOnly), "kept");
+    EXPECT_EQ(EntryCount(), 2U);
+}
+
+// Links in a sticky folder anyone may write to (as /tmp is): another user's link is never
+// followed, neither to a file nor to a device, whether the write goes through the link or
+// replaces it; the user's own link and the folder owner's are, as the kernel's rule says.
+TEST_F(AtomicFileTest, AnotherUsersLinkInASharedStickyFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link another owner";
+    const std::string shared = Path("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string victim = Path("victim.txt");
+    ASSERT_EQ(ReplaceFileWhole(victim, "precious"), 0);
+    const uid_t other = 4242;
+    ReplaceOptions through;
+    through.throughLink = true;
+    const auto plant = [&](const std::string& name, const std::string& to, uid_t owner) {
+        const std::string link = shared + "/" + name;
+        fs::create_symlink(to, link);
+        EXPECT_EQ(::lchown(link.c_str(), owner, owner), 0);
+        return link;
+    };
+    // Another user's link, to a file and to a device; and a chain through the user's own
+    // link to another user's.
+    const std::string toFile = plant("out.csv", victim, other);
+    const std::string toDevice = plant("dev.csv", "/dev/null", other);
+    const std::string foreignHop = plant("hop", victim, other);
+    const std::string chain = plant("chain.csv", foreignHop, 0);
+    for (const std::string& link : {toFile, toDevice, chain}) {
+        EXPECT_EQ(ReplaceFileWhole(link, "redirected", through), EACCES) << link;
+        EXPECT_EQ(ReplaceFileWhole(link, "redirected"), EACCES) << link;
+        EXPECT_TRUE(S_ISLNK(Mode(link))) << link;
+    }
+    EXPECT_EQ(Read(victim), "precious");
+    EXPECT_TRUE(S_ISCHR(Mode("/dev/null")));
+
+    // The user's own link, and a link of the folder's owner, are followed.
+    const std::string own = plant("own.csv", victim, 0);
+    ASSERT_EQ(ReplaceFileWhole(own, "mine", through), 0);
+    EXPECT_EQ(Read(victim), "mine");
+    ASSERT_EQ(::chown(shared.c_str(), other, other), 0);
+    ASSERT_EQ(ReplaceFileWhole(toFile, "the folder owner's link", through), 0);
+    EXPECT_EQ(Read(victim), "the folder owner's link");
+
+    // Outside a sticky folder anyone may write to, any link is followed.
+    ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
+    const std::string plain = Path("plain.csv");
+    fs::create_symlink(victim, plain);
+    ASSERT_EQ(::lchown(plain.c_str(), other, other), 0);
+    ASSERT_EQ(ReplaceFileWhole(plain, "not shared", through), 0);
+    EXPECT_EQ(Read(victim), "not shared");
 }

@@ -143,6 +143,141 @@ TEST(CsvReader, ReadErrorIsReported)
     EXPECT_EQ(reader.Error(), std::string("cannot read: ") + std::strerror(EIO));
 }
 
+// ---- blocks of whole records ----
+
+// The records of `text` read block by block (at most `maxRecords` records a block, in pieces
+// of `piece` bytes), each block parsed by a reader of its own from the block's first line;
+// the error of whichever reader stopped first.
+struct BlockReading {
+    Records records;
+    std::string error;
+    std::vector<std::size_t> blockRecords;  // records a block, as the blocks say
+};
+
+BlockReading ReadByBlocks(const std::string& text, std::size_t piece, std::size_t maxRecords, CsvLimits limits)
+{
+    BlockReading out;
+    CsvReader reader(Pieces(text, piece), limits);
+    // The first record (a header) read whole, as a table's reader does.
+    std::vector<std::string> record;
+    if (!reader.Next(record)) {
+        out.error = reader.Error();
+        return out;
+    }
+    out.records.push_back(record);
+    CsvBlock block;
+    while (reader.NextBlock(block, maxRecords, 64 * 1024)) {
+        out.blockRecords.push_back(block.records);
+        CsvLimits own = limits;
+        own.firstLine = block.firstLine;
+        CsvReader parser(TextSource(block.bytes), own);
+        std::size_t found = 0;
+        while (parser.Next(record)) {
+            out.records.push_back(record);
+            ++found;
+        }
+        if (!parser.Error().empty()) {
+            out.error = parser.Error();
+            return out;
+        }
+        EXPECT_EQ(found, block.records) << "a block's count of its records";
+    }
+    out.error = reader.Error();
+    return out;
+}
+
+TEST(CsvReader, BlocksHoldTheSameRecordsAsTheWholeText)
+{
+    // Every boundary the grammar looks across, at every block size and in pieces of any size.
+    const std::string texts[] = {
+        "h\r\n1,2\r\n\r\n3,4\r\n",
+        "a,b\r1,2\r\r\n3,4",
+        "a\n\"say \"\"hi\"\"\",\"x\"\"\"\n\"one\r\ntwo\",2\n\"\"\"\",\"a\nb\"x\"c\n",
+        "label\n\xC3\xA9t\xC3\xA9\n\xE2\x82\xAC,\xF0\x9F\x98\x80\n\n\n",
+        "h\n\"\"x\",y\n,\n\"\"\n",
+    };
+    for (const std::string& text : texts) {
+        CsvReader whole(Pieces(text, text.size() + 1));
+        const Records expected = ReadAll(whole);
+        for (const std::size_t piece : {1UL, 3UL, 4096UL}) {
+            for (const std::size_t maxRecords : {1UL, 2UL, 100UL}) {
+                const BlockReading read = ReadByBlocks(text, piece, maxRecords, {});
+                EXPECT_EQ(read.records, expected) << "pieces of " << piece << ", blocks of " << maxRecords << ": " << text;
+                EXPECT_EQ(read.error, "");
+                for (const std::size_t n : read.blockRecords)
+                    EXPECT_LE(n, maxRecords);
+            }
+        }
+    }
+}
+
+TEST(CsvReader, BlocksEndWithTheWholeTextsErrorsNamingTheSameLines)
+{
+    CsvLimits limits;
+    limits.maxRecordBytes = 16;
+    limits.textOnly = true;
+    const std::pair<std::string, const char*> cases[] = {
+        {"h\n1\n\n\"a\nb\"\n1234567890123456\n", "line 6 is longer than 16 bytes"},
+        {std::string("h\n1\n\n2\nc\0d\n", 11), "line 5 holds a NUL byte: the input is not text"},
+        {"h\n1\n\"x\ny\"\n\xE9t\xE9\n", "line 5 is not UTF-8 text"},
+        {"h\n1\n\n\"open\n", "a quoted field opened on line 4 is never closed"},
+    };
+    for (const auto& [text, message] : cases) {
+        CsvReader whole(Pieces(text, 4096), limits);
+        const Records expected = ReadAll(whole);
+        ASSERT_EQ(whole.Error(), message);
+        for (const std::size_t maxRecords : {1UL, 2UL, 100UL}) {
+            const BlockReading read = ReadByBlocks(text, 2, maxRecords, limits);
+            EXPECT_EQ(read.error, message) << "blocks of " << maxRecords;
+            EXPECT_EQ(read.records, expected) << "blocks of " << maxRecords;
+        }
+    }
+}
+
+TEST(CsvReader, ABlockEndsWhereTheSourceHasNothingMoreAtHand)
+{
+    // A source that hands out one line a call, as a terminal or a slow pipe does: each
+    // block ends there and says so, however many records it might have held.
+    const std::vector<std::string> lines = {"h\n", "1,2\n", "3,4\n5,6\n"};
+    std::size_t call = 0;
+    CsvReader reader([&](char* buffer, std::size_t) -> long {
+        if (call >= lines.size())
+            return 0;
+        const std::string& line = lines[call++];
+        std::memcpy(buffer, line.data(), line.size());
+        return static_cast<long>(line.size());
+    });
+    std::vector<std::string> header;
+    ASSERT_TRUE(reader.Next(header));
+    CsvBlock block;
+    ASSERT_TRUE(reader.NextBlock(block, 100, 64 * 1024));
+    EXPECT_EQ(block.bytes, "1,2\n");
+    EXPECT_TRUE(block.inputWaits);
+    EXPECT_EQ(block.firstLine, 2U);
+    ASSERT_TRUE(reader.NextBlock(block, 100, 64 * 1024));
+    EXPECT_EQ(block.bytes, "3,4\n5,6\n");
+    EXPECT_EQ(block.records, 2U);
+    EXPECT_EQ(block.firstLine, 3U);
+    EXPECT_FALSE(reader.NextBlock(block, 100, 64 * 1024));
+    EXPECT_EQ(reader.Error(), "");
+}
+
+TEST(CsvReader, Utf16IsToldAsSuch)
+{
+    CsvLimits limits;
+    limits.textOnly = true;
+    for (const std::string& text : {std::string("\xFF\xFEm\0e\0", 6), std::string("\xFE\xFF\0m\0e", 6),
+                                    std::string("m\0e\0a\0", 6)}) {
+        CsvReader reader(Pieces(text, 1), limits);
+        EXPECT_TRUE(ReadAll(reader).empty());
+        EXPECT_EQ(reader.Error(), "the input is UTF-16, not UTF-8 text: save it as UTF-8");
+    }
+    // NUL bytes from the start (/dev/zero) are not text, and not said to be UTF-16.
+    CsvReader zeros(Pieces(std::string(8, '\0'), 3), limits);
+    EXPECT_TRUE(ReadAll(zeros).empty());
+    EXPECT_EQ(zeros.Error(), "line 1 holds a NUL byte: the input is not text");
+}
+
 // ---- text cells a spreadsheet would run ----
 
 TEST(CsvTextField, FormulasWrittenAsQuotedTextNumbersUntouched)
