@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "CovariatesReport.h"
+#include "PowerReport.h"
 #include "Metrics_Papers.h"
 
 namespace {

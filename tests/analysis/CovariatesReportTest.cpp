@@ -11,6 +11,7 @@
 
 #include "CovariateExamples.h"
 #include "CovariatesReport.h"
+#include "PowerReport.h"
 #include "NumberText.h"
 #include "Settings.h"
 
@@ -29,7 +30,7 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-const std::vector<ReportInput::Slot> AgeInputs = {
+const std::vector<ReportSlot> AgeInputs = {
     {"Mean of the controls on the test:", "50"},
     {"Covariate 1, correlation with the test:", "-.5"},
 };

@@ -5,8 +5,9 @@
 // is its 97.5% and 2.5% point give the lower and upper limit as 100 Phi(delta / sqrt(n)).
 #include <cstdint>
 
-#include "SingleCase.h"
 #include "distrib.h"
+
+struct SingleCaseResult;
 
 // The noncentrality delta at which the p-quantile of the non-central t with df degrees of
 // freedom equals c, that is G(c; df, delta) = p: a start from the normal approximation,

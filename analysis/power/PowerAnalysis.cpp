@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "CovariatesReport.h"
+#include "PowerReport.h"
 #include "Power.h"
 
 namespace {
@@ -73,7 +73,7 @@ AnalysisResult Compute(bool atSize, bool forTarget, const AnalysisValues& v)
 std::vector<std::string> Report(const ReportContext& context, const AnalysisResult& result)
 {
     const PowerDetail& d = std::any_cast<const PowerDetail&>(result.detail);
-    const std::vector<ReportInput::Slot>& slots = context.inputs;
+    const std::vector<ReportSlot>& slots = context.inputs;
     if (d.power && d.controls)
         return PowerReportLines(context.memoNotEmpty, slots, *d.power, *d.controls);
     if (d.power)

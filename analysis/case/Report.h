@@ -6,10 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Presentation.h"
 #include "SingleCase.h"
-
-// The line between one report and the next: 36 hyphens.
-inline constexpr std::string_view ReportSeparator = "------------------------------------";
 
 struct ReportInput {
     bool memoNotEmpty = false;             // the viewer already holds at least one line
@@ -17,16 +15,9 @@ struct ReportInput {
     std::vector<std::string> notesLines;   // the notes as the notes box shows them; an empty
                                            // last line (the text ends with a line break) is
                                            // not printed
-    struct Slot {
-        std::string label;                 // the label's caption, e.g. "Individual's test score:"
-        std::string entry;                 // the entry text as it stands
-    };
+    using Slot = ReportSlot;
     std::vector<Slot> inputs;              // the shown input slots, in slot order
     SingleCaseResult result;
 };
 
 std::vector<std::string> BuildReportLines(const ReportInput& in);
-
-// " " + the label's name (its trimmed text before the last colon) + "= " + the entry,
-// the entry unchanged.
-std::string FormatInputLine(std::string_view label, std::string_view entry);

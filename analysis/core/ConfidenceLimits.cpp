@@ -31,6 +31,8 @@
 // where the percentage there is already 0 or 100 as a double, that end is returned.
 #include "ConfidenceLimits.h"
 
+#include "SingleCase.h"
+
 #include <cmath>
 #include <limits>
 #include <numbers>

@@ -20,7 +20,7 @@
 
 #include "EntryRules.h"
 #include "JsonText.h"
-#include "Report.h"
+#include "Presentation.h"
 
 struct AnalysisInput {
     std::string_view name;   // "sd": the command line's option, the table's column
@@ -51,7 +51,7 @@ struct ReportContext {
     bool memoNotEmpty = false;            // the viewer already holds at least one line
     std::string notesLabel;               // "User's Notes:"
     std::vector<std::string> notesLines;  // the notes, one string per line
-    using Input = ReportInput::Slot;      // the caption the input is shown with, its entry text
+    using Input = ReportSlot;             // the caption the input is shown with, its entry text
     std::vector<Input> inputs;            // in input order
 };
 

@@ -7,29 +7,7 @@ namespace {
 
 constexpr std::string_view NotesIndent = "               ";  // width of " User's Notes: "
 
-bool IsBlankOrControl(char ch)
-{
-    return static_cast<unsigned char>(ch) <= ' ' || ch == '\x7f';
-}
-
 }  // namespace
-
-std::string FormatInputLine(std::string_view label, std::string_view entry)
-{
-    while (!label.empty() && IsBlankOrControl(label.front()))
-        label.remove_prefix(1);
-    while (!label.empty() && IsBlankOrControl(label.back()))
-        label.remove_suffix(1);
-    // A label without a colon is used whole.
-    const auto colon = label.rfind(':');
-    const std::string_view name = colon == std::string_view::npos ? label : label.substr(0, colon);
-
-    std::string line = " ";
-    line += name;
-    line += "= ";
-    line += entry;
-    return line;
-}
 
 std::vector<std::string> BuildReportLines(const ReportInput& in)
 {

@@ -1,14 +1,5 @@
 #include "Analysis.h"
 
-#include <array>
-
-#include "SingleCaseAnalysis.h"
-
-std::span<const Analysis* const> Analyses()
-{
-    static const std::array<const Analysis*, 1> all = {&SingleCaseAnalysis()};
-    return all;
-}
 
 std::variant<AnalysisValues, Refusal> CheckEntries(const Analysis& analysis, std::span<const std::string> entries)
 {
