@@ -4,10 +4,24 @@
 #include <array>
 
 #include "Analysis.h"
+#include "CovariateAnalysis.h"
+#include "PowerAnalysis.h"
 #include "SingleCaseAnalysis.h"
 
 std::span<const Analysis* const> Analyses()
 {
-    static const std::array<const Analysis*, 1> all = {&SingleCaseAnalysis()};
+    static const std::array<const Analysis*, 3> all = {
+        &SingleCaseAnalysis(),
+        &CovariatesDescription(),
+        &PowerAnalysis(),
+    };
     return all;
+}
+
+const Analysis* FindAnalysis(std::string_view name)
+{
+    for (const Analysis* analysis : Analyses())
+        if (analysis->name == name)
+            return analysis;
+    return nullptr;
 }

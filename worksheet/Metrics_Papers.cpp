@@ -52,6 +52,7 @@ std::string_view RuleMessage(EntryRule rule)
     case EntryRule::Positive:
         return InputMessages::PositiveSD;
     case EntryRule::WholeAboveOne:
+    case EntryRule::SampleSize:
         return InputMessages::SampleSizeRule;
     case EntryRule::Correlation:
         return InputMessages::CorrelationRule;

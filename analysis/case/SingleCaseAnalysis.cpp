@@ -1,7 +1,6 @@
 #include "SingleCaseAnalysis.h"
 
 #include <cmath>
-#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -22,22 +21,16 @@ struct SingleCaseDetail {
     ReportOptions report;
 };
 
-double Setting(const AnalysisOptions& settings, std::string_view name, double fallback)
-{
-    const auto it = settings.find(name);
-    return it == settings.end() ? fallback : it->second;
-}
-
 AnalysisResult Compute(const AnalysisValues& v, const AnalysisOptions& settings)
 {
-    const ReportOptions options = SingleCaseReportOptions(settings);
-    const double threads = Setting(settings, ThreadsOption, 0);
-    Checked<CaseAnalysis> checked = AnalyseCase(v.at(0), v.at(1), v.at(2), v.at(3), options.analysis,
-                                                WholeIn(threads, 0, 1024) ? static_cast<unsigned>(threads) : 1U);
+    const ReportOptions& options = settings.report;
+    const double mean = v.at(0).value(), sd = v.at(1).value(), n = v.at(2).value(), score = v.at(3).value();
+    Checked<CaseAnalysis> checked = AnalyseCase(mean, sd, n, score, options.analysis, settings.threads);
     if (!checked.ok()) {
-        // The test's own refusals (a sample size beyond 32 bits, numbers too large for a
-        // finite t) keep the words they have always had: it throws them here.
-        AnalyseSingleCase(v.at(0), v.at(1), v.at(2), v.at(3));
+        // The test's own refusals (numbers too large for a finite t; a sample size beyond
+        // 32 bits, which the rules refuse before any computation) keep the words they
+        // have always had: it throws them here.
+        AnalyseSingleCase(mean, sd, n, score);
         throw std::domain_error(checked.refusal);
     }
     const CaseAnalysis& a = *checked.value;
@@ -77,59 +70,25 @@ JsonValue::Object Json(const AnalysisResult& result)
 
 JsonValue::Object RefusedJson(const AnalysisOptions& settings)
 {
-    return RefusedCaseJson(SingleCaseReportOptions(settings).analysis);
+    return RefusedCaseJson(settings.report.analysis);
 }
+
+constexpr std::array<OptionName, 7> Options = {OptionName::Level,  OptionName::Interval,        OptionName::Method,
+                                               OptionName::Draws,  OptionName::Seed,            OptionName::EffectSizeLines,
+                                               OptionName::Sentence};
 
 }  // namespace
 
 AnalysisOptions SingleCaseSettings(const ReportOptions& options)
 {
-    const CaseOptions& o = options.analysis;
-    return {
-        {std::string(SingleCaseOption::Level), o.levelPercent},
-        {std::string(SingleCaseOption::Interval), static_cast<double>(static_cast<int>(o.interval))},
-        {std::string(SingleCaseOption::Method), static_cast<double>(static_cast<int>(o.method))},
-        {std::string(SingleCaseOption::Draws), static_cast<double>(o.draws)},
-        {std::string(SingleCaseOption::Seed), static_cast<double>(o.seed)},
-        {std::string(SingleCaseOption::EffectSizeLines), options.showEffectSize ? 1.0 : 0.0},
-        {std::string(SingleCaseOption::Sentence), options.showSentence ? 1.0 : 0.0},
-    };
+    AnalysisOptions settings;
+    settings.report = options;
+    return settings;
 }
 
 ReportOptions SingleCaseReportOptions(const AnalysisOptions& settings)
 {
-    ReportOptions options;
-    CaseOptions& o = options.analysis;
-    o.levelPercent = Setting(settings, SingleCaseOption::Level, CaseOptions::DefaultLevelPercent);
-
-    const double interval = Setting(settings, SingleCaseOption::Interval, 0);
-    if (interval == 0)
-        o.interval = IntervalKind::TwoSided;
-    else if (interval == 1)
-        o.interval = IntervalKind::Lower;
-    else if (interval == 2)
-        o.interval = IntervalKind::Upper;
-    else
-        throw std::domain_error("The interval must be two-sided, lower or upper.");
-
-    const double method = Setting(settings, SingleCaseOption::Method, 0);
-    if (method != 0 && method != 1)
-        throw std::domain_error("The method must be classical or bayes.");
-    o.method = method == 1 ? EstimateMethod::Bayes : EstimateMethod::Classical;
-
-    // 2^63 and 2^32 are exact doubles; a whole number below them converts exactly.
-    const double draws = Setting(settings, SingleCaseOption::Draws, static_cast<double>(CaseOptions::DefaultDraws));
-    if (!WholeIn(draws, -9223372036854775808.0, 9223372036854775807.0) || draws == 9223372036854775808.0)
-        throw std::domain_error("The number of draws must be a whole number.");
-    o.draws = static_cast<int64_t>(draws);
-    const double seed = Setting(settings, SingleCaseOption::Seed, CaseOptions::DefaultSeed);
-    if (!WholeIn(seed, 0, 4294967295.0))
-        throw std::domain_error("The seed must be a whole number from 0 to 4294967295.");
-    o.seed = static_cast<uint32_t>(seed);
-
-    options.showEffectSize = Setting(settings, SingleCaseOption::EffectSizeLines, 0) != 0;
-    options.showSentence = Setting(settings, SingleCaseOption::Sentence, 0) != 0;
-    return options;
+    return settings.report;
 }
 
 SingleCaseResult AnalyseWithLimits(double mean, double sd, double sampleSizeValue, double score,
@@ -145,7 +104,22 @@ SingleCaseResult AnalyseWithLimits(double mean, double sd, double sampleSizeValu
 
 const Analysis& SingleCaseAnalysis()
 {
-    static const Analysis analysis{"single case", SingleCaseInputs, SingleCaseFields, Compute, Report, Json,
-                                   RefusedJson};
+    static const Analysis analysis = [] {
+        Analysis a;
+        a.name = "case";
+        a.caption = "&Single case against a control sample";
+        a.title = "Single case against a control sample";
+        a.summary = "one individual's score against a control or normative sample (the default)";
+        a.inputs = SingleCaseInputs;
+        a.takesNotes = true;
+        a.options = Options;
+        a.fields = SingleCaseFields;
+        a.jsonKeys = SingleCaseJsonKeys;
+        a.compute = Compute;
+        a.report = Report;
+        a.json = Json;
+        a.refusedJson = RefusedJson;
+        return a;
+    }();
     return analysis;
 }

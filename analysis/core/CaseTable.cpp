@@ -107,8 +107,16 @@ OneCaseOutcome RunOneCase(const Analysis& analysis, std::span<const std::string>
     context.notesLabel = std::string(NotesLabel);
     if (notes)
         context.notesLines = NotesFromText(*notes);
-    for (std::size_t i = 0; i < analysis.inputs.size(); ++i)
-        context.inputs.push_back({std::string(analysis.inputs[i].label), i < entries.size() ? entries[i] : std::string()});
+    for (std::size_t i = 0; i < analysis.inputs.size(); ++i) {
+        // An input left out is not listed; one that took its default shows the default.
+        const AnalysisInput& input = analysis.inputs[i];
+        std::string entry = i < entries.size() ? entries[i] : std::string();
+        if (entry.empty())
+            entry = std::string(input.defaultText);
+        if (entry.empty() && input.optional)
+            continue;
+        context.inputs.push_back({std::string(input.label), std::move(entry)});
+    }
     out.reportLines = analysis.report(context, out.result);
     return out;
 }
@@ -126,7 +134,11 @@ TableHeaderColumns FindTableColumns(const Analysis& analysis, const std::vector<
     std::vector<std::string_view> inputNames;
     for (const AnalysisInput& input : analysis.inputs)
         inputNames.push_back(input.name);
-    const std::string needs = JoinWithAnd(inputNames);
+    std::vector<std::string_view> needed;
+    for (const AnalysisInput& input : analysis.inputs)
+        if (!input.optional && input.defaultText.empty())
+            needed.push_back(input.name);
+    const std::string needs = JoinWithAnd(needed);
 
     // Column of each name (-1: absent): label first, then the inputs. label is optional.
     std::vector<std::string_view> names{"label"};
@@ -145,11 +157,17 @@ TableHeaderColumns FindTableColumns(const Analysis& analysis, const std::vector<
         }
     }
     std::string missing;
-    for (std::size_t k = 1; k < names.size(); ++k)
-        if (found.column[k] < 0)
+    std::vector<std::string_view> optional{"label"};
+    for (std::size_t k = 1; k < names.size(); ++k) {
+        const AnalysisInput& input = analysis.inputs[k - 1];
+        if (input.optional || !input.defaultText.empty())
+            optional.push_back(input.name);
+        else if (found.column[k] < 0)
             missing += (missing.empty() ? "" : ", ") + std::string(names[k]);
+    }
+    const std::string optionalText = JoinWithAnd(optional) + (optional.size() == 1 ? " is optional" : " are optional");
     if (!missing.empty())
-        found.error = "the header row lacks the column(s) " + missing + " (it needs " + needs + "; label is optional)";
+        found.error = "the header row lacks the column(s) " + missing + " (it needs " + needs + "; " + optionalText + ")";
     return found;
 }
 
@@ -206,7 +224,7 @@ CaseOutcome RunCaseRow(const Analysis& analysis, const CaseRow& row, const Analy
     }
     out.values = std::move(std::get<AnalysisValues>(checked));
     AnalysisOptions oneThread = options;
-    oneThread.insert_or_assign(std::string(ThreadsOption), 1.0);
+    oneThread.threads = 1;
     if (const auto error = Compute(analysis, out.values, oneThread, out.result))
         out.error = *error;
     return out;
@@ -223,9 +241,10 @@ std::string TableLine(const Analysis& analysis, const CaseRow& row, const CaseOu
     // written so that a spreadsheet never runs them as formulas; numbers as they are.
     std::string line = CsvTextField(row.label);
     if (outcome.Computed()) {
-        for (const double x : outcome.values) {
+        for (const std::optional<double>& x : outcome.values) {
             line += ',';
-            line += RoundTripNumber(x);
+            if (x)
+                line += RoundTripNumber(*x);
         }
         for (const std::optional<double>& x : outcome.result.fields) {
             line += ',';
@@ -253,7 +272,7 @@ JsonValue::Object TableJsonObject(const Analysis& analysis, const CaseRow& row, 
     JsonValue::Object object{{"label", row.label}};
     for (std::size_t i = 0; i < analysis.inputs.size(); ++i) {
         if (outcome.Computed())
-            object.emplace_back(std::string(analysis.inputs[i].name), outcome.values.at(i));
+            object.emplace_back(std::string(analysis.inputs[i].name), JsonValue(outcome.values.at(i)));
         else
             object.emplace_back(std::string(analysis.inputs[i].name), i < row.cells.size() ? row.cells[i] : std::string());
     }
@@ -299,15 +318,31 @@ struct OutputGone {};
 
 }  // namespace
 
-TableStream StreamCaseTable(const Analysis& analysis, CsvReader& reader, const TableWriter& write, unsigned threads,
+const Analysis& TableCase(const Analysis& analysis, const std::vector<std::string>& header)
+{
+    if (analysis.group == nullptr || analysis.groupCount != 0 || analysis.group->members.empty())
+        return analysis;
+    const InputGroup& g = *analysis.group;
+    int members = 0;
+    for (int j = 1; j <= g.most; ++j) {
+        const std::string first = std::string(g.name) + "_" + std::to_string(j) + "_" + std::string(g.members.front().name);
+        for (const std::string& cell : header)
+            if (ColumnName(cell) == first)
+                members = j;
+    }
+    return WithMembers(analysis, members);
+}
+
+TableStream StreamCaseTable(const Analysis& description, CsvReader& reader, const TableWriter& write, unsigned threads,
                             const ProgressCallback& progress, const TableSettings& settings)
 {
     TableStream run;
     std::vector<std::string> record;
     if (!reader.Next(record)) {
-        run.error = !reader.Error().empty() ? reader.Error() : EmptyTableError(analysis);
+        run.error = !reader.Error().empty() ? reader.Error() : EmptyTableError(description);
         return run;
     }
+    const Analysis& analysis = TableCase(description, record);
     const TableHeaderColumns found = FindTableColumns(analysis, record);
     if (!found.error.empty()) {
         run.error = found.error;

@@ -60,7 +60,8 @@ struct CaseTableInput {
 };
 
 // The columns a header row names: label (-1 when absent) and then each input, in input
-// order; `error` says what is missing or doubled.
+// order; `error` says what is missing or doubled. An optional input and one with a
+// default may be absent (its cells are then empty).
 struct TableHeaderColumns {
     std::vector<long> column;
     std::string error;
@@ -138,6 +139,11 @@ struct TableStream {
     std::size_t rows = 0;     // rows written
     std::string error;        // why the table could not be read (before or after `rows` rows)
 };
+
+// The case a table's header asks for: for an analysis with a group of inputs, as many
+// members as the header names the first input of (covariate_1_mean, covariate_2_mean, ...);
+// otherwise the analysis itself.
+const Analysis& TableCase(const Analysis& analysis, const std::vector<std::string>& header);
 
 // A table read record by record from `reader`, every row checked and computed under
 // `settings.options` on `threads` threads (0: one per core) with a bounded number of rows

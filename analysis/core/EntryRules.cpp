@@ -52,6 +52,8 @@ bool MeetsRule(EntryRule rule, double x)
         const double w = std::trunc(x);
         return x - w == 0 && w > 1;
     }
+    case EntryRule::SampleSize:
+        return WholeIn(x, 2, 2147483647.0);
     case EntryRule::Correlation:
         return x > -1 && x < 1;
     case EntryRule::Alpha:
@@ -76,6 +78,8 @@ std::string_view RuleText(EntryRule rule)
         return "must be greater than 0";
     case EntryRule::WholeAboveOne:
         return "must be a whole number greater than 1";
+    case EntryRule::SampleSize:
+        return "must be a whole number from 2 to 2147483647";
     case EntryRule::Correlation:
         return "must lie strictly between -1 and 1";
     case EntryRule::Alpha:

@@ -33,6 +33,8 @@ enum class EntryRule {
     AnyNumber,     // every number the parser accepts
     Positive,      // greater than 0
     WholeAboveOne, // a whole number greater than 1
+    SampleSize,    // a whole number from 2 to 2147483647 (a sample size, n - 1 its degrees
+                   // of freedom, both 32-bit)
     Correlation,   // strictly between -1 and 1
     Alpha,         // a significance level: above 0 and at most 0.5
     Probability,   // strictly between 0 and 1

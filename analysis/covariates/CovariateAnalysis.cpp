@@ -1,13 +1,11 @@
 #include "CovariateAnalysis.h"
 
 #include <array>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "CovariatesReport.h"
-#include "SingleCaseAnalysis.h"
 
 namespace {
 
@@ -18,12 +16,27 @@ struct CovariateDetail {
     bool sentence = false;
 };
 
-AnalysisResult Compute(int k, const AnalysisValues& v, const AnalysisOptions& settings)
+// The number of covariates whose inputs `count` values are.
+int CovariatesOf(std::size_t count)
 {
-    if (static_cast<int>(v.size()) != CovariateInputCount(k))
-        throw std::logic_error("The score allowing for covariates was given the wrong number of values.");
-    const ReportOptions options = SingleCaseReportOptions(settings);
-    const CovariateEntries e = CovariateEntriesFromValues(v, k, options.analysis);
+    for (int k = 0; k <= MaxCovariates; ++k)
+        if (static_cast<std::size_t>(CovariateInputCount(k)) == count)
+            return k;
+    throw std::logic_error("The score allowing for covariates was given the wrong number of values.");
+}
+
+// The classical method is the only one offered here: the options' level and interval.
+CaseOptions LimitsOf(const AnalysisOptions& settings)
+{
+    CaseOptions o = settings.report.analysis;
+    o.method = EstimateMethod::Classical;
+    return o;
+}
+
+AnalysisResult Compute(const AnalysisValues& v, const AnalysisOptions& settings)
+{
+    const int k = CovariatesOf(v.size());
+    const CovariateEntries e = CovariateEntriesFromValues(v, k, LimitsOf(settings));
 
     auto outcome = AnalyseWithCovariates(e);
     if (const auto* refusal = std::get_if<AnalysisRefusal>(&outcome))
@@ -34,7 +47,7 @@ AnalysisResult Compute(int k, const AnalysisValues& v, const AnalysisOptions& se
     out.fields = {r.predicted,  r.s_yx,       static_cast<double>(r.df), r.t,         r.one_tailed,
                   r.two_tailed, r.percent_below, r.lower_pct,          r.upper_pct, r.effect_size,
                   r.effect_lower, r.effect_upper};
-    out.detail = CovariateDetail{r, e.score, options.showSentence};
+    out.detail = CovariateDetail{r, e.score, settings.report.showSentence};
     return out;
 }
 
@@ -75,62 +88,67 @@ JsonValue::Object RefusedJson(const AnalysisOptions& settings)
     JsonValue::Object object;
     for (const std::string_view field : CovariateFields)
         object.emplace_back(std::string(field), nullptr);
-    AddOptions(object, SingleCaseReportOptions(settings).analysis);
+    AddOptions(object, LimitsOf(settings));
     object.emplace_back("summary", nullptr);
     return object;
 }
 
-// One description with the storage its names and labels point into.
-struct Description {
-    std::vector<std::string> names;
-    std::vector<std::string> labels;
-    std::vector<AnalysisInput> inputs;
-    Analysis analysis;
+// n above k + 1, and correlations that some set of scores can have.
+std::optional<Refusal> CrossCheck(const Analysis& instance, const AnalysisValues& v)
+{
+    const int k = instance.groupCount;
+    const double n = v.at(2).value();
+    if (!(n > k + 1))
+        return Refusal{"n",
+                       "must be greater than k + 1 = " + std::to_string(k + 1) + " with " + std::to_string(k) +
+                           (k == 1 ? " covariate" : " covariates"),
+                       JsonText(JsonValue(n))};
+    const CovariateEntries e = CovariateEntriesFromValues(v, k, CaseOptions{});
+    if (!CorrelationsPositiveDefinite(e)) {
+        std::string given;
+        for (std::size_t i = CovariateTestInputs; i < v.size(); ++i) {
+            const std::string_view name = instance.inputs[i].name;
+            if (name.ends_with("_r") || name.starts_with("covariate_correlation"))
+                given += (given.empty() ? "" : ", ") + std::string(name) + " " + JsonText(JsonValue(*v[i]));
+        }
+        return Refusal{"correlations",
+                       "must make a positive definite correlation matrix of the covariates and the test: these are "
+                       "not positive definite (no set of scores can have them), or so close to it that the results "
+                       "would carry no reliable digits",
+                       given};
+    }
+    return std::nullopt;
+}
+
+constexpr std::array<AnalysisInput, 4> TestInputs = {{
+    // The window's captions, so that a report reads the same from either.
+    {"mean", "Mean of the control sample on the test:", EntryRule::AnyNumber, {}, false, "txtTestMean"},
+    {"sd", "Standard deviation of the control sample on the test:", EntryRule::Positive, {}, false, "txtTestSd"},
+    {"n", "Sample size of the control sample:", EntryRule::SampleSize, {}, false, "txtSampleSize"},
+    {"score", "Individual's test score:", EntryRule::AnyNumber, {}, false, "txtScore"},
+}};
+
+constexpr std::array<AnalysisInput, InputsPerCovariate> MemberInputs = {{
+    {"mean", "Covariate %1, control mean:", EntryRule::AnyNumber, {}, false, "txtMean", "Control mean"},
+    {"sd", "Covariate %1, control SD:", EntryRule::Positive, {}, false, "txtSd", "Control SD"},
+    {"value", "Covariate %1, individual's value:", EntryRule::AnyNumber, {}, false, "txtValue", "Individual's value"},
+    {"r", "Covariate %1, correlation with the test:", EntryRule::Correlation, {}, false, "txtR",
+     "Correlation with the test"},
+}};
+
+const InputGroup Group{
+    "covariate",
+    "covariates",
+    MaxCovariates,
+    1,
+    MemberInputs,
+    AnalysisInput{"correlation", "Correlation of covariates %1 and %2:", EntryRule::Correlation, {}, false, "txtR"},
+    "MEAN,SD,VALUE,R",
+    "&Number of covariates:",
+    "Covariate %1",
 };
 
-std::unique_ptr<Description> Describe(int k)
-{
-    auto d = std::make_unique<Description>();
-    auto add = [&d](std::string name, std::string label) {
-        d->names.push_back(std::move(name));
-        d->labels.push_back(std::move(label));
-    };
-    // The covariates window's captions, so that a report reads the same from either.
-    add("mean", "Mean of the control sample on the test:");
-    add("sd", "Standard deviation of the control sample on the test:");
-    add("n", "Sample size of the control sample:");
-    add("score", "Individual's test score:");
-    std::vector<EntryRule> rules = {EntryRule::AnyNumber, EntryRule::Positive, EntryRule::WholeAboveOne,
-                                    EntryRule::AnyNumber};
-    for (int j = 1; j <= k; ++j) {
-        const std::string number = std::to_string(j);
-        add("covariate " + number + " mean", "Covariate " + number + ", control mean:");
-        add("covariate " + number + " sd", "Covariate " + number + ", control SD:");
-        add("covariate " + number + " value", "Covariate " + number + ", individual's value:");
-        add("covariate " + number + " r", "Covariate " + number + ", correlation with the test:");
-        rules.insert(rules.end(), {EntryRule::AnyNumber, EntryRule::Positive, EntryRule::AnyNumber,
-                                   EntryRule::Correlation});
-    }
-    for (int i = 1; i <= k; ++i)
-        for (int j = i + 1; j <= k; ++j) {
-            add("covariate-correlation " + std::to_string(i) + "," + std::to_string(j),
-                "Correlation of covariates " + std::to_string(i) + " and " + std::to_string(j) + ":");
-            rules.push_back(EntryRule::Correlation);
-        }
-    // The names and labels are complete: their storage no longer moves.
-    for (std::size_t i = 0; i < d->names.size(); ++i)
-        d->inputs.push_back({d->names[i], d->labels[i], rules[i]});
-    d->analysis = Analysis{
-        "score allowing for covariates",
-        d->inputs,
-        CovariateFields,
-        [k](const AnalysisValues& v, const AnalysisOptions& o) { return Compute(k, v, o); },
-        Report,
-        Json,
-        RefusedJson,
-    };
-    return d;
-}
+constexpr std::array<OptionName, 3> Options = {OptionName::Level, OptionName::Interval, OptionName::Sentence};
 
 }  // namespace
 
@@ -139,40 +157,62 @@ int CovariateInputCount(int k)
     return CovariateTestInputs + InputsPerCovariate * k + k * (k - 1) / 2;
 }
 
-CovariateEntries CovariateEntriesFromValues(const std::vector<double>& values, int k, const CaseOptions& options)
+CovariateEntries CovariateEntriesFromValues(const AnalysisValues& values, int k, const CaseOptions& options)
 {
     if (static_cast<int>(values.size()) != CovariateInputCount(k))
         throw std::logic_error("The score allowing for covariates was given the wrong number of values.");
+    const auto at = [&values](std::size_t i) { return values[i].value(); };
     CovariateEntries e;
-    e.testMean = values[0];
-    e.testSd = values[1];
-    e.sampleSizeValue = values[2];
-    e.score = values[3];
+    e.testMean = at(0);
+    e.testSd = at(1);
+    e.sampleSizeValue = at(2);
+    e.score = at(3);
     std::size_t next = CovariateTestInputs;
     for (int j = 0; j < k; ++j) {
         Covariate c;
-        c.mean = values[next++];
-        c.sd = values[next++];
-        c.value = values[next++];
-        c.rWithTest = values[next++];
+        c.mean = at(next++);
+        c.sd = at(next++);
+        c.value = at(next++);
+        c.rWithTest = at(next++);
         e.covariates.push_back(c);
     }
     for (int i = 1; i <= k; ++i)
         for (int j = i + 1; j <= k; ++j)
-            e.correlations.push_back({i, j, values[next++]});
+            e.correlations.push_back({i, j, at(next++)});
     e.options = options;
     return e;
+}
+
+const Analysis& CovariatesDescription()
+{
+    static const Analysis analysis = [] {
+        Analysis a;
+        a.name = "covariates";
+        a.caption = "Score allowing for &covariates...";
+        a.title = "Score allowing for covariates";
+        a.summary = "the score against the score predicted from 0 to 5 covariates";
+        a.inputs = TestInputs;
+        a.group = &Group;
+        a.layout = LayoutHint::GroupGrid;
+        a.inputsTitle = "The test";
+        a.options = Options;
+        a.fields = CovariateFields;
+        a.jsonKeys = CovariateJsonKeys;
+        a.crossCheck = CrossCheck;
+        a.crossCheckHelp = "n above k + 1 with k covariates, and the correlations (with the test and of each pair) "
+                           "a positive definite correlation matrix";
+        a.compute = Compute;
+        a.report = Report;
+        a.json = Json;
+        a.refusedJson = RefusedJson;
+        return a;
+    }();
+    return analysis;
 }
 
 const Analysis& CovariateAnalysis(int k)
 {
     if (k < 1 || k > MaxCovariates)
         throw std::out_of_range("The score allowing for covariates takes 1 to 5 covariates.");
-    static const std::array<std::unique_ptr<Description>, MaxCovariates> descriptions = [] {
-        std::array<std::unique_ptr<Description>, MaxCovariates> all;
-        for (int j = 1; j <= MaxCovariates; ++j)
-            all[static_cast<std::size_t>(j - 1)] = Describe(j);
-        return all;
-    }();
-    return descriptions[static_cast<std::size_t>(k - 1)]->analysis;
+    return WithMembers(CovariatesDescription(), k);
 }

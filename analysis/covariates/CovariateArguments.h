@@ -1,22 +1,13 @@
 #pragma once
-// The covariates as the command line gives them: each covariate as one comma list
-// "MEAN,SD,VALUE,R" (its control mean and SD, the individual's value, its correlation with
-// the test) and each pair of covariates as "I,J,R" (the covariates numbered from 1 in the
-// order given, and their correlation), turned into the entries of CovariateAnalysis(k) in
-// its input order. Only the lists' form is checked here: the number of covariates, four
-// or three pieces, the pair's numbers, every pair given exactly once (a missing pair is
-// refused, never taken as 0). The pieces themselves are entries, checked by the
-// analysis's rules ("covariate 2 sd: must be greater than 0 (got -3)"). No Qt.
+// The covariates as the command line's lists give them (GroupLists.h): each covariate as
+// "MEAN,SD,VALUE,R" and each pair as "I,J,R", turned into the entries of CovariateAnalysis(k)
+// in its input order. No Qt.
 #include <span>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
-#include "EntryRules.h"
-
-// The pieces of a comma list, as typed between the commas ("1,,2" has an empty middle).
-std::vector<std::string> SplitCommaList(std::string_view text);
+#include "GroupLists.h"
 
 struct CovariateCase {
     int covariates = 0;                // k, 1 to MaxCovariates

@@ -237,3 +237,24 @@ std::variant<CovariateResult, AnalysisRefusal> AnalyseWithCovariates(const Covar
     }
     return r;
 }
+
+bool CorrelationsPositiveDefinite(const CovariateEntries& e)
+{
+    // The factorisation of AnalyseWithCovariates: every pivot of R_xx and 1 - R^2 positive.
+    const int k = static_cast<int>(e.covariates.size());
+    Matrix rxx{};
+    std::array<real, MaxCovariates> rxy{};
+    for (int j = 0; j < k; ++j) {
+        rxx[j][j] = 1;
+        rxy[j] = e.covariates[static_cast<std::size_t>(j)].rWithTest;
+    }
+    for (const CovariatePairCorrelation& pair : e.correlations) {
+        rxx[pair.first - 1][pair.second - 1] = pair.r;
+        rxx[pair.second - 1][pair.first - 1] = pair.r;
+    }
+    Matrix l{};
+    if (!Cholesky(rxx, k, l))
+        return false;
+    const auto w = ForwardSolve(l, k, rxy);
+    return 1 - Dot(w, w, k) > SingularPivot;
+}

@@ -82,3 +82,8 @@ struct CovariateResult {
 // [50, 99.9] percent), the Bayesian method (not offered here), or numbers too large to
 // give finite results. Errors of the distribution library pass to the caller.
 std::variant<CovariateResult, AnalysisRefusal> AnalyseWithCovariates(const CovariateEntries& entries);
+
+// True when the correlations (with the test and of each pair, every pair given once) make
+// a positive definite correlation matrix of the covariates and the test, as the analysis
+// needs (its pivots above the threshold at which it refuses them).
+bool CorrelationsPositiveDefinite(const CovariateEntries& entries);

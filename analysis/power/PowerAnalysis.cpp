@@ -1,31 +1,27 @@
 #include "PowerAnalysis.h"
 
 #include <array>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
-#include "PowerReport.h"
 #include "Power.h"
+#include "PowerReport.h"
 
 namespace {
 
-constexpr AnalysisInput Alpha{"alpha", "Significance level of the one-tailed test (alpha):", EntryRule::Alpha};
-constexpr AnalysisInput Effect{"effect",
-                               "Individual's distance from the control mean in SDs (negative for a deficit):",
-                               EntryRule::AnyNumber};
-constexpr AnalysisInput Controls{"n", "Number of controls:", EntryRule::WholeAboveOne};
-constexpr AnalysisInput Target{"target-power", "Target power:", EntryRule::Probability};
+constexpr std::array<std::string_view, 2> AlternativeValues = {"one-sided", "two-sided"};
 
-constexpr std::array<AnalysisInput, 3> AtSizeInputs = {Alpha, Effect, Controls};
-constexpr std::array<AnalysisInput, 3> ForTargetInputs = {Alpha, Effect, Target};
-constexpr std::array<AnalysisInput, 4> BothInputs = {Alpha, Effect, Controls, Target};
-
-constexpr std::array<std::string_view, 3> AtSizeFields = {"power_random_case", "power_fixed_score", "ceiling"};
-constexpr std::array<std::string_view, 2> ForTargetFields = {"n_random_case", "n_fixed_score"};
-constexpr std::array<std::string_view, 5> BothFields = {"power_random_case", "power_fixed_score", "ceiling",
-                                                        "n_random_case", "n_fixed_score"};
+constexpr std::array<AnalysisInput, 4> Inputs = {{
+    {"alpha", "Significance level of the one-tailed test (alpha):", EntryRule::Alpha, "0.05", false, "txtAlpha"},
+    {"effect", "Individual's distance from the control mean in SDs (negative for a deficit):", EntryRule::AnyNumber,
+     {}, false, "txtEffect"},
+    {"n", "Number of controls:", EntryRule::SampleSize, {}, true, "txtControls"},
+    {"target_power", "Target power:", EntryRule::Probability, {}, true, "txtTargetPower", {}, "0.8"},
+}};
 
 struct PowerDetail {
+    PowerQuestion question;
     std::optional<PowerResult> power;
     std::optional<ControlsResult> controls;
 };
@@ -45,25 +41,75 @@ const T& Accepted(const std::variant<T, AnalysisRefusal>& outcome)
     return std::get<T>(outcome);
 }
 
-// values: alpha, effect, then n and the target as asked.
-AnalysisResult Compute(bool atSize, bool forTarget, const AnalysisValues& v)
+// The two-tailed test's powers at n: the tail in the direction of the effect at alpha / 2
+// (a deficit's, by symmetry) plus the other tail, whose power is that of a deficit test
+// for an effect of the opposite sign.
+struct TwoTailed {
+    double alpha;  // the whole level; alpha / 2 in each tail
+    double size;   // |effect|
+    double Random(int32_t n) const { return PowerRandomCase(alpha / 2, n, -size) + PowerRandomCase(alpha / 2, n, size); }
+    double Fixed(int32_t n) const { return PowerFixedScore(alpha / 2, n, -size) + PowerFixedScore(alpha / 2, n, size); }
+    double Ceiling() const { return PowerCeiling(alpha / 2, -size) + PowerCeiling(alpha / 2, size); }
+};
+
+// The smallest n at or below `upper` whose two-tailed power still reaches the target: the
+// other tail only adds power, so the n of the one tail at alpha / 2 is an upper bound.
+template <class Power>
+std::optional<int32_t> LowerTo(const std::optional<int32_t>& upper, double target, const Power& power,
+                               std::optional<double>& reached)
 {
-    const std::size_t expected = 2 + (atSize ? 1 : 0) + (forTarget ? 1 : 0);
-    if (v.size() != expected)
+    if (!upper)
+        return std::nullopt;
+    int32_t n = *upper;
+    while (n > 2 && power(n - 1) >= target)
+        --n;
+    reached = power(n);
+    return n;
+}
+
+AnalysisResult Compute(const AnalysisValues& v, const AnalysisOptions& settings)
+{
+    if (v.size() != Inputs.size())
         throw std::logic_error("The power analysis was given the wrong number of values.");
-    AnalysisResult out;
+    const double alpha = v[0].value();
+    const double effect = v[1].value();
     PowerDetail detail;
-    std::size_t next = 2;
-    if (atSize) {
-        const auto outcome = ComputePower({v[0], v[next++], v[1]});
-        const PowerResult& p = Accepted(outcome);
-        out.fields.insert(out.fields.end(), {p.power_random_case, p.power_fixed_score, p.ceiling});
+    detail.question = {effect, alpha, settings.Choice(PowerAlternative) == "two-sided"};
+    const bool twoSided = detail.question.twoSided;
+    // Each tail's power as that of a deficit: the effect's size below the mean.
+    const double deficit = -std::fabs(effect);
+    const double tailAlpha = twoSided ? alpha / 2 : alpha;
+    const TwoTailed both{alpha, std::fabs(effect)};
+
+    AnalysisResult out;
+    out.fields.assign(PowerFields.size(), std::nullopt);
+    if (v[2]) {
+        PowerResult p = Accepted(ComputePower({tailAlpha, *v[2], deficit}));
+        p.alpha = alpha;
+        if (twoSided) {
+            p.power_random_case = both.Random(p.n);
+            p.power_fixed_score = both.Fixed(p.n);
+            p.ceiling = both.Ceiling();
+        }
+        out.fields[0] = p.power_random_case;
+        out.fields[1] = p.power_fixed_score;
+        out.fields[2] = p.ceiling;
         detail.power = p;
     }
-    if (forTarget) {
-        const auto outcome = ControlsForPower({v[0], v[1], v[next++]});
-        const ControlsResult& c = Accepted(outcome);
-        out.fields.insert(out.fields.end(), {Count(c.n_random_case), Count(c.n_fixed_score)});
+    if (v[3]) {
+        ControlsResult c = Accepted(ControlsForPower({tailAlpha, deficit, *v[3]}));
+        c.alpha = alpha;
+        if (twoSided) {
+            c.ceiling = both.Ceiling();
+            c.n_random_case = LowerTo(c.n_random_case, c.target, [&](int32_t n) { return both.Random(n); },
+                                      c.power_random_case);
+            c.n_fixed_score = LowerTo(c.n_fixed_score, c.target, [&](int32_t n) { return both.Fixed(n); },
+                                      c.power_fixed_score);
+            if (c.fixed_peak_n)
+                c.fixed_peak_power = both.Fixed(*c.fixed_peak_n);
+        }
+        out.fields[3] = Count(c.n_random_case);
+        out.fields[4] = Count(c.n_fixed_score);
         detail.controls = c;
     }
     out.detail = detail;
@@ -73,61 +119,72 @@ AnalysisResult Compute(bool atSize, bool forTarget, const AnalysisValues& v)
 std::vector<std::string> Report(const ReportContext& context, const AnalysisResult& result)
 {
     const PowerDetail& d = std::any_cast<const PowerDetail&>(result.detail);
-    const std::vector<ReportSlot>& slots = context.inputs;
-    if (d.power && d.controls)
-        return PowerReportLines(context.memoNotEmpty, slots, *d.power, *d.controls);
-    if (d.power)
-        return PowerAtSizeReportLines(context.memoNotEmpty, slots, *d.power);
-    return ControlsReportLines(context.memoNotEmpty, slots, *d.controls);
+    return PowerReportLines(context.memoNotEmpty, context.inputs, d.question, d.power ? &*d.power : nullptr,
+                            d.controls ? &*d.controls : nullptr);
 }
 
-// The fields by name; a sample size is written as a whole number.
-JsonValue::Object Json(std::span<const std::string_view> fields, const AnalysisResult& result)
+// The asked fields by name (a sample size written as a whole number), then the test.
+JsonValue::Object Json(const AnalysisResult& result)
 {
+    const PowerDetail& d = std::any_cast<const PowerDetail&>(result.detail);
     JsonValue::Object object;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    for (std::size_t i = 0; i < PowerFields.size(); ++i) {
+        const bool count = i >= 3;
+        if (count ? !d.controls : !d.power)
+            continue;
         const std::optional<double>& x = result.fields.at(i);
-        const bool count = fields[i].starts_with("n_");
-        object.emplace_back(std::string(fields[i]),
-                            count && x ? JsonValue(static_cast<int64_t>(*x)) : JsonValue(x));
+        object.emplace_back(std::string(PowerFields[i]), count && x ? JsonValue(static_cast<int64_t>(*x)) : JsonValue(x));
     }
+    object.emplace_back("alternative", d.question.twoSided ? "two-sided" : "one-sided");
     return object;
 }
 
-JsonValue::Object RefusedJson(std::span<const std::string_view> fields)
+JsonValue::Object RefusedJson(const AnalysisOptions& settings)
 {
     JsonValue::Object object;
-    for (const std::string_view field : fields)
+    for (const std::string_view field : PowerFields)
         object.emplace_back(std::string(field), nullptr);
+    object.emplace_back("alternative", settings.Choice(PowerAlternative));
     return object;
 }
 
-Analysis Describe(bool atSize, bool forTarget, std::span<const AnalysisInput> inputs,
-                  std::span<const std::string_view> fields)
+std::optional<Refusal> CrossCheck(const Analysis&, const AnalysisValues& v)
 {
-    return Analysis{
-        "power and number of controls",
-        inputs,
-        fields,
-        [atSize, forTarget](const AnalysisValues& v, const AnalysisOptions&) { return Compute(atSize, forTarget, v); },
-        Report,
-        [fields](const AnalysisResult& r) { return Json(fields, r); },
-        [fields](const AnalysisOptions&) { return RefusedJson(fields); },
-    };
+    if (!v.at(2) && !v.at(3))
+        return Refusal{"n", "must be given, or target_power, or both", ""};
+    return std::nullopt;
 }
 
 }  // namespace
 
-const Analysis& PowerAnalysis(bool atSize, bool forTarget)
+const AnalysisChoice PowerAlternative{
+    "alternative", AlternativeValues,
+    "one-sided (default): the one-tailed test in the direction of the effect, of a deficit for a negative effect "
+    "and of an excess for a positive one; two-sided: the two-tailed test, alpha / 2 in each tail"};
+
+namespace {
+const std::array<AnalysisChoice, 1> Choices = {PowerAlternative};
+}  // namespace
+
+const Analysis& PowerAnalysis()
 {
-    static const Analysis atSizeOnly = Describe(true, false, AtSizeInputs, AtSizeFields);
-    static const Analysis forTargetOnly = Describe(false, true, ForTargetInputs, ForTargetFields);
-    static const Analysis both = Describe(true, true, BothInputs, BothFields);
-    if (atSize && forTarget)
-        return both;
-    if (atSize)
-        return atSizeOnly;
-    if (forTarget)
-        return forTargetOnly;
-    throw std::invalid_argument("The power analysis needs a sample size, a target power or both.");
+    static const Analysis analysis = [] {
+        Analysis a;
+        a.name = "power";
+        a.caption = "&Power and number of controls...";
+        a.title = "Power and number of controls";
+        a.summary = "the power of the test with n controls, and the controls needed for a target power";
+        a.inputs = Inputs;
+        a.choices = Choices;
+        a.fields = PowerFields;
+        a.jsonKeys = PowerJsonKeys;
+        a.crossCheck = CrossCheck;
+        a.crossCheckHelp = "n, target_power or both must be given";
+        a.compute = Compute;
+        a.report = Report;
+        a.json = Json;
+        a.refusedJson = RefusedJson;
+        return a;
+    }();
+    return analysis;
 }

@@ -6,11 +6,21 @@
 
 namespace {
 
-std::string PowerHeading(double effect, double alpha)
+std::string PowerHeading(const PowerQuestion& q)
 {
-    return " POWER OF THE ONE-TAILED TEST AND NUMBER OF CONTROLS: an individual " + FixedDecimals(std::fabs(effect), 3) +
-           " control SDs " + (effect <= 0 ? "below" : "above") + " the control mean, alpha = " +
-           FixedDecimals(alpha, 3);
+    return std::string(" POWER OF THE ") + (q.twoSided ? "TWO" : "ONE") +
+           "-TAILED TEST AND NUMBER OF CONTROLS: an individual " + FixedDecimals(std::fabs(q.effect), 3) +
+           " control SDs " + (q.effect <= 0 ? "below" : "above") + " the control mean, alpha = " +
+           FixedDecimals(q.alpha, 3);
+}
+
+// Which test the powers are of.
+std::string TestLine(const PowerQuestion& q)
+{
+    if (q.twoSided)
+        return " The test: two-tailed, alpha / 2 = " + FixedDecimals(q.alpha / 2, 4) + " in each tail";
+    return std::string(" The test: one-tailed, in the direction of the effect (of ") +
+           (q.effect <= 0 ? "a deficit, a score below" : "an excess, a score above") + " the controls)";
 }
 
 void AddPowerLines(std::vector<std::string>& lines, const PowerResult& p)
@@ -54,29 +64,16 @@ void AddControlsLines(std::vector<std::string>& lines, const ControlsResult& c)
 }  // namespace
 
 std::vector<std::string> PowerReportLines(bool memoNotEmpty, const std::vector<ReportSlot>& inputs,
-                                          const PowerResult& p, const ControlsResult& c)
+                                          const PowerQuestion& question, const PowerResult* power,
+                                          const ControlsResult* controls)
 {
     std::vector<std::string> lines;
-    AddReportHead(lines, memoNotEmpty, PowerHeading(p.effect, p.alpha), inputs);
-    AddPowerLines(lines, p);
-    AddControlsLines(lines, c);
-    return lines;
-}
-
-std::vector<std::string> PowerAtSizeReportLines(bool memoNotEmpty, const std::vector<ReportSlot>& inputs,
-                                                const PowerResult& p)
-{
-    std::vector<std::string> lines;
-    AddReportHead(lines, memoNotEmpty, PowerHeading(p.effect, p.alpha), inputs);
-    AddPowerLines(lines, p);
-    return lines;
-}
-
-std::vector<std::string> ControlsReportLines(bool memoNotEmpty, const std::vector<ReportSlot>& inputs,
-                                             const ControlsResult& c)
-{
-    std::vector<std::string> lines;
-    AddReportHead(lines, memoNotEmpty, PowerHeading(c.effect, c.alpha), inputs);
-    AddControlsLines(lines, c);
+    AddReportHead(lines, memoNotEmpty, PowerHeading(question), inputs);
+    lines.push_back(TestLine(question));
+    lines.emplace_back("");
+    if (power)
+        AddPowerLines(lines, *power);
+    if (controls)
+        AddControlsLines(lines, *controls);
     return lines;
 }

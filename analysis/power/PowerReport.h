@@ -8,13 +8,16 @@
 #include "Power.h"
 #include "Presentation.h"
 
-// The powers at one sample size and the smallest sample sizes for a target power.
-std::vector<std::string> PowerReportLines(bool memoNotEmpty, const std::vector<ReportSlot>& inputs,
-                                          const PowerResult& power, const ControlsResult& controls);
+// What the powers are asked of: the effect as given (its sign says the direction), the
+// level and the test.
+struct PowerQuestion {
+    double effect = 0;
+    double alpha = 0.05;
+    bool twoSided = false;
+};
 
-// Either half alone, under the same heading: the powers at one sample size, or the smallest
-// sample sizes for a target power.
-std::vector<std::string> PowerAtSizeReportLines(bool memoNotEmpty, const std::vector<ReportSlot>& inputs,
-                                                const PowerResult& power);
-std::vector<std::string> ControlsReportLines(bool memoNotEmpty, const std::vector<ReportSlot>& inputs,
-                                             const ControlsResult& controls);
+// The powers at one sample size (`power`), the smallest sample sizes for a target power
+// (`controls`), or both, under one heading that names the test.
+std::vector<std::string> PowerReportLines(bool memoNotEmpty, const std::vector<ReportSlot>& inputs,
+                                          const PowerQuestion& question, const PowerResult* power,
+                                          const ControlsResult* controls);

@@ -117,7 +117,7 @@ TEST(PowerReport, WorkedExampleLines)
     // lies above the ceiling.
     const PowerResult p = std::get<PowerResult>(ComputePower({0.05, 20, -2}));
     const ControlsResult c = std::get<ControlsResult>(ControlsForPower({0.05, -2, 0.65}));
-    const auto lines = PowerReportLines(true, {{"Number of controls:", "20"}}, p, c);
+    const auto lines = PowerReportLines(true, {{"Number of controls:", "20"}}, {-2, 0.05, false}, &p, &c);
     SCOPED_TRACE(Joined(lines));
     EXPECT_EQ(lines.front(), std::string(36, '-'));
     EXPECT_TRUE(Holds(lines, " Number of controls= 20"));
@@ -139,7 +139,7 @@ TEST(PowerReport, UnreachableFixedScoreNamesItsPeak)
     const PowerResult p = std::get<PowerResult>(ComputePower({0.05, 20, -1.5}));
     const ControlsResult c = std::get<ControlsResult>(ControlsForPower({0.05, -1.5, 0.3}));
     ASSERT_TRUE(c.fixed_peak_n && c.fixed_peak_power);
-    const auto lines = PowerReportLines(false, {}, p, c);
+    const auto lines = PowerReportLines(false, {}, {-1.5, 0.05, false}, &p, &c);
     SCOPED_TRACE(Joined(lines));
     EXPECT_TRUE(Holds(lines, "   individual's true score fixed at that distance = not reachable (the highest power is " +
                                  FixedDecimals(*c.fixed_peak_power, 3) + ", with " + std::to_string(*c.fixed_peak_n) +
