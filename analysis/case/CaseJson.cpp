@@ -1,20 +1,7 @@
 #include "CaseJson.h"
 
+#include "Presentation.h"
 #include "SummaryText.h"
-
-namespace {
-
-void AddOptions(JsonValue::Object& object, const CaseOptions& o)
-{
-    const bool bayes = o.method == EstimateMethod::Bayes;
-    object.emplace_back("level", o.levelPercent);
-    object.emplace_back("interval", IntervalName(o.interval));
-    object.emplace_back("method", MethodName(o.method));
-    object.emplace_back("draws", bayes ? JsonValue(o.draws) : JsonValue());
-    object.emplace_back("seed", bayes ? JsonValue(o.seed) : JsonValue());
-}
-
-}  // namespace
 
 JsonValue::Object CaseJson(const CaseAnalysis& a)
 {
@@ -33,7 +20,7 @@ JsonValue::Object CaseJson(const CaseAnalysis& a)
         {"effect_lower", a.limitsAvailable ? l.effect.lower : none.lower},
         {"effect_upper", a.limitsAvailable ? l.effect.upper : none.upper},
     };
-    AddOptions(object, a.options);
+    AddOptionKeys(object, a.options, true);
     object.emplace_back("summary", SummarySentence(a));
     return object;
 }
@@ -44,7 +31,7 @@ JsonValue::Object RefusedCaseJson(const CaseOptions& options)
     for (const char* key : {"t", "df", "one_tailed", "two_tailed", "percent_below", "lower_pct", "upper_pct",
                             "effect_size", "effect_lower", "effect_upper"})
         object.emplace_back(key, nullptr);
-    AddOptions(object, options);
+    AddOptionKeys(object, options, true);
     object.emplace_back("summary", nullptr);
     return object;
 }

@@ -19,14 +19,11 @@
 #include <string>
 
 #include "CaseOptions.h"
+#include "Presentation.h"
 #include "SingleCase.h"
 #include "distrib.h"
 
-// The two ends of an interval; a one-sided interval leaves the other end empty.
-struct IntervalEnds {
-    std::optional<double> lower;
-    std::optional<double> upper;
-};
+// IntervalEnds: the two ends of an interval (Presentation.h).
 
 struct EffectLimits {
     IntervalEnds effect;   // on z

@@ -1,35 +1,14 @@
 #include "OutcomeLines.h"
 
 #include <cstdio>
-#include <stdexcept>
 #include <string_view>
 
 #include "NumberText.h"
 #include "SummaryText.h"
 
-std::string LevelText(double levelPercent)
-{
-    // 15 significant digits give back the decimal the user chose (99.9, not 99.900000000000006).
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", levelPercent);
-    return buffer;
-}
-
 namespace {
 
 constexpr const char* NoLimit = "---";
-
-struct Wording {
-    std::string level;      // "95%"
-    std::string sideWords;  // "" for two-sided, "one-sided " otherwise
-    std::string kindWord;   // "confidence" or "credible"
-};
-
-Wording WordingFor(const CaseOptions& options)
-{
-    return {LevelText(options.levelPercent) + "%", options.interval == IntervalKind::TwoSided ? "" : "one-sided ",
-            options.method == EstimateMethod::Bayes ? "credible" : "confidence"};
-}
 
 std::string Value(const std::optional<double>& x, int decimals, const char* unit, bool available)
 {
@@ -43,7 +22,6 @@ std::string Value(const std::optional<double>& x, int decimals, const char* unit
 std::vector<std::string> OutcomeReportLines(const CaseAnalysis& a, const ReportOptions& options)
 {
     const CaseOptions& o = a.options;
-    const Wording w = WordingFor(o);
     const bool bayes = o.method == EstimateMethod::Bayes;
     const bool wantLower = o.interval != IntervalKind::Upper;
     const bool wantUpper = o.interval != IntervalKind::Lower;
@@ -51,12 +29,11 @@ std::vector<std::string> OutcomeReportLines(const CaseAnalysis& a, const ReportO
 
     lines.push_back(" Estimated percentage of normal population falling below individual's score = " +
                     FixedDecimals(a.percentBelow, 2) + "%");
-    const std::string head = " " + w.level + " " + w.sideWords;
     if (wantLower)
-        lines.push_back(head + "lower " + w.kindWord + " limit on the percentage = " +
+        lines.push_back(LimitName(o, true) + " on the percentage = " +
                         Value(a.limits.percent.lower, 2, "%", a.limitsAvailable));
     if (wantUpper)
-        lines.push_back(head + "upper " + w.kindWord + " limit on the percentage = " +
+        lines.push_back(LimitName(o, false) + " on the percentage = " +
                         Value(a.limits.percent.upper, 2, "%", a.limitsAvailable));
     if (bayes)
         lines.push_back(" (Bayesian estimate, flat prior: posterior mean and quantiles of " + std::to_string(o.draws) +
@@ -72,14 +49,14 @@ std::vector<std::string> OutcomeReportLines(const CaseAnalysis& a, const ReportO
     if (options.showEffectSize) {
         lines.push_back(" Effect size of the individual's score (z) = " + FixedDecimals(a.effectSize, 3));
         if (o.interval == IntervalKind::TwoSided) {
-            std::string line = " " + w.level + " " + w.kindWord + " limits on the effect size = ";
+            std::string line = LimitsName(o) + " on the effect size = ";
             if (a.limitsAvailable)
                 line += FixedDecimals(*a.limits.effect.lower, 3) + " to " + FixedDecimals(*a.limits.effect.upper, 3);
             else
                 line += NoLimit;
             lines.push_back(line);
         } else {
-            lines.push_back(head + (wantLower ? "lower " : "upper ") + w.kindWord + " limit on the effect size = " +
+            lines.push_back(LimitName(o, wantLower) + " on the effect size = " +
                             Value(wantLower ? a.limits.effect.lower : a.limits.effect.upper, 3, "", a.limitsAvailable));
         }
         lines.push_back("");
@@ -96,16 +73,7 @@ std::vector<std::string> BuildOptionsReportLines(const ReportInput& in, const Ca
 {
     ReportInput head = in;
     head.result = analysis.test;
-    std::vector<std::string> lines = BuildReportLines(head);
-    // The outcome begins at the line of the estimated percentage, the first line of the
-    // report that the options change.
-    constexpr std::string_view OutcomeStart = " Estimated percentage of normal population";
-    auto start = lines.begin();
-    while (start != lines.end() && std::string_view(*start).substr(0, OutcomeStart.size()) != OutcomeStart)
-        ++start;
-    if (start == lines.end())
-        throw std::logic_error("The report has no line of the estimated percentage.");
-    lines.erase(start, lines.end());
+    std::vector<std::string> lines = BuildReportHeadLines(head);
     const std::vector<std::string> outcome = OutcomeReportLines(analysis, options);
     lines.insert(lines.end(), outcome.begin(), outcome.end());
     return lines;

@@ -28,6 +28,3 @@ std::vector<std::string> OutcomeReportLines(const CaseAnalysis& analysis, const 
 // the lines are BuildReportLines' own.
 std::vector<std::string> BuildOptionsReportLines(const ReportInput& in, const CaseAnalysis& analysis,
                                                  const ReportOptions& options);
-
-// The level as the report writes it: "95", "99.9" (the locale's decimal separator).
-std::string LevelText(double levelPercent);

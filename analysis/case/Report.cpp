@@ -9,7 +9,7 @@ constexpr std::string_view NotesIndent = "               ";  // width of " User'
 
 }  // namespace
 
-std::vector<std::string> BuildReportLines(const ReportInput& in)
+std::vector<std::string> BuildReportHeadLines(const ReportInput& in)
 {
     const SingleCaseResult& r = in.result;
     std::vector<std::string> lines;
@@ -54,6 +54,14 @@ std::vector<std::string> BuildReportLines(const ReportInput& in)
     add(" One-tailed probability = " + FixedDecimals(r.OneTailedP, 3));
     add(" Two-tailed probability = " + FixedDecimals(r.TwoTailedP, 3));
     add("");
+    return lines;
+}
+
+std::vector<std::string> BuildReportLines(const ReportInput& in)
+{
+    const SingleCaseResult& r = in.result;
+    std::vector<std::string> lines = BuildReportHeadLines(in);
+    auto add = [&lines](std::string_view text) { lines.emplace_back(text); };
     add(" Estimated percentage of normal population falling below individual's score = " +
         FixedDecimals(r.PercentBelow, 2) + "%");
     if (r.LimitsAvailable) {

@@ -21,3 +21,7 @@ struct ReportInput {
 };
 
 std::vector<std::string> BuildReportLines(const ReportInput& in);
+
+// The report's lines before its outcome (the line of the estimated percentage and what
+// follows): the lines every report under any options begins with.
+std::vector<std::string> BuildReportHeadLines(const ReportInput& in);

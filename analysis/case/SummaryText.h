@@ -11,12 +11,8 @@
 #include <string>
 
 #include "EffectSize.h"
+#include "Presentation.h"
 
 std::string SummarySentence(const CaseAnalysis& analysis);
 
-// Helpers of the sentences, locale-free: a real with a fixed number of decimals (no sign on
-// a value written as zero), the shortest text that reads back as the same double, and a
-// p-value as journals print it ("p = .044", or "p < .001" below .001).
-std::string PlainFixed(double x, int decimals);
-std::string PlainShortest(double x);
-std::string PValueWords(double p);
+// Its pieces (PlainFixed, PValueWords, IntervalWords) are Presentation.h's.

@@ -64,12 +64,6 @@ std::vector<std::string> Report(const ReportContext& context, const AnalysisResu
     return lines;
 }
 
-void AddOptions(JsonValue::Object& object, const CaseOptions& o)
-{
-    object.emplace_back("level", o.levelPercent);
-    object.emplace_back("interval", IntervalName(o.interval));
-}
-
 JsonValue::Object Json(const AnalysisResult& result)
 {
     const CovariateDetail& d = std::any_cast<const CovariateDetail&>(result.detail);
@@ -78,7 +72,7 @@ JsonValue::Object Json(const AnalysisResult& result)
         object.emplace_back(std::string(CovariateFields[i]), JsonValue(result.fields.at(i)));
     // df is a whole number: written as one.
     object[2].second = JsonValue(d.result.df);
-    AddOptions(object, d.result.options);
+    AddOptionKeys(object, d.result.options, false);
     object.emplace_back("summary", CovariateSummary(d.score, d.result));
     return object;
 }
@@ -88,7 +82,7 @@ JsonValue::Object RefusedJson(const AnalysisOptions& settings)
     JsonValue::Object object;
     for (const std::string_view field : CovariateFields)
         object.emplace_back(std::string(field), nullptr);
-    AddOptions(object, LimitsOf(settings));
+    AddOptionKeys(object, LimitsOf(settings), false);
     object.emplace_back("summary", nullptr);
     return object;
 }

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "NumberText.h"
-#include "SummaryText.h"
 
 namespace {
 
@@ -13,33 +12,7 @@ std::string Percent(double x)
     return FixedDecimals(x, 2) + "%";
 }
 
-// The level in percent with at most three decimals and no trailing zeros ("95", "99.9").
-std::string LevelText(double levelPercent)
-{
-    std::string text = FixedDecimals(levelPercent, 3);
-    const auto point = text.find_first_not_of("-0123456789");
-    if (point == std::string::npos)
-        return text;
-    while (text.back() == '0')
-        text.pop_back();
-    if (text.size() == point + 1)
-        text.pop_back();
-    return text;
-}
-
 }  // namespace
-
-std::string LimitName(const CaseOptions& choice, bool lower)
-{
-    std::string name = " ";
-    name += LevelText(choice.levelPercent);
-    name += "% ";
-    if (choice.interval != IntervalKind::TwoSided)
-        name += "one-sided ";
-    name += lower ? "lower" : "upper";
-    name += " confidence limit";
-    return name;
-}
 
 std::vector<std::string> CovariateReportLines(bool memoNotEmpty, const std::vector<ReportSlot>& inputs,
                                               const CovariateResult& r)
@@ -76,7 +49,7 @@ std::vector<std::string> CovariateReportLines(bool memoNotEmpty, const std::vect
     add("");
     add(" Effect size of the individual's score (z) = " + FixedDecimals(r.effect_size, 3));
     if (r.effect_lower && r.effect_upper) {
-        add(" " + LevelText(r.options.levelPercent) + "% confidence limits on the effect size = " +
+        add(LimitsName(r.options) + " on the effect size = " +
             FixedDecimals(*r.effect_lower, 3) + " to " + FixedDecimals(*r.effect_upper, 3));
     } else if (r.effect_lower) {
         add(LimitName(r.options, true) + " on the effect size = " + FixedDecimals(*r.effect_lower, 3));
@@ -86,34 +59,6 @@ std::vector<std::string> CovariateReportLines(bool memoNotEmpty, const std::vect
     add("");
     return lines;
 }
-
-namespace {
-
-// "95% CI", "95% one-sided CI".
-std::string CiName(const CaseOptions& choice)
-{
-    std::string name = PlainShortest(choice.levelPercent);
-    name += "% ";
-    if (choice.interval != IntervalKind::TwoSided)
-        name += "one-sided ";
-    name += "CI";
-    return name;
-}
-
-// "[-2.16, -0.66]", "[-2.16, +inf)", "(-inf, -0.66]": with the side a one-sided interval
-// leaves open.
-std::string Bracket(const std::optional<double>& lower, const std::optional<double>& upper, int decimals,
-                    std::string_view unit, std::string_view joiner, bool brackets)
-{
-    const std::string lo = lower ? PlainFixed(*lower, decimals) + std::string(unit) : "";
-    const std::string hi = upper ? PlainFixed(*upper, decimals) + std::string(unit) : "";
-    if (!brackets)
-        return lower && upper ? lo + std::string(joiner) + hi
-                              : (lower ? "at least " + lo : "at most " + hi);
-    return (lower ? "[" + lo : std::string("(-inf")) + ", " + (upper ? hi + "]" : std::string("+inf)"));
-}
-
-}  // namespace
 
 std::string CovariateSummary(double score, const CovariateResult& r)
 {
@@ -127,10 +72,10 @@ std::string CovariateSummary(double score, const CovariateResult& r)
     s += "effect size z = " + PlainFixed(r.effect_size, 2);
     const bool limits = r.effect_lower || r.effect_upper;
     if (limits)
-        s += ", " + CiName(r.options) + " " + Bracket(r.effect_lower, r.effect_upper, 2, "", ", ", true);
+        s += ", " + IntervalWords(r.options, {r.effect_lower, r.effect_upper}, "", true);
     s += "; an estimated " + PlainFixed(r.percent_below, 2) + "% of the control population would score lower";
     if (limits)
-        s += " (" + CiName(r.options) + " " + Bracket(r.lower_pct, r.upper_pct, 2, "%", " to ", false) + ")";
+        s += " (" + IntervalWords(r.options, {r.lower_pct, r.upper_pct}, "%", false) + ")";
     s += ".";
     return s;
 }

@@ -8,10 +8,6 @@
 #include "Covariates.h"
 #include "Presentation.h"
 
-// " 95% lower confidence limit", " 90% one-sided upper confidence limit", ... : the level
-// as typed in percent (no trailing zeros) and the kind of interval.
-std::string LimitName(const CaseOptions& choice, bool lower);
-
 std::vector<std::string> CovariateReportLines(bool memoNotEmpty, const std::vector<ReportSlot>& inputs,
                                               const CovariateResult& result);
 
@@ -20,5 +16,6 @@ std::vector<std::string> CovariateReportLines(bool memoNotEmpty, const std::vect
 // t(28) = -1.35, p = .095, one-tailed; effect size z = -1.42, 95% CI [-2.16, -0.66]; an
 // estimated 9.46% of the control population would score lower (95% CI 1.54% to 25.51%)."
 // p without a leading zero, "p < .001" below 0.001; the level and kind of interval as
-// chosen; without limits (one degree of freedom) the intervals are left out.
+// chosen, worded as the single case's sentence words them (IntervalWords); without limits
+// (one degree of freedom) the intervals are left out.
 std::string CovariateSummary(double score, const CovariateResult& result);

@@ -177,8 +177,14 @@ TEST(CovariateSummary, SmallPOneSidedAndNoLimits)
     const CovariateResult far = std::get<CovariateResult>(AnalyseWithCovariates(e));
     const std::string sentence = CovariateSummary(0, far);
     EXPECT_NE(sentence.find(", p < .001, one-tailed;"), std::string::npos) << sentence;
-    EXPECT_NE(sentence.find("95% one-sided CI (-inf, "), std::string::npos) << sentence;
-    EXPECT_NE(sentence.find("(95% one-sided CI at most "), std::string::npos) << sentence;
+    // A one-sided interval is worded as the single case's sentence words it.
+    EXPECT_NE(sentence.find("effect size z = " + PlainFixed(far.effect_size, 2) +
+                            ", 95% one-sided upper confidence limit " + PlainFixed(*far.effect_upper, 2) + ";"),
+              std::string::npos)
+        << sentence;
+    EXPECT_NE(sentence.find("(95% one-sided upper confidence limit " + PlainFixed(*far.upper_pct, 2) + "%)"),
+              std::string::npos)
+        << sentence;
 
     e.sampleSizeValue = 3;  // df = 1: no limits
     const CovariateResult none = std::get<CovariateResult>(AnalyseWithCovariates(e));
