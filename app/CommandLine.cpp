@@ -276,7 +276,8 @@ std::string Wrapped(const std::vector<std::string>& words, std::size_t indent, s
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string piece = words[i] + (i + 1 < words.size() ? "," : "");
         if (i > 0 && column + 1 + piece.size() > width) {
-            text += "\n" + std::string(indent, ' ');
+            text += '\n';
+            text.append(indent, ' ');
             column = indent;
         } else if (i > 0) {
             text += ' ';
@@ -300,7 +301,8 @@ std::string Paragraph(std::string_view text, std::size_t indent, std::size_t wid
             end = text.size();
         const std::string_view word = text.substr(start, end - start);
         if (column > indent && column + 1 + word.size() > width) {
-            out += "\n" + std::string(indent, ' ');
+            out += '\n';
+            out.append(indent, ' ');
             column = indent;
         } else if (column > indent) {
             out += ' ';
@@ -485,8 +487,8 @@ std::string GeneralHelp()
 // ---- the arguments ----
 
 // The analysis the arguments name, and the arguments without its name: NAME as the first
-// argument, else the older spellings (--power; --covariate or --covariate-correlation, the
-// lists of the analysis whose group they name), else the first analysis.
+// argument, else the older spellings (--NAME; a group's lists, which name the analysis of
+// that group), else the first analysis.
 struct Chosen {
     const Analysis* analysis = nullptr;
     QStringList arguments;

@@ -37,22 +37,3 @@ EntryCheck CheckComputeEntries(const std::vector<SlotEntry>& shown, Dialogs& dia
     }
     return check;
 }
-
-SingleCaseResult AnalyseComputeValues(const ComputeValues& values, stats::tNormal_distribution& normal)
-{
-    return AnalyseWithLimits(values.mean, values.sd, values.sampleSizeValue, values.score, normal);
-}
-
-ReportInput ComputeReportInput(bool memoNotEmpty, std::string_view notesLabel,
-                               std::vector<std::string> notesLines, const std::vector<SlotEntry>& shown,
-                               const SingleCaseResult& result)
-{
-    ReportInput in;
-    in.memoNotEmpty = memoNotEmpty;
-    in.notesLabel = std::string(notesLabel);
-    in.notesLines = std::move(notesLines);
-    for (const SlotEntry& s : shown)
-        in.inputs.push_back({s.label, s.entry});
-    in.result = result;
-    return in;
-}

@@ -151,13 +151,3 @@ bool CheckEntryRule(EntryRule rule, std::string_view caption, double x, Dialogs&
         JoinLines({InputMessages::InputError, BracketLine(caption, FormatThreeDecimals(x)), RuleMessage(rule)}));
     return false;
 }
-
-bool CheckStandardDeviation(std::string_view caption, double x, Dialogs& dialogs)
-{
-    return CheckEntryRule(EntryRule::Positive, caption, x, dialogs);
-}
-
-bool CheckSampleSize(std::string_view caption, double x, Dialogs& dialogs)
-{
-    return CheckEntryRule(EntryRule::WholeAboveOne, caption, x, dialogs);
-}

@@ -61,13 +61,6 @@ double ReadNumericEntry(std::string_view text, std::string_view caption, Dialogs
 // AnyNumber never refuses.
 bool CheckEntryRule(EntryRule rule, std::string_view caption, double x, Dialogs& dialogs);
 
-// True when x > 0; otherwise shows the standard deviation box and returns false.
-bool CheckStandardDeviation(std::string_view caption, double x, Dialogs& dialogs);
-
-// True when x is a whole number greater than 1; otherwise shows the sample size box and
-// returns false.
-bool CheckSampleSize(std::string_view caption, double x, Dialogs& dialogs);
-
 // "%3.3f" in the user's locale (C printf rules: three decimals, at least three characters),
 // a value that rounds to zero without a sign (FixedDecimals).
 std::string FormatThreeDecimals(double x);

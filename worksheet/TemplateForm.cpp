@@ -41,8 +41,6 @@
 #include "ui/Utf8Text.h"
 #include "ui/WaitCursor.h"
 
-TfrmTemplate* frmTemplate = nullptr;
-
 namespace {
 
 // Keys that arrive with a text but are editing commands, not typed characters.

@@ -199,6 +199,3 @@ private:
     std::array<QLabel*, SlotCount> labels_{};
     std::array<TNumericEntry*, SlotCount> entries_{};
 };
-
-// The worksheet, the program's main window (set by the start-up block).
-extern TfrmTemplate* frmTemplate;

@@ -6,38 +6,6 @@
 #include <limits>
 #include <stdexcept>
 
-namespace {
-// 2/pi to nine decimals, as the published series uses it (not 2/pi in full precision).
-constexpr double TwoOverPiTruncated = 0.636619772;
-}  // namespace
-
-// Closed form of the t distribution for integer df (odd df: cos series plus theta; even
-// df: series in cos^2 starting at 1). Each stored value is a double.
-double StudentTProbability(int32_t df, double x)
-{
-    const double theta = std::atan(x / std::sqrt(static_cast<double>(df)));
-    const double s = std::sin(theta);
-    const double c = std::cos(theta);
-    const bool odd = (df % 2) != 0;
-
-    double sum = 0;
-    if (df >= 2) {
-        double term = odd ? c : 1.0;
-        int32_t i = odd ? 3 : 2;
-        sum = term;
-        while (i < df) {
-            term = ((term * c * c) * (i - 1)) / i;
-            sum = sum + term;
-            i = i + 2;
-        }
-        sum = s * sum;
-    }
-    const double a = odd ? (theta + sum) * TwoOverPiTruncated : sum;
-    // Rounding of the even series can put A one unit past 1 for an enormous x; a
-    // probability never leaves [0, 1].
-    return std::fmin((1.0 + a) * 0.5, 1.0);
-}
-
 SingleCaseResult AnalyseSingleCase(double mean, double sd, double sampleSizeValue, double score)
 {
     if (!(sampleSizeValue < 2147483648.0))

@@ -24,8 +24,3 @@ struct SingleCaseResult {
 // Throws std::domain_error for a sample size beyond the 32-bit range or numbers too large
 // to give a finite t (neither can be typed; both can be pasted).
 SingleCaseResult AnalyseSingleCase(double mean, double sd, double sampleSizeValue, double score);
-
-// P(T <= x) for Student's t with integer df >= 1, by the closed-form series in
-// theta = arctan(x / sqrt(df)) (constant 2/pi to nine decimals). About df / 2 loop passes;
-// absolute accuracy only (about 1e-9): the analysis uses the distribution library instead.
-double StudentTProbability(int32_t df, double x);

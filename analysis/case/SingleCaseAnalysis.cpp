@@ -91,17 +91,6 @@ ReportOptions SingleCaseReportOptions(const AnalysisOptions& settings)
     return settings.report;
 }
 
-SingleCaseResult AnalyseWithLimits(double mean, double sd, double sampleSizeValue, double score,
-                                   stats::tNormal_distribution& normal)
-{
-    // AnalyseSingleCase refuses a sample size beyond the 32-bit range before n is formed,
-    // so the limits take n from its result, never from the raw value.
-    SingleCaseResult result = AnalyseSingleCase(mean, sd, sampleSizeValue, score);
-    if (result.LimitsAvailable)
-        ComputeConfidenceLimits(mean, sd, result.SampleSize, score, normal, result);
-    return result;
-}
-
 const Analysis& SingleCaseAnalysis()
 {
     static const Analysis analysis = [] {

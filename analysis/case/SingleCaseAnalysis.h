@@ -11,10 +11,6 @@
 #include "CaseOptions.h"
 #include "SingleCase.h"
 
-namespace stats {
-class tNormal_distribution;
-}
-
 // The inputs in the order the worksheet shows and checks them.
 inline constexpr std::array<AnalysisInput, 4> SingleCaseInputs = {{
     {"mean", "Mean of the control or normative sample:", EntryRule::AnyNumber},
@@ -45,9 +41,3 @@ AnalysisOptions SingleCaseSettings(const ReportOptions& options);
 ReportOptions SingleCaseReportOptions(const AnalysisOptions& settings);
 
 const Analysis& SingleCaseAnalysis();
-
-// The analysis of accepted values and, for a sample of three or more, the 95% limits,
-// using `normal` (the standard normal) for Phi. Errors of the analysis (std::domain_error)
-// and of the distribution library pass to the caller.
-SingleCaseResult AnalyseWithLimits(double mean, double sd, double sampleSizeValue, double score,
-                                   stats::tNormal_distribution& normal);
