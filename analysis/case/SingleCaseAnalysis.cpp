@@ -93,22 +93,20 @@ ReportOptions SingleCaseReportOptions(const AnalysisOptions& settings)
 
 const Analysis& SingleCaseAnalysis()
 {
-    static const Analysis analysis = [] {
-        Analysis a;
-        a.name = "case";
-        a.caption = "&Single case against a control sample";
-        a.title = "Single case against a control sample";
-        a.summary = "one individual's score against a control or normative sample (the default)";
-        a.inputs = SingleCaseInputs;
-        a.takesNotes = true;
-        a.options = Options;
-        a.fields = SingleCaseFields;
-        a.jsonKeys = SingleCaseJsonKeys;
-        a.compute = Compute;
-        a.report = Report;
-        a.json = Json;
-        a.refusedJson = RefusedJson;
-        return a;
-    }();
+    static const Analysis analysis{
+        .name = "case",
+        .caption = "&Single case against a control sample",
+        .title = "Single case against a control sample",
+        .summary = "one individual's score against a control or normative sample (the default)",
+        .inputs = SingleCaseInputs,
+        .takesNotes = true,
+        .options = Options,
+        .fields = SingleCaseFields,
+        .jsonKeys = SingleCaseJsonKeys,
+        .compute = Compute,
+        .report = Report,
+        .json = Json,
+        .refusedJson = RefusedJson,
+    };
     return analysis;
 }

@@ -87,31 +87,31 @@ struct ReportContext {
 };
 
 struct Analysis {
-    std::string_view name;     // "case", "covariates", "power": `caseband NAME`
-    std::string_view caption;  // the Analysis menu's item: "Score allowing for &covariates..."
-    std::string_view title;    // the window's title: "Score allowing for covariates"
-    std::string_view summary;  // one line for the help
-    std::span<const AnalysisInput> inputs;  // the fixed inputs, in the window's order
-    const InputGroup* group = nullptr;      // a repeated group after them, or none
-    int groupCount = 0;                     // in a case (WithMembers): the members it holds
+    std::string_view name{};     // "case", "covariates", "power": `caseband NAME`
+    std::string_view caption{};  // the Analysis menu's item: "Score allowing for &covariates..."
+    std::string_view title{};    // the window's title: "Score allowing for covariates"
+    std::string_view summary{};  // one line for the help
+    std::span<const AnalysisInput> inputs{};    // the fixed inputs, in the window's order
+    const InputGroup* group = nullptr;          // a repeated group after them, or none
+    int groupCount = 0;                         // in a case (WithMembers): the members it holds
     LayoutHint layout = LayoutHint::Column;
-    std::string_view inputsTitle{};         // GroupGrid: the fixed inputs' box ("The test")
-    bool takesNotes = false;                // the report prints the user's notes
-    std::span<const OptionName> options;    // the common options it reads
-    std::span<const AnalysisChoice> choices;  // its own options with named values
-    std::span<const std::string_view> fields;
-    std::span<const std::string_view> jsonKeys;  // every key its JSON object may hold, in order
+    std::string_view inputsTitle{};             // GroupGrid: the fixed inputs' box ("The test")
+    bool takesNotes = false;                    // the report prints the user's notes
+    std::span<const OptionName> options{};      // the common options it reads
+    std::span<const AnalysisChoice> choices{};  // its own options with named values
+    std::span<const std::string_view> fields{};
+    std::span<const std::string_view> jsonKeys{};  // every key its JSON object may hold, in order
     // After every input met its rule: a refusal of values that cannot go together, or none.
-    std::function<std::optional<Refusal>(const Analysis& instance, const AnalysisValues&)> crossCheck;
+    std::function<std::optional<Refusal>(const Analysis& instance, const AnalysisValues&)> crossCheck{};
     std::string_view crossCheckHelp{};  // that check in words, for the help
     // Accepted values and options to a result. Throws std::domain_error (or a distribution
     // library error) for values that still cannot be analysed; safe on any thread.
-    std::function<AnalysisResult(const AnalysisValues&, const AnalysisOptions&)> compute;
-    std::function<std::vector<std::string>(const ReportContext&, const AnalysisResult&)> report;
+    std::function<AnalysisResult(const AnalysisValues&, const AnalysisOptions&)> compute{};
+    std::function<std::vector<std::string>(const ReportContext&, const AnalysisResult&)> report{};
     // The result as one JSON object; for a case that could not be computed, the same keys
     // with the results null and the options filled in.
-    std::function<JsonValue::Object(const AnalysisResult&)> json;
-    std::function<JsonValue::Object(const AnalysisOptions&)> refusedJson;
+    std::function<JsonValue::Object(const AnalysisResult&)> json{};
+    std::function<JsonValue::Object(const AnalysisOptions&)> refusedJson{};
 };
 
 // The analyses this program offers (Registry.cpp, above the core and the analyses; the

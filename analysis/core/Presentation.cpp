@@ -67,7 +67,9 @@ std::string_view KindWord(const CaseOptions& options)
 
 std::string LimitName(const CaseOptions& options, bool lower)
 {
-    std::string name = " " + LevelText(options.levelPercent) + "% ";
+    std::string name = " ";
+    name += LevelText(options.levelPercent);
+    name += "% ";
     if (options.interval != IntervalKind::TwoSided)
         name += "one-sided ";
     name += lower ? "lower " : "upper ";
@@ -78,7 +80,12 @@ std::string LimitName(const CaseOptions& options, bool lower)
 
 std::string LimitsName(const CaseOptions& options)
 {
-    return " " + LevelText(options.levelPercent) + "% " + std::string(KindWord(options)) + " limits";
+    std::string name = " ";
+    name += LevelText(options.levelPercent);
+    name += "% ";
+    name += KindWord(options);
+    name += " limits";
+    return name;
 }
 
 std::string PValueWords(double p)

@@ -179,28 +179,26 @@ CovariateEntries CovariateEntriesFromValues(const AnalysisValues& values, int k,
 
 const Analysis& CovariatesDescription()
 {
-    static const Analysis analysis = [] {
-        Analysis a;
-        a.name = "covariates";
-        a.caption = "Score allowing for &covariates...";
-        a.title = "Score allowing for covariates";
-        a.summary = "the score against the score predicted from 0 to 5 covariates";
-        a.inputs = TestInputs;
-        a.group = &Group;
-        a.layout = LayoutHint::GroupGrid;
-        a.inputsTitle = "The test";
-        a.options = Options;
-        a.fields = CovariateFields;
-        a.jsonKeys = CovariateJsonKeys;
-        a.crossCheck = CrossCheck;
-        a.crossCheckHelp = "n above k + 1 with k covariates, and the correlations (with the test and of each pair) "
-                           "a positive definite correlation matrix";
-        a.compute = Compute;
-        a.report = Report;
-        a.json = Json;
-        a.refusedJson = RefusedJson;
-        return a;
-    }();
+    static const Analysis analysis{
+        .name = "covariates",
+        .caption = "Score allowing for &covariates...",
+        .title = "Score allowing for covariates",
+        .summary = "the score against the score predicted from 0 to 5 covariates",
+        .inputs = TestInputs,
+        .group = &Group,
+        .layout = LayoutHint::GroupGrid,
+        .inputsTitle = "The test",
+        .options = Options,
+        .fields = CovariateFields,
+        .jsonKeys = CovariateJsonKeys,
+        .crossCheck = CrossCheck,
+        .crossCheckHelp = "n above k + 1 with k covariates, and the correlations (with the test and of each pair) "
+                          "a positive definite correlation matrix",
+        .compute = Compute,
+        .report = Report,
+        .json = Json,
+        .refusedJson = RefusedJson,
+    };
     return analysis;
 }
 

@@ -168,23 +168,21 @@ const std::array<AnalysisChoice, 1> Choices = {PowerAlternative};
 
 const Analysis& PowerAnalysis()
 {
-    static const Analysis analysis = [] {
-        Analysis a;
-        a.name = "power";
-        a.caption = "&Power and number of controls...";
-        a.title = "Power and number of controls";
-        a.summary = "the power of the test with n controls, and the controls needed for a target power";
-        a.inputs = Inputs;
-        a.choices = Choices;
-        a.fields = PowerFields;
-        a.jsonKeys = PowerJsonKeys;
-        a.crossCheck = CrossCheck;
-        a.crossCheckHelp = "n, target_power or both must be given";
-        a.compute = Compute;
-        a.report = Report;
-        a.json = Json;
-        a.refusedJson = RefusedJson;
-        return a;
-    }();
+    static const Analysis analysis{
+        .name = "power",
+        .caption = "&Power and number of controls...",
+        .title = "Power and number of controls",
+        .summary = "the power of the test with n controls, and the controls needed for a target power",
+        .inputs = Inputs,
+        .choices = Choices,
+        .fields = PowerFields,
+        .jsonKeys = PowerJsonKeys,
+        .crossCheck = CrossCheck,
+        .crossCheckHelp = "n, target_power or both must be given",
+        .compute = Compute,
+        .report = Report,
+        .json = Json,
+        .refusedJson = RefusedJson,
+    };
     return analysis;
 }

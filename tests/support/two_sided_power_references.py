@@ -53,19 +53,13 @@ def two_sided(alpha, n, delta):
 
 
 def smallest_n(alpha, delta, target, which):
-    f = lambda n: two_sided(alpha, n, delta)[which]
-    lo, hi = 2, 4
-    if f(2) >= target:
-        return 2, None, f(2)
-    while f(hi) < target:
-        lo, hi = hi, hi * 2
-    while hi - lo > 1:
-        mid = (lo + hi) // 2
-        if f(mid) >= target:
-            hi = mid
-        else:
-            lo = mid
-    return hi, f(hi - 1), f(hi)
+    """The one-tailed script's bisection, on the two-tailed powers."""
+    one_tailed = ref.powers
+    ref.powers = two_sided
+    try:
+        return ref.smallest_n(alpha, delta, target, which)
+    finally:
+        ref.powers = one_tailed
 
 
 def main():
