@@ -16,6 +16,7 @@
 #include "CovariateArguments.h"
 #include "CovariatePowerReferences.h"
 #include "CovariatePublishedDigits.h"
+#include "JsonObjectReading.h"
 #include "PowerAnalysis.h"
 #include "TableRowKeys.h"
 
@@ -35,30 +36,6 @@ std::string RefusalText(const std::variant<CovariateCase, Refusal>& read)
     if (const auto* refusal = std::get_if<Refusal>(&read))
         return refusal->Text();
     return "(accepted)";
-}
-
-std::vector<std::string> JsonKeys(const JsonValue::Object& object)
-{
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object)
-        keys.push_back(key);
-    return keys;
-}
-
-// The number under `key`, NAN for null.
-double JsonNumberAt(const JsonValue::Object& object, const std::string& key)
-{
-    for (const auto& [k, v] : object) {
-        if (k != key)
-            continue;
-        if (const auto* x = std::get_if<double>(&v.Value()))
-            return *x;
-        if (const auto* i = std::get_if<int64_t>(&v.Value()))
-            return static_cast<double>(*i);
-        return NAN;
-    }
-    ADD_FAILURE() << "no key " << key;
-    return NAN;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "Analysis.h"
 #include "CaseTable.h"
+#include "JsonObjectReading.h"
 #include "PowerAnalysis.h"
 #include "RelativeCheck.h"
 #include "TwoSidedPowerReferences.h"
@@ -21,14 +22,6 @@
 namespace {
 
 using Texts = std::vector<std::string>;
-
-std::vector<std::string> Keys(const JsonValue::Object& object)
-{
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object)
-        keys.push_back(key);
-    return keys;
-}
 
 std::vector<std::string> Declared(const Analysis& a)
 {
@@ -44,20 +37,6 @@ std::vector<std::string> Entries(const Analysis& instance, const std::map<std::s
         entries.push_back(it == byName.end() ? std::string() : it->second);
     }
     return entries;
-}
-
-double Number(const JsonValue::Object& object, const std::string& key)
-{
-    for (const auto& [k, v] : object)
-        if (k == key) {
-            if (const auto* x = std::get_if<double>(&v.Value()))
-                return *x;
-            if (const auto* i = std::get_if<int64_t>(&v.Value()))
-                return static_cast<double>(*i);
-            return NAN;
-        }
-    ADD_FAILURE() << "no key " << key;
-    return NAN;
 }
 
 // A case of each analysis that computes: the worked examples.
@@ -136,7 +115,7 @@ TEST(Registry, JsonKeysAreTheDeclaredOnes)
         const OneCaseOutcome outcome = RunOneCase(instance, Entries(instance, Worked));
         ASSERT_TRUE(outcome.Computed()) << outcome.refusal;
         const std::vector<std::string> declared = Declared(*a);
-        const std::vector<std::string> held = Keys(a->json(outcome.result));
+        const std::vector<std::string> held = JsonKeys(a->json(outcome.result));
         EXPECT_TRUE(std::includes(declared.begin(), declared.end(), held.begin(), held.end(),
                                   [&](const std::string& x, const std::string& y) {
                                       return std::find(declared.begin(), declared.end(), x) <
@@ -144,7 +123,7 @@ TEST(Registry, JsonKeysAreTheDeclaredOnes)
                                   }));
         for (const std::string& key : held)
             EXPECT_NE(std::find(declared.begin(), declared.end(), key), declared.end()) << key;
-        EXPECT_EQ(Keys(a->refusedJson({})), declared);
+        EXPECT_EQ(JsonKeys(a->refusedJson({})), declared);
     }
 }
 
@@ -197,9 +176,9 @@ TEST(PowerAnalysis, TwoTailedPowersAgainstThirtyDigitReferences)
             power, Texts{JsonNumber(ref.alpha), JsonNumber(ref.effect), std::to_string(ref.n), ""}, std::nullopt, twoSided);
         ASSERT_TRUE(outcome.Computed()) << outcome.refusal;
         const JsonValue::Object object = power.json(outcome.result);
-        EXPECT_TRUE(Relative(Number(object, "power_random_case"), ref.power_random_case, 1e-9));
-        EXPECT_TRUE(Relative(Number(object, "power_fixed_score"), ref.power_fixed_score, 1e-9));
-        EXPECT_TRUE(Relative(Number(object, "ceiling"), ref.ceiling, 1e-12));
+        EXPECT_TRUE(Relative(JsonNumberAt(object, "power_random_case"), ref.power_random_case, 1e-9));
+        EXPECT_TRUE(Relative(JsonNumberAt(object, "power_fixed_score"), ref.power_fixed_score, 1e-9));
+        EXPECT_TRUE(Relative(JsonNumberAt(object, "ceiling"), ref.ceiling, 1e-12));
         EXPECT_EQ(JsonText(object.back().second), "\"two-sided\"");
     }
     for (const TwoSidedControlsReference& ref : TwoSidedControlsReferences) {
@@ -209,7 +188,7 @@ TEST(PowerAnalysis, TwoTailedPowersAgainstThirtyDigitReferences)
                        twoSided);
         ASSERT_TRUE(outcome.Computed()) << outcome.refusal;
         const JsonValue::Object object = power.json(outcome.result);
-        EXPECT_EQ(Number(object, "n_random_case"), ref.n_random_case);
-        EXPECT_EQ(Number(object, "n_fixed_score"), ref.n_fixed_score);
+        EXPECT_EQ(JsonNumberAt(object, "n_random_case"), ref.n_random_case);
+        EXPECT_EQ(JsonNumberAt(object, "n_fixed_score"), ref.n_fixed_score);
     }
 }
