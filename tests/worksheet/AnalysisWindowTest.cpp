@@ -5,6 +5,7 @@
 // menu built from the registry. The numbers are the published worked examples (the age
 // example; alpha 0.05 and a deficit of 2 SDs), rounded to the report's decimals.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -125,6 +126,35 @@ private slots:
         }
         QCOMPARE(covariates->windowTitle(), QStringLiteral("Score allowing for covariates"));
         QCOMPARE(power->windowTitle(), QStringLiteral("Power and number of controls"));
+    }
+
+    // What a screen reader walks: every entry it meets is on screen (none hidden), and the
+    // entries of covariates not in use are announced as unavailable.
+    void noHiddenEntryInTheAccessibilityTree()
+    {
+        auto covariates = Make<TfrmCovariates>();
+        covariates->spnCovariates->setValue(2);
+        auto power = Make<TfrmPower>();
+        for (QWidget* window : {static_cast<QWidget*>(covariates.get()), static_cast<QWidget*>(power.get())}) {
+            int entries = 0;
+            int unavailable = 0;
+            std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+                if (node == nullptr)
+                    return;
+                if (qobject_cast<TNumericEntry*>(node->object()) != nullptr) {
+                    ++entries;
+                    QVERIFY2(!node->state().invisible, qPrintable(node->text(QAccessible::Name)));
+                    unavailable += node->state().disabled ? 1 : 0;
+                }
+                for (int c = 0; c < node->childCount(); ++c)
+                    walk(node->child(c));
+            };
+            walk(QAccessible::queryAccessibleInterface(window));
+            const auto& all = static_cast<TfrmAnalysis*>(window)->Entries();
+            QCOMPARE(entries, static_cast<int>(all.size()));
+            // Two covariates in use: 4 + 2 x 4 + 1 of the 4 + 5 x 4 + 10 entries.
+            QCOMPARE(unavailable, window == covariates.get() ? 34 - 13 : 0);
+        }
     }
 
     void powerTakesTheControlsOrTheTargetOrBoth()
