@@ -413,6 +413,13 @@ std::string AnalysisHelp(const Analysis& a)
         if (a.takesNotes)
             text += HelpRow("--notes TEXT", "the user's notes, printed in the report (line breaks allowed)");
     }
+    if (!a.example.empty()) {
+        const Analysis& exampleCase = a.group != nullptr ? WithMembers(a, a.group->windowCount) : a;
+        std::string line = "caseband " + std::string(a.name);
+        for (std::size_t i = 0; i < exampleCase.inputs.size() && i < a.example.size(); ++i)
+            line += " --" + OptionText(exampleCase.inputs[i].name) + " " + std::string(a.example[i]);
+        text += "\nFor example:\n" + Paragraph(line, 2);
+    }
     std::vector<std::string> keys(a.jsonKeys.begin(), a.jsonKeys.end());
     text += "\nJSON (--format json): one object with the keys\n  " + Wrapped(keys, 2) +
             "\n(null where there is no value); a table's rows add label, the inputs and error.\n";

@@ -62,7 +62,9 @@ std::vector<std::string> OutcomeReportLines(const CaseAnalysis& a, const ReportO
         lines.push_back("");
     }
     if (options.showSentence) {
-        lines.push_back(" " + SummarySentence(a));
+        std::string sentence = " ";
+        sentence += SummarySentence(a);
+        lines.push_back(std::move(sentence));
         lines.push_back("");
     }
     return lines;

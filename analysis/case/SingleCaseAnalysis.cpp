@@ -73,6 +73,9 @@ JsonValue::Object RefusedJson(const AnalysisOptions& settings)
     return RefusedCaseJson(settings.report.analysis);
 }
 
+// The published worked example: 100, 15, 20, 70.
+constexpr std::array<std::string_view, 4> Example = {"100", "15", "20", "70"};
+
 constexpr std::array<OptionName, 7> Options = {OptionName::Level,  OptionName::Interval,        OptionName::Method,
                                                OptionName::Draws,  OptionName::Seed,            OptionName::EffectSizeLines,
                                                OptionName::Sentence};
@@ -103,6 +106,7 @@ const Analysis& SingleCaseAnalysis()
         .options = Options,
         .fields = SingleCaseFields,
         .jsonKeys = SingleCaseJsonKeys,
+        .example = Example,
         .compute = Compute,
         .report = Report,
         .json = Json,

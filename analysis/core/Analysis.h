@@ -101,6 +101,9 @@ struct Analysis {
     std::span<const AnalysisChoice> choices{};  // its own options with named values
     std::span<const std::string_view> fields{};
     std::span<const std::string_view> jsonKeys{};  // every key its JSON object may hold, in order
+    // A worked example: one entry per input of the case with the group's windowCount
+    // members (none without a group), for the help and the tests.
+    std::span<const std::string_view> example{};
     // After every input met its rule: a refusal of values that cannot go together, or none.
     std::function<std::optional<Refusal>(const Analysis& instance, const AnalysisValues&)> crossCheck{};
     std::string_view crossCheckHelp{};  // that check in words, for the help

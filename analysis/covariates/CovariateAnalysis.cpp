@@ -142,6 +142,9 @@ const InputGroup Group{
     "Covariate %1",
 };
 
+// The published worked example with one covariate, age.
+constexpr std::array<std::string_view, 8> Example = {"50", "10", "30", "30", "60", "10", "75", "-0.5"};
+
 constexpr std::array<OptionName, 3> Options = {OptionName::Level, OptionName::Interval, OptionName::Sentence};
 
 }  // namespace
@@ -191,6 +194,7 @@ const Analysis& CovariatesDescription()
         .options = Options,
         .fields = CovariateFields,
         .jsonKeys = CovariateJsonKeys,
+        .example = Example,
         .crossCheck = CrossCheck,
         .crossCheckHelp = "n above k + 1 with k covariates, and the correlations (with the test and of each pair) "
                           "a positive definite correlation matrix",

@@ -20,6 +20,9 @@ constexpr std::array<AnalysisInput, 4> Inputs = {{
     {"target_power", "Target power:", EntryRule::Probability, {}, true, "txtTargetPower", {}, "0.8"},
 }};
 
+// The published worked example: alpha 0.05, a deficit of 2 SDs, 20 controls, power 0.8.
+constexpr std::array<std::string_view, 4> Example = {"0.05", "-2", "20", "0.8"};
+
 struct PowerDetail {
     PowerQuestion question;
     std::optional<PowerResult> power;
@@ -177,6 +180,7 @@ const Analysis& PowerAnalysis()
         .choices = Choices,
         .fields = PowerFields,
         .jsonKeys = PowerJsonKeys,
+        .example = Example,
         .crossCheck = CrossCheck,
         .crossCheckHelp = "n, target_power or both must be given",
         .compute = Compute,

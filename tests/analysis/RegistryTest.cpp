@@ -39,17 +39,19 @@ std::vector<std::string> Entries(const Analysis& instance, const std::map<std::s
     return entries;
 }
 
-// A case of each analysis that computes: the worked examples.
-const std::map<std::string, std::string> Worked = {
-    {"mean", "50"},          {"sd", "10"},           {"n", "30"},
-    {"score", "30"},         {"covariate_1_mean", "60"}, {"covariate_1_sd", "10"},
-    {"covariate_1_value", "75"}, {"covariate_1_r", "-0.5"}, {"effect", "-2"},
-    {"target_power", "0.8"},
-};
-
 const Analysis& CaseOf(const Analysis& a)
 {
-    return a.group != nullptr ? WithMembers(a, 1) : a;
+    return a.group != nullptr ? WithMembers(a, a.group->windowCount) : a;
+}
+
+// The analysis's worked example, by input name.
+std::map<std::string, std::string> Example(const Analysis& a)
+{
+    std::map<std::string, std::string> byName;
+    const Analysis& instance = CaseOf(a);
+    for (std::size_t i = 0; i < instance.inputs.size() && i < a.example.size(); ++i)
+        byName[std::string(instance.inputs[i].name)] = std::string(a.example[i]);
+    return byName;
 }
 
 }  // namespace
@@ -59,13 +61,15 @@ TEST(Registry, NamesAndOrder)
     std::vector<std::string> names;
     for (const Analysis* a : Analyses())
         names.emplace_back(a->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"case", "covariates", "power"}));
+    ASSERT_GE(names.size(), 3U);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+              (std::vector<std::string>{"case", "covariates", "power"}));
     for (const Analysis* a : Analyses()) {
         EXPECT_EQ(FindAnalysis(a->name), a);
         EXPECT_FALSE(a->caption.empty() || a->title.empty() || a->summary.empty()) << a->name;
         EXPECT_TRUE(a->compute && a->report && a->json && a->refusedJson) << a->name;
     }
-    EXPECT_EQ(FindAnalysis("difference"), nullptr);
+    EXPECT_EQ(FindAnalysis("nonesuch"), nullptr);
 }
 
 // An input's option must not be one of the front ends' own, nor two inputs share a name.
@@ -112,7 +116,8 @@ TEST(Registry, JsonKeysAreTheDeclaredOnes)
     for (const Analysis* a : Analyses()) {
         SCOPED_TRACE(std::string(a->name));
         const Analysis& instance = CaseOf(*a);
-        const OneCaseOutcome outcome = RunOneCase(instance, Entries(instance, Worked));
+        ASSERT_EQ(a->example.size(), instance.inputs.size());
+        const OneCaseOutcome outcome = RunOneCase(instance, Entries(instance, Example(*a)));
         ASSERT_TRUE(outcome.Computed()) << outcome.refusal;
         const std::vector<std::string> declared = Declared(*a);
         const std::vector<std::string> held = JsonKeys(a->json(outcome.result));
@@ -127,17 +132,23 @@ TEST(Registry, JsonKeysAreTheDeclaredOnes)
     }
 }
 
-// One rule, one refusal: a sample size beyond 32 bits in every analysis that takes one.
+// One rule, one refusal: a sample size beyond 32 bits in every analysis that takes one
+// (the three of today).
 TEST(Registry, OneRuleGivesOneRefusalEverywhere)
 {
-    std::map<std::string, std::string> entries = Worked;
-    entries["n"] = "3000000000";
+    int refused = 0;
     for (const Analysis* a : Analyses()) {
         const Analysis& instance = CaseOf(*a);
+        std::map<std::string, std::string> entries = Example(*a);
+        if (entries.count("n") == 0)
+            continue;
+        entries["n"] = "3000000000";
         EXPECT_EQ(RunOneCase(instance, Entries(instance, entries)).refusal,
                   "n: must be a whole number from 2 to 2147483647 (got 3000000000)")
             << a->name;
+        ++refused;
     }
+    EXPECT_GE(refused, 3);
 }
 
 TEST(PowerAnalysis, AnExcessHasThePowerOfADeficitOfTheSameSize)

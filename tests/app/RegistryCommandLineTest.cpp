@@ -94,9 +94,10 @@ private slots:
         const Run single = Start({"case", "--mean=100", "--sd=15", "--n=20", "--score=70"});
         QCOMPARE(single.status, 0);
         QCOMPARE(Start({"--mean=100", "--sd=15", "--n=20", "--score=70"}).out, single.out);
-        const Run unknown = Start({"difference", "--n=20"});
+        const Run unknown = Start({"nonesuch", "--n=20"});
         QCOMPARE(unknown.status, 2);
-        QVERIFY(unknown.err.startsWith("caseband: 'difference' is no analysis (the analyses: case, covariates, power)"));
+        QVERIFY2(unknown.err.startsWith("caseband: 'nonesuch' is no analysis (the analyses: case, covariates, power"),
+                 unknown.err.constData());
     }
 
     void sampleSizeBeyond32BitsIsRefusedAlike_data()
