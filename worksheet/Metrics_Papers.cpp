@@ -60,6 +60,8 @@ std::string_view RuleMessage(EntryRule rule)
         return InputMessages::AlphaRule;
     case EntryRule::Probability:
         return InputMessages::ProbabilityRule;
+    case EntryRule::Effect:
+        return InputMessages::EffectRule;
     }
     return InputMessages::PositiveSD;
 }

@@ -30,6 +30,7 @@ inline constexpr std::string_view SampleSizeRule =
 inline constexpr std::string_view CorrelationRule = "Correlations must lie between -1 and 1 (not including them).";
 inline constexpr std::string_view AlphaRule = "The significance level must be above 0 and at most 0.5.";
 inline constexpr std::string_view ProbabilityRule = "The target power must lie between 0 and 1 (not including them).";
+inline constexpr std::string_view EffectRule = "The distance from the control mean must lie between -1000 and 1000 SDs.";
 }  // namespace InputMessages
 
 // Key filter for one typed character: a comma becomes a full stop; Backspace, Tab,

@@ -2,6 +2,14 @@
 
 #include <cmath>
 
+namespace {
+
+// Beyond 1000 SDs every power is 0 or 1; with n up to 2^31 - 1 the noncentrality
+// 1000 sqrt(n) stays below the library's bound 2147483647.
+constexpr double EffectLimit = 1000;
+
+}  // namespace
+
 ParsedEntry ParseEntry(std::string_view text)
 {
     if (text.empty())
@@ -60,6 +68,8 @@ bool MeetsRule(EntryRule rule, double x)
         return x > 0 && x <= 0.5;
     case EntryRule::Probability:
         return x > 0 && x < 1;
+    case EntryRule::Effect:
+        return x >= -EffectLimit && x <= EffectLimit;
     }
     return false;
 }
@@ -86,6 +96,8 @@ std::string_view RuleText(EntryRule rule)
         return "must be above 0 and at most 0.5";
     case EntryRule::Probability:
         return "must lie strictly between 0 and 1";
+    case EntryRule::Effect:
+        return "must lie from -1000 to 1000";
     }
     return "must be a number";
 }

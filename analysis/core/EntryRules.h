@@ -38,6 +38,8 @@ enum class EntryRule {
     Correlation,   // strictly between -1 and 1
     Alpha,         // a significance level: above 0 and at most 0.5
     Probability,   // strictly between 0 and 1
+    Effect,        // a distance in SDs from -1000 to 1000 (the noncentrality it makes with
+                   // any sample size stays within the distribution library's range)
 };
 
 bool MeetsRule(EntryRule rule, double x);

@@ -14,7 +14,7 @@ constexpr std::array<std::string_view, 2> AlternativeValues = {"one-sided", "two
 
 constexpr std::array<AnalysisInput, 4> Inputs = {{
     {"alpha", "Significance level of the one-tailed test (alpha):", EntryRule::Alpha, "0.05", false, "txtAlpha"},
-    {"effect", "Individual's distance from the control mean in SDs (negative for a deficit):", EntryRule::AnyNumber,
+    {"effect", "Individual's distance from the control mean in SDs (negative for a deficit):", EntryRule::Effect,
      {}, false, "txtEffect"},
     {"n", "Number of controls:", EntryRule::SampleSize, {}, true, "txtControls"},
     {"target_power", "Target power:", EntryRule::Probability, {}, true, "txtTargetPower", {}, "0.8"},

@@ -151,6 +151,23 @@ TEST(Registry, OneRuleGivesOneRefusalEverywhere)
     EXPECT_GE(refused, 3);
 }
 
+// A distance the distribution library cannot take as a noncentrality is refused by its
+// rule, never by the library's words.
+TEST(PowerAnalysis, EffectBeyondItsRangeIsRefusedByItsRule)
+{
+    const Analysis& power = PowerAnalysis();
+    EXPECT_EQ(RunOneCase(power, Texts{"0.05", "99999999999999999999", "20", ""}).refusal,
+              "effect: must lie from -1000 to 1000 (got 99999999999999999999)");
+    EXPECT_EQ(RunOneCase(power, Texts{"0.05", "-1000.5", "", "0.8"}).refusal,
+              "effect: must lie from -1000 to 1000 (got -1000.5)");
+    // At the ends and the largest sample size the powers are computed.
+    for (const char* effect : {"-1000", "1000"}) {
+        const OneCaseOutcome end = RunOneCase(power, Texts{"0.05", effect, "2147483647", "0.9"});
+        ASSERT_TRUE(end.Computed()) << end.refusal;
+        EXPECT_EQ(end.result.fields[0], 1.0);
+    }
+}
+
 TEST(PowerAnalysis, AnExcessHasThePowerOfADeficitOfTheSameSize)
 {
     const Analysis& power = PowerAnalysis();
