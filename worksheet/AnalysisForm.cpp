@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -72,6 +73,7 @@ TfrmAnalysis::TfrmAnalysis(Dialogs& dialogs, const Analysis& description, QStrin
     } else {
         auto* grid = new QGridLayout;
         BuildColumn(grid, full_.inputs, 0);
+        BuildChoices(grid, static_cast<int>(full_.inputs.size()));
         content = grid;
     }
     FinishForm(content);
@@ -96,6 +98,35 @@ void TfrmAnalysis::BuildColumn(QGridLayout* grid, std::span<const AnalysisInput>
     int row = firstRow;
     for (const AnalysisInput& input : inputs)
         AddEntry(grid, row++, 0, input);
+}
+
+void TfrmAnalysis::BuildChoices(QGridLayout* grid, int row)
+{
+    QWidget* previous = entries_.empty() ? nullptr : entries_.back();
+    for (const AnalysisChoice& choice : description_.choices) {
+        auto* caption = new QLabel(Text(choice.label.empty() ? choice.name : choice.label), this);
+        auto* box = new QComboBox(this);
+        box->setObjectName(QStringLiteral("cbo") + Capitalised(choice.name));
+        for (const std::string_view value : choice.values)
+            box->addItem(Text(value));
+        box->setAccessibleName(caption->text().remove(QLatin1Char('&')));
+        box->setToolTip(Text(choice.help));
+        caption->setBuddy(box);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(box, row++, 1);
+        if (previous != nullptr)
+            setTabOrder(previous, box);
+        previous = box;
+        choiceBoxes.push_back(box);
+    }
+}
+
+AnalysisOptions TfrmAnalysis::OptionsNow() const
+{
+    AnalysisOptions options = options_;
+    for (std::size_t i = 0; i < choiceBoxes.size(); ++i)
+        options.choices.emplace_back(std::string(description_.choices[i].name), ToUtf8(choiceBoxes[i]->currentText()));
+    return options;
 }
 
 // The fixed inputs in a box, the number of members, a row a member under the columns'
@@ -197,7 +228,9 @@ void TfrmAnalysis::FinishForm(QLayout* content)
     for (QPushButton* button : {cmdCompute, cmdClose})
         button->setAutoDefault(true);  // Return presses the focused button
     cmdCompute->setDefault(true);      // and Compute from an entry
-    if (!entries_.empty())
+    if (!choiceBoxes.empty())
+        setTabOrder(choiceBoxes.back(), cmdCompute);
+    else if (!entries_.empty())
         setTabOrder(entries_.back(), cmdCompute);
     setTabOrder(cmdCompute, cmdClose);
 
@@ -288,6 +321,12 @@ void TfrmAnalysis::LoadEntries()
         if (settings->contains(key))
             spnCount->setValue(settings->value(key).toInt());
     }
+    for (std::size_t i = 0; i < choiceBoxes.size(); ++i) {
+        const QString key = Text(description_.choices[i].name);
+        const int at = settings->contains(key) ? choiceBoxes[i]->findText(settings->value(key).toString()) : -1;
+        if (at >= 0)
+            choiceBoxes[i]->setCurrentIndex(at);
+    }
 }
 
 void TfrmAnalysis::SaveEntries()
@@ -297,6 +336,8 @@ void TfrmAnalysis::SaveEntries()
         settings->setValue(entry->objectName(), entry->text());
     if (spnCount != nullptr)
         settings->setValue(Text(description_.group->plural), MemberCount());
+    for (std::size_t i = 0; i < choiceBoxes.size(); ++i)
+        settings->setValue(Text(description_.choices[i].name), choiceBoxes[i]->currentText());
     settings->sync();
 }
 
@@ -344,7 +385,7 @@ void TfrmAnalysis::cmdComputeClick()
     std::variant<std::vector<std::string>, AnalysisRefusal> report;
     {
         const WaitCursor busy;
-        report = AnalysisFormReport(instance, resultsViewer_->HoldsAnyLine(), fields, check.values, options_);
+        report = AnalysisFormReport(instance, resultsViewer_->HoldsAnyLine(), fields, check.values, OptionsNow());
     }
     if (const auto* refusal = std::get_if<AnalysisRefusal>(&report)) {
         dialogs_.Warning(RefusalBoxText(*refusal));

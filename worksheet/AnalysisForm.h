@@ -21,6 +21,7 @@
 #include "TemplateForm.h"
 #include "ui/Dialogs.h"
 
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -49,6 +50,9 @@ public:
     QPushButton* cmdClose = nullptr;
     // The number of the group's members in use (GroupGrid), else null.
     QSpinBox* spnCount = nullptr;
+    // One list a choice of the description (Analysis::choices), in its order; objectName
+    // "cbo" and the choice's name.
+    std::vector<QComboBox*> choiceBoxes;
     int MemberCount() const;
 
     // Writes every entry's text to the settings (also done at each accepted Compute and
@@ -67,6 +71,10 @@ protected:
 
 private:
     void BuildColumn(QGridLayout* grid, std::span<const AnalysisInput> inputs, int firstRow);
+    // The choices' lists below the entries, in `grid` from `row` on.
+    void BuildChoices(QGridLayout* grid, int row);
+    // The options Compute runs under: those set, with the lists' choices.
+    AnalysisOptions OptionsNow() const;
     QLayout* BuildGroupGrid();
     // A label and its entry in `grid` at (row, column) and (row, column + 1); the label
     // names the entry for the keyboard (its buddy) and for assistive technology.

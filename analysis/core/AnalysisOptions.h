@@ -32,6 +32,7 @@ struct AnalysisChoice {
     std::string_view name;                     // "alternative"
     std::span<const std::string_view> values;  // "one-sided", "two-sided"
     std::string_view help;                     // what it chooses, for the help
+    std::string_view label{};                  // the window's caption: "&Test:"
 };
 
 struct AnalysisOptions {

@@ -163,7 +163,8 @@ std::optional<Refusal> CrossCheck(const Analysis&, const AnalysisValues& v)
 const AnalysisChoice PowerAlternative{
     "alternative", AlternativeValues,
     "one-sided (default): the one-tailed test in the direction of the effect, of a deficit for a negative effect "
-    "and of an excess for a positive one; two-sided: the two-tailed test, alpha / 2 in each tail"};
+    "and of an excess for a positive one; two-sided: the two-tailed test, alpha / 2 in each tail",
+    "&Test:"};
 
 namespace {
 const std::array<AnalysisChoice, 1> Choices = {PowerAlternative};

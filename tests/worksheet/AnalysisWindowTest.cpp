@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -184,6 +185,33 @@ private slots:
         QCOMPARE(QString::fromStdString(dialogs->Texts(Kind::Warning).at(0)),
                  QStringLiteral("INPUT ERROR\r\rn: must be given, or target_power, or both (got nothing)"));
         QVERIFY(viewer->lines.empty());
+    }
+
+    // The description's own choices are the window's lists, kept for the next start.
+    void choicesAreListsOfTheWindow()
+    {
+        {
+            auto form = Make<TfrmPower>();
+            QCOMPARE(form->choiceBoxes.size(), std::size_t{1});
+            QComboBox* test = form->choiceBoxes[0];
+            QCOMPARE(test->objectName(), QStringLiteral("cboAlternative"));
+            QCOMPARE(test->currentText(), QStringLiteral("one-sided"));
+            test->setCurrentIndex(test->findText("two-sided"));
+            Type(form->Entry("txtEffect"), "1.5");
+            Type(form->Entry("txtControls"), "50");
+            form->Entry("txtTargetPower")->clear();
+            form->cmdCompute->click();
+            QVERIFY(dialogs->events.empty());
+            QVERIFY(Holds(viewer->lines, " The test: two-tailed, alpha / 2 = 0.0250 in each tail"));
+            AnalysisOptions twoSided;
+            twoSided.choices.emplace_back("alternative", "two-sided");
+            const std::vector<std::string> entries = {"0.05", "1.5", "50", ""};
+            const OneCaseOutcome expected = RunOneCase(form->Description(), entries, std::nullopt, twoSided);
+            QVERIFY(expected.Computed());
+            QCOMPARE(viewer->lines, expected.reportLines);
+        }
+        auto again = Make<TfrmPower>();
+        QCOMPARE(again->choiceBoxes[0]->currentText(), QStringLiteral("two-sided"));
     }
 
     // The report of a window is the command line's for the same entries and options.
