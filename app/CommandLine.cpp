@@ -1,7 +1,10 @@
-// The command line's glue: options through QCommandLineParser (one per input of the
-// analysis), the table read and written row by row (OutputFile, the writer Save Output
-// uses), progress on standard error, exit statuses. The checks, the analysis, the CSV
-// and the report are in analysis/ and io/ (no Qt).
+// The command line's glue: `caseband [NAME] --input VALUE ...`, NAME one of the registry's
+// analyses (the single case when none is given). Its options are built from the analysis's
+// description (one per input, its name with "_" as "-", the common options it reads, its
+// own choices), and so is its help; the entries pass the description's checks in the
+// analysis layer. A table is read and written row by row (OutputFile, the writer Save
+// Output uses), with progress on standard error; the exit statuses. The checks, the
+// analysis, the CSV and the report are in analysis/ and io/ (no Qt).
 #include "CommandLine.h"
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,18 +31,15 @@
 #include <QFile>
 #include <QStringList>
 
+#include "Analysis.h"
 #include "AtomicFile.h"
 #include "CaseOptionText.h"
 #include "CaseTable.h"
-#include "CovariateAnalysis.h"
-#include "CovariateArguments.h"
 #include "Csv.h"
-#include "PowerAnalysis.h"
+#include "GroupLists.h"
 #include "ProgressLine.h"
 #include "StandardStreams.h"
 #include "TerminalText.h"
-#include "Analysis.h"
-#include "SingleCaseAnalysis.h"
 #include "ui/Utf8Text.h"
 
 #ifndef CASEBAND_VERSION
@@ -56,119 +57,10 @@ constexpr int Failed = 2;      // a refused single case, an unreadable table, ba
 
 constexpr const char* ProgramName = "caseband";
 
-// Kept here, not generated, so that it reads as the manual does; only the table's
-// columns and the default seed are filled in.
-constexpr const char* HelpText =
-    "Usage: caseband\n"
-    "       caseband --mean VALUE --sd VALUE --n VALUE --score VALUE [--notes TEXT]\n"
-    "                [OPTIONS] [--format text|json] [--effect-size] [--sentence]\n"
-    "       caseband --table FILE [--output FILE] [--progress] [OPTIONS]\n"
-    "                [--format csv|json]\n"
-    "       caseband --mean VALUE --sd VALUE --n VALUE --score VALUE\n"
-    "                --covariate MEAN,SD,VALUE,R...\n"
-    "                [--covariate-correlation I,J,R...]\n"
-    "                [--level VALUE] [--interval KIND] [--format text|json]\n"
-    "                [--sentence]\n"
-    "       caseband --power --effect DELTA [--n N] [--target-power P] [--alpha A]\n"
-    "                [--format text|json]\n"
-    "\n"
-    "Compares an individual's test score with a normative sample known by its mean,\n"
-    "standard deviation and size: significance test, percentage of the population\n"
-    "below the score, and confidence limits on that percentage (95%, two-sided,\n"
-    "unless the options below say otherwise), with the effect size of the score.\n"
-    "\n"
-    "Without arguments the worksheet window opens. With arguments no window opens and\n"
-    "no display is needed; the saved normative data are neither read nor changed.\n"
-    "\n"
-    "One case: prints the report the results viewer shows after one Compute.\n"
-    "  --mean VALUE    mean of the control or normative sample\n"
-    "  --sd VALUE      standard deviation for the normative sample (above 0)\n"
-    "  --n VALUE       sample size of the normative sample (a whole number above 1)\n"
-    "  --score VALUE   the individual's test score\n"
-    "  --notes TEXT    the user's notes, printed in the report (line breaks allowed)\n"
-    "  --format text   the report (the default); --format json: one JSON object\n"
-    "  --effect-size   the report adds the effect size and its limits\n"
-    "  --sentence      the report adds a sentence to quote\n"
-    "Values are read as the worksheet reads its entries: digits, at most one \".\",\n"
-    "a leading \"-\" (write --score -5 or --score=-5); spaces are ignored. A refused\n"
-    "value is reported by its name and the rule it breaks, for example\n"
-    "  caseband: sd: must be greater than 0 (got -15)\n"
-    "\n"
-    "OPTIONS, for one case and for tables:\n"
-    "  --level VALUE     confidence level in percent, from 50 to 99.9 (default 95)\n"
-    "  --interval KIND   two-sided (default), lower or upper: a one-sided interval\n"
-    "                    gives that limit alone\n"
-    "  --method METHOD   classical (default) or bayes: the percentage below and the\n"
-    "                    limits are then a Bayesian estimate (flat prior) from\n"
-    "                    random draws; t, the probabilities and the effect size\n"
-    "                    stay classical\n"
-    "  --draws VALUE     draws of the Bayesian estimate, 1 to 100000000\n"
-    "                    (default 1000000)\n"
-    "  --seed VALUE      its seed, 0 to 4294967295 (default {seed}): the same\n"
-    "                    seed gives the same numbers\n"
-    "With options other than the defaults the report's limit lines name the level and\n"
-    "the kind of the limits.\n"
-    "\n"
-    "A table of cases:\n"
-    "  --table FILE    CSV with a header row naming the columns mean, sd, n, score and,\n"
-    "                  optionally, label (any order and case; other columns ignored);\n"
-    "                  FILE - is standard input\n"
-    "  --output FILE   write the results there instead of to standard output: a\n"
-    "                  file is replaced whole after the last row, never half-written;\n"
-    "                  a device, FIFO or terminal is written into\n"
-    "  --format csv    CSV (the default); --format json: a JSON array, one object\n"
-    "                  a row\n"
-    "  --progress      show progress on standard error even when it is not a terminal\n"
-    "The results are CSV with the columns\n"
-    "  {columns}\n"
-    "numbers with \".\" and every digit needed to read back the same value; a refused\n"
-    "row keeps its cells as read, leaves the results empty and gives the reason in\n"
-    "error, worded as for one case (\"sd: must be greater than 0 (got -15)\").\n"
-    "The limits are empty for a sample of 2, and on the side a one-sided interval\n"
-    "omits. Text cells that begin with =, +, -, @, a tab or a CR are written as '\n"
-    "and the text, quoted, so that a spreadsheet does not run them (JSON keeps them\n"
-    "as they are). Rows are written as they complete, in either format; a record\n"
-    "longer than 1 MiB or input that is not UTF-8 text ends the run (exit 2).\n"
-    "Progress is shown on standard error when it is a terminal and the table takes\n"
-    "more than a second (the environment variable CASEBAND_PROGRESS_DELAY sets that\n"
-    "delay in seconds).\n"
-    "\n"
-    "JSON: one case is an object with the keys t, df, one_tailed, two_tailed,\n"
-    "percent_below, lower_pct, upper_pct, effect_size, effect_lower, effect_upper,\n"
-    "level, interval, method, draws, seed, summary (null where there is no value);\n"
-    "a table's rows add label, mean, sd, n, score and error.\n"
-    "\n"
-    "A score allowing for covariates (one case; the test is given by --mean, --sd,\n"
-    "--n and --score, with --level, --interval, --format and --sentence as above):\n"
-    "  --covariate MEAN,SD,VALUE,R\n"
-    "                  one covariate: its control mean and SD, the individual's\n"
-    "                  value and its correlation with the test; once for each\n"
-    "                  covariate, 1 to 5 of them, numbered 1, 2, ... in that order\n"
-    "  --covariate-correlation I,J,R\n"
-    "                  the correlation R of covariates I and J; needed for every\n"
-    "                  pair (a missing pair is refused, never taken as 0)\n"
-    "The JSON object has the keys predicted, s_yx, df, t, one_tailed, two_tailed,\n"
-    "percent_below, lower_pct, upper_pct, effect_size, effect_lower, effect_upper,\n"
-    "level, interval, summary. Without --covariate the plain single case is run.\n"
-    "\n"
-    "The power of the one-tailed test (no other option but --format):\n"
-    "  --power           asks for it\n"
-    "  --effect DELTA    the individual's distance from the control mean in control\n"
-    "                    SDs (negative for a deficit)\n"
-    "  --n N             the power with N controls (JSON: power_random_case,\n"
-    "                    power_fixed_score, ceiling)\n"
-    "  --target-power P  the smallest numbers of controls that reach power P\n"
-    "                    (JSON: n_random_case, n_fixed_score; null when not\n"
-    "                    reachable); with --n too, both and all five keys\n"
-    "  --alpha A         the test's significance level, above 0 and at most 0.5\n"
-    "                    (default 0.05)\n"
-    "\n"
-    "  -h, --help      show this help\n"
-    "  -v, --version   show the version\n"
-    "\n"
-    "Exit status: 0 done; 1 a table in which some rows were refused; 2 a refused\n"
-    "value of one case or option, a table that cannot be read or lacks a column, an\n"
-    "output that cannot be written, or wrong arguments.\n";
+QString Q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // A message on standard error; user text in it (an option's value, a file name) shows its
 // control characters visibly when standard error is a terminal.
@@ -213,12 +105,6 @@ std::optional<bool> FormatIsJson(const QCommandLineParser& parser, const QComman
         return std::nullopt;
     }
     return formatName == QLatin1String("json");
-}
-
-// The analysis the one-case options and --table run: the first the program offers.
-const Analysis& TheAnalysis()
-{
-    return *Analyses().front();
 }
 
 int RunOne(const Analysis& analysis, const std::vector<std::string>& entries, const std::optional<std::string>& notes,
@@ -292,7 +178,8 @@ private:
     std::_Exit(128 + SIGPIPE);
 }
 
-int RunTable(const QString& tablePath, const QString& outputPath, bool forceProgress, const TableSettings& settings)
+int RunTable(const Analysis& analysis, const QString& tablePath, const QString& outputPath, bool forceProgress,
+             const TableSettings& settings)
 {
     const bool fromStdin = tablePath == QLatin1String("-");
     const QString shownName = fromStdin ? QStringLiteral("standard input") : tablePath;
@@ -346,7 +233,7 @@ int RunTable(const QString& tablePath, const QString& outputPath, bool forceProg
                                         : ProgressLine::DelayFromEnvironment(std::chrono::seconds(1)),
                           forceProgress);
     const TableStream run = StreamCaseTable(
-        TheAnalysis(), reader, [&out](std::string_view piece) { return out.Add(piece); }, 0,
+        analysis, reader, [&out](std::string_view piece) { return out.Add(piece); }, 0,
         [&](std::size_t done, std::size_t /*total*/) {
             out.Send();  // rows that wait in the buffer reach a pipe
             const int percent =
@@ -387,6 +274,284 @@ int RunTable(const QString& tablePath, const QString& outputPath, bool forceProg
     return CaseExit::Done;
 }
 
+
+// ---- the help, from the descriptions ----
+
+// `words` joined by ", " and wrapped before `width` columns, each line after the first
+// indented by `indent`.
+std::string Wrapped(const std::vector<std::string>& words, std::size_t indent, std::size_t width = 79)
+{
+    std::string text;
+    std::size_t column = indent;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string piece = words[i] + (i + 1 < words.size() ? "," : "");
+        if (i > 0 && column + 1 + piece.size() > width) {
+            text += '\n';
+            text.append(indent, ' ');
+            column = indent;
+        } else if (i > 0) {
+            text += ' ';
+            ++column;
+        }
+        text += piece;
+        column += piece.size();
+    }
+    return text;
+}
+
+// A paragraph wrapped before `width` columns, every line indented by `indent`.
+std::string Paragraph(std::string_view text, std::size_t indent, std::size_t width = 79)
+{
+    std::string out(indent, ' ');
+    std::size_t column = indent;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view word = text.substr(start, end - start);
+        if (column > indent && column + 1 + word.size() > width) {
+            out += '\n';
+            out.append(indent, ' ');
+            column = indent;
+        } else if (column > indent) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        start = end + 1;
+    }
+    return out + "\n";
+}
+
+// "  --name VALUE" padded to `width`, then the text (on the next line when the name is long).
+std::string HelpRow(const std::string& name, const std::string& text, std::size_t width = 24)
+{
+    std::string row = "  " + name;
+    if (row.size() + 1 > width)
+        return row + "\n" + std::string(width, ' ') + text + "\n";
+    return row + std::string(width - row.size(), ' ') + text + "\n";
+}
+
+// The caption as the help shows it: no "&", no trailing colon.
+std::string Plain(std::string_view caption)
+{
+    std::string text;
+    for (const char c : caption)
+        if (c != '&')
+            text += c;
+    while (!text.empty() && (text.back() == ':' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+std::string InputHelp(const AnalysisInput& input)
+{
+    std::string text = Plain(input.label);
+    for (const auto& [number, letter] : {std::pair<std::string, std::string>{"%1", "I"}, {"%2", "J"}})
+        for (std::size_t at = text.find(number); at != std::string::npos; at = text.find(number))
+            text.replace(at, number.size(), letter);
+    text += ":\n" + std::string(30, ' ') + std::string(RuleText(input.rule));
+    if (!input.defaultText.empty())
+        text += " (default " + std::string(input.defaultText) + ")";
+    else if (input.optional)
+        text += " (optional)";
+    return text;
+}
+
+std::string CommonOptionHelp(OptionName option)
+{
+    switch (option) {
+    case OptionName::Level:
+        return HelpRow("--level VALUE", "confidence level in percent, from 50 to 99.9 (default 95)");
+    case OptionName::Interval:
+        return HelpRow("--interval KIND", "two-sided (default), lower or upper: a one-sided interval") +
+               HelpRow("", "gives that limit alone");
+    case OptionName::Method:
+        return HelpRow("--method METHOD", "classical (default) or bayes: the percentage below and the") +
+               HelpRow("", "limits are then a Bayesian estimate (flat prior) from") +
+               HelpRow("", "random draws; t, the probabilities and the effect size") + HelpRow("", "stay classical");
+    case OptionName::Draws:
+        return HelpRow("--draws VALUE", "draws of the Bayesian estimate, 1 to 100000000") +
+               HelpRow("", "(default 1000000)");
+    case OptionName::Seed:
+        return HelpRow("--seed VALUE", "its seed, 0 to 4294967295 (default " + std::to_string(CaseOptions::DefaultSeed) +
+                                           "): the same") +
+               HelpRow("", "seed gives the same numbers");
+    case OptionName::EffectSizeLines:
+        return HelpRow("--effect-size", "the text report adds the effect size and its limits");
+    case OptionName::Sentence:
+        return HelpRow("--sentence", "the text report adds a sentence to quote");
+    }
+    return {};
+}
+
+std::string AnalysisHelp(const Analysis& a)
+{
+    std::string text = "caseband " + std::string(a.name) + ": " + Plain(a.title) + ", " + std::string(a.summary) + ".\n";
+    text += "\nInputs (a table's columns have the same names with \"_\" for \"-\"):\n";
+    for (const AnalysisInput& input : a.inputs)
+        text += HelpRow("--" + OptionText(input.name) + " VALUE", InputHelp(input), 30);
+    if (a.group != nullptr) {
+        const InputGroup& g = *a.group;
+        text += "  and 0 to " + std::to_string(g.most) + " " + std::string(g.plural) + ", numbered I = 1, 2, ...:\n";
+        for (const AnalysisInput& m : g.members)
+            text += HelpRow("--" + OptionText(std::string(g.name) + "_I_" + std::string(m.name)) + " VALUE", InputHelp(m),
+                            30);
+        if (g.pair)
+            text += HelpRow("--" + OptionText(std::string(g.name) + "_" + std::string(g.pair->name) + "_I_J") + " VALUE",
+                            InputHelp(*g.pair) + ", for every pair I < J", 30);
+        text += "  or, one a " + std::string(g.name) + ", in order:\n";
+        text += HelpRow("--" + GroupListOption(g) + " " + std::string(g.listForm), "its inputs as one list", 30);
+        if (g.pair)
+            text += HelpRow("--" + PairListOption(g) + " I,J,R", "a pair's, for every pair (a missing pair is refused)", 30);
+    }
+    if (!a.crossCheckHelp.empty())
+        text += Paragraph("Checked together: " + std::string(a.crossCheckHelp) + ".", 2);
+    if (!a.options.empty() || !a.choices.empty() || a.takesNotes) {
+        text += "\nOptions:\n";
+        for (const OptionName option : a.options)
+            text += CommonOptionHelp(option);
+        for (const AnalysisChoice& choice : a.choices) {
+            std::vector<std::string> values(choice.values.begin(), choice.values.end());
+            std::string names;
+            for (const std::string& v : values)
+                names += (names.empty() ? "" : "|") + v;
+            text += "  --" + OptionText(choice.name) + " " + names + "\n" + Paragraph(choice.help, 24);
+        }
+        if (a.takesNotes)
+            text += HelpRow("--notes TEXT", "the user's notes, printed in the report (line breaks allowed)");
+    }
+    if (!a.example.empty()) {
+        const Analysis& exampleCase = a.group != nullptr ? WithMembers(a, a.group->windowCount) : a;
+        std::string line = "caseband " + std::string(a.name);
+        for (std::size_t i = 0; i < exampleCase.inputs.size() && i < a.example.size(); ++i)
+            line += " --" + OptionText(exampleCase.inputs[i].name) + " " + std::string(a.example[i]);
+        text += "\nFor example:\n" + Paragraph(line, 2);
+    }
+    std::vector<std::string> keys(a.jsonKeys.begin(), a.jsonKeys.end());
+    text += "\nJSON (--format json): one object with the keys\n  " + Wrapped(keys, 2) +
+            "\n(null where there is no value); a table's rows add label, the inputs and error.\n";
+    const Analysis& tableCase = a.group != nullptr ? WithMembers(a, 1) : a;
+    std::vector<std::string> columns = TableColumns(tableCase);
+    text += "\nA table's CSV columns";
+    text += a.group != nullptr ? " (with one " + std::string(a.group->name) + "; its columns name as many as it holds)" : "";
+    text += ":\n  ";
+    std::string joined;
+    for (const std::string& column : columns)
+        joined += (joined.empty() ? "" : ",") + column;
+    text += joined + "\n";
+    return text;
+}
+
+std::string GeneralHelp()
+{
+    std::string text =
+        "Usage: caseband\n"
+        "       caseband [NAME] --INPUT VALUE ... [OPTIONS] [--format text|json]\n"
+        "       caseband [NAME] --table FILE [--output FILE] [--progress] [OPTIONS]\n"
+        "                [--format csv|json]\n"
+        "       caseband [NAME] --help\n"
+        "\n"
+        "Compares an individual's test score with a normative sample known by its mean,\n"
+        "standard deviation and size. Without arguments the worksheet window opens. With\n"
+        "arguments no window opens and no display is needed; the saved normative data are\n"
+        "neither read nor changed.\n"
+        "\n"
+        "NAME, the analysis (without one: " + std::string(Analyses().front()->name) + "):\n";
+    for (const Analysis* a : Analyses())
+        text += HelpRow(std::string(a->name), std::string(a->summary), 16);
+    text +=
+        "\n"
+        "One case prints the report the results viewer shows after one Compute\n"
+        "(--format text, the default) or one JSON object (--format json).\n"
+        "Values are read as the worksheet reads its entries: digits, at most one \".\",\n"
+        "a leading \"-\" (write --score -5 or --score=-5); spaces are ignored. A refused\n"
+        "value is reported by its name and the rule it breaks, for example\n"
+        "  caseband: sd: must be greater than 0 (got -15)\n"
+        "\n"
+        "A table of cases:\n"
+        "  --table FILE    CSV with a header row naming the analysis's inputs and,\n"
+        "                  optionally, label (any order and case; other columns ignored);\n"
+        "                  FILE - is standard input\n"
+        "  --output FILE   write the results there instead of to standard output: a\n"
+        "                  file is replaced whole after the last row, never half-written;\n"
+        "                  a device, FIFO or terminal is written into\n"
+        "  --format csv    CSV (the default); --format json: a JSON array, one object\n"
+        "                  a row\n"
+        "  --progress      show progress on standard error even when it is not a terminal\n"
+        "The results are CSV with the columns label, the inputs, the results and error,\n"
+        "numbers with \".\" and every digit needed to read back the same value; a refused\n"
+        "row keeps its cells as read, leaves the results empty and gives the reason in\n"
+        "error, worded as for one case (\"sd: must be greater than 0 (got -15)\").\n"
+        "Text cells that begin with =, +, -, @, a tab or a CR are written as '\n"
+        "and the text, quoted, so that a spreadsheet does not run them (JSON keeps them\n"
+        "as they are). Rows are written as they complete, in either format; a record\n"
+        "longer than 1 MiB or input that is not UTF-8 text ends the run (exit 2).\n"
+        "Progress is shown on standard error when it is a terminal and the table takes\n"
+        "more than a second (the environment variable CASEBAND_PROGRESS_DELAY sets that\n"
+        "delay in seconds).\n"
+        "\n"
+        "  -h, --help      show this help (caseband NAME --help: that analysis's)\n"
+        "  -v, --version   show the version\n"
+        "\n"
+        "Exit status: 0 done; 1 a table in which some rows were refused; 2 a refused\n"
+        "value of one case or option, a table that cannot be read or lacks a column, an\n"
+        "output that cannot be written, or wrong arguments.\n";
+    return text;
+}
+
+// ---- the arguments ----
+
+// The analysis the arguments name, and the arguments without its name: NAME as the first
+// argument, else the older spellings (--NAME; a group's lists, which name the analysis of
+// that group), else the first analysis.
+struct Chosen {
+    const Analysis* analysis = nullptr;
+    QStringList arguments;
+    QString unknownName;  // a first argument that names no analysis
+};
+
+Chosen ChooseAnalysis(const QStringList& arguments)
+{
+    Chosen chosen;
+    chosen.arguments = arguments;
+    if (chosen.arguments.size() > 1 && !chosen.arguments[1].startsWith(QLatin1Char('-'))) {
+        chosen.analysis = FindAnalysis(ToUtf8(chosen.arguments[1]));
+        if (chosen.analysis == nullptr) {
+            chosen.unknownName = chosen.arguments[1];
+            return chosen;
+        }
+        chosen.arguments.removeAt(1);
+    }
+    for (const Analysis* a : Analyses()) {
+        const QString flag = QStringLiteral("--") + Q(a->name);
+        if (chosen.arguments.removeAll(flag) > 0 && chosen.analysis == nullptr)
+            chosen.analysis = a;
+    }
+    if (chosen.analysis == nullptr)
+        for (const Analysis* a : Analyses()) {
+            if (a->group == nullptr)
+                continue;
+            const QString list = QStringLiteral("--") + Q(GroupListOption(*a->group));
+            const QString pairs = QStringLiteral("--") + Q(PairListOption(*a->group));
+            for (const QString& argument : chosen.arguments)
+                for (const QString& name : {list, pairs})
+                    if (chosen.analysis == nullptr &&
+                        (argument == name || argument.startsWith(name + QLatin1Char('='))))
+                        chosen.analysis = a;
+        }
+    if (chosen.analysis == nullptr)
+        chosen.analysis = Analyses().front();
+    return chosen;
+}
+
+QCommandLineOption ValueOption(const std::string& name, const QString& valueName = QStringLiteral("VALUE"))
+{
+    return QCommandLineOption(Q(name), QString(), valueName);
+}
+
 }  // namespace
 
 bool IsCommandLine(int argc, char* /*argv*/[])
@@ -401,109 +566,99 @@ int RunCommandLine(int argc, char* argv[])
     QCoreApplication::setApplicationName(QString::fromLatin1(ProgramName));
     QCoreApplication::setApplicationVersion(QStringLiteral(CASEBAND_VERSION));
 
+    const Chosen chosen = ChooseAnalysis(QCoreApplication::arguments());
+    if (!chosen.unknownName.isEmpty()) {
+        QStringList names;
+        for (const Analysis* a : Analyses())
+            names << Q(a->name);
+        return UsageError(QStringLiteral("'%1' is no analysis (the analyses: %2)")
+                              .arg(chosen.unknownName, names.join(QStringLiteral(", "))));
+    }
+    const Analysis& analysis = *chosen.analysis;
+    const InputGroup* group = analysis.group;
+
+    // The options: the inputs (every member of a group), the group's lists, the common
+    // options (all of them, so that one the analysis does not read is named as such), its
+    // choices, and the front ends' own.
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const Analysis& full = group != nullptr ? WithMembers(analysis, group->most) : analysis;
     std::vector<QCommandLineOption> inputs;
-    for (const AnalysisInput& input : TheAnalysis().inputs)
-        inputs.emplace_back(QString::fromLatin1(input.name.data(), static_cast<qsizetype>(input.name.size())),
-                            QString(), QStringLiteral("VALUE"));
+    for (const AnalysisInput& input : full.inputs)
+        inputs.push_back(ValueOption(OptionText(input.name)));
+    std::optional<QCommandLineOption> lists;
+    std::optional<QCommandLineOption> pairLists;
+    if (group != nullptr) {
+        lists = ValueOption(GroupListOption(*group), Q(group->listForm));
+        pairLists = ValueOption(PairListOption(*group), QStringLiteral("I,J,R"));
+    }
+    constexpr OptionName valued[] = {OptionName::Level, OptionName::Interval, OptionName::Method, OptionName::Draws,
+                                     OptionName::Seed};
+    constexpr OptionName flags[] = {OptionName::EffectSizeLines, OptionName::Sentence};
+    std::map<OptionName, QCommandLineOption> common;
+    for (const OptionName o : valued)
+        common.emplace(o, ValueOption(std::string(OptionNameText(o))));
+    for (const OptionName o : flags)
+        common.emplace(o, QCommandLineOption(Q(OptionNameText(o))));
+    std::vector<QCommandLineOption> choices;
+    for (const AnalysisChoice& choice : analysis.choices)
+        choices.push_back(ValueOption(OptionText(choice.name)));
     const QCommandLineOption notes(QStringLiteral("notes"), QString(), QStringLiteral("TEXT"));
     const QCommandLineOption table(QStringLiteral("table"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("FILE"));
-    std::vector<QCommandLineOption> analysisOptions;  // --level, --interval, --method, --draws, --seed
-    for (const std::string_view name : CaseOptionNames)
-        analysisOptions.emplace_back(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())), QString(),
-                                     QStringLiteral("VALUE"));
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
-    // The score allowing for covariates (repeatable lists) and the power of the test.
-    const QCommandLineOption covariate(QStringLiteral("covariate"), QString(), QStringLiteral("MEAN,SD,VALUE,R"));
-    const QCommandLineOption covariatePair(QStringLiteral("covariate-correlation"), QString(), QStringLiteral("I,J,R"));
-    const QCommandLineOption power(QStringLiteral("power"));
-    const QCommandLineOption effect(QStringLiteral("effect"), QString(), QStringLiteral("DELTA"));
-    const QCommandLineOption alpha(QStringLiteral("alpha"), QString(), QStringLiteral("A"));
-    const QCommandLineOption targetPower(QStringLiteral("target-power"), QString(), QStringLiteral("P"));
-    const QCommandLineOption effectSize(QStringLiteral("effect-size"));
-    const QCommandLineOption sentence(QStringLiteral("sentence"));
     const QCommandLineOption progressOption(QStringLiteral("progress"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     QList<QCommandLineOption> all(inputs.begin(), inputs.end());
-    all << notes << table << output << progressOption;
-    all.append(QList<QCommandLineOption>(analysisOptions.begin(), analysisOptions.end()));
-    all << format << effectSize << sentence << help << version;
-    all << covariate << covariatePair << power << effect << alpha << targetPower;
+    if (group != nullptr)
+        all << *lists << *pairLists;
+    for (const auto& [name, option] : common)
+        all << option;
+    all.append(QList<QCommandLineOption>(choices.begin(), choices.end()));
+    all << table << output << progressOption << format << help << version;
+    if (analysis.takesNotes)
+        all << notes;
     parser.addOptions(all);
 
-    if (!parser.parse(QCoreApplication::arguments()))
+    if (!parser.parse(chosen.arguments))
         return UsageError(parser.errorText());
     if (parser.isSet(help)) {
-        std::string columns;
-        for (const std::string& column : TableColumns(TheAnalysis()))
-            columns += (columns.empty() ? "" : ",") + column;
-        std::string text = HelpText;
-        text.replace(text.find("{columns}"), std::string_view("{columns}").size(), columns);
-        text.replace(text.find("{seed}"), std::string_view("{seed}").size(), std::to_string(CaseOptions::DefaultSeed));
-        return WriteStandardOutput(text);
+        const bool named = chosen.arguments.size() != QCoreApplication::arguments().size() || &analysis != Analyses().front();
+        return WriteStandardOutput(named ? AnalysisHelp(analysis) : GeneralHelp() + "\n" + AnalysisHelp(analysis));
     }
     if (parser.isSet(version))
         return WriteStandardOutput(std::string(ProgramName) + " " + CASEBAND_VERSION + "\n");
     if (!parser.positionalArguments().isEmpty())
         return UsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
-    for (const QCommandLineOption& option : all)
-        if (option.names() != covariate.names() && option.names() != covariatePair.names() &&
-            parser.values(option).size() > 1)
+    for (const QCommandLineOption& option : all) {
+        const bool repeatable = (lists && option.names() == lists->names()) || (pairLists && option.names() == pairLists->names());
+        if (!repeatable && parser.values(option).size() > 1)
             return UsageError(QStringLiteral("--%1 is given more than once").arg(option.names().constLast()));
-
-    // Which question: the power of the test, the score allowing for covariates, or the plain
-    // single case (one case or a table).
-    const QCommandLineOption sampleSize(QStringLiteral("n"));  // shared by every question
-    if (!parser.isSet(power))
-        for (const QCommandLineOption* option : {&effect, &alpha, &targetPower})
-            if (parser.isSet(*option))
-                return UsageError(QStringLiteral("--%1 goes with --power").arg(option->names().constFirst()));
-    if (parser.isSet(power)) {
-        for (const QCommandLineOption& option : all) {
-            const bool belongs = option.names() == sampleSize.names() || option.names() == power.names() ||
-                                 option.names() == effect.names() || option.names() == alpha.names() ||
-                                 option.names() == targetPower.names() || option.names() == format.names();
-            if (!belongs && parser.isSet(option))
-                return UsageError(QStringLiteral("--power takes --n, --effect, --alpha, --target-power and --format, "
-                                                 "not --%1")
-                                      .arg(option.names().constLast()));
-        }
-        if (!parser.isSet(effect) || (!parser.isSet(sampleSize) && !parser.isSet(targetPower)))
-            return UsageError(QStringLiteral("--power needs --effect DELTA and --n N, --target-power P or both"));
-        const std::optional<bool> json = FormatIsJson(parser, format, QStringLiteral("text"));
-        if (!json)
-            return CaseExit::Failed;
-        const Analysis& analysis = PowerAnalysis(parser.isSet(sampleSize), parser.isSet(targetPower));
-        std::vector<std::string> entries;
-        for (const AnalysisInput& input : analysis.inputs) {
-            const QString name = QString::fromLatin1(input.name.data(), static_cast<qsizetype>(input.name.size()));
-            entries.push_back(parser.isSet(name) ? ToUtf8(parser.value(name))
-                              : input.name == "alpha" ? std::string(DefaultAlphaEntry)
-                                                      : std::string());
-        }
-        return RunOne(analysis, entries, std::nullopt, {}, *json);
     }
-    const bool withCovariates = parser.isSet(covariate) || parser.isSet(covariatePair);
+    for (const auto& [name, option] : common)
+        if (parser.isSet(option) && std::find(analysis.options.begin(), analysis.options.end(), name) == analysis.options.end())
+            return UsageError(QStringLiteral("%1 takes no --%2 (caseband %1 --help lists its options)")
+                                  .arg(Q(analysis.name), Q(OptionNameText(name))));
 
-    bool oneCase = parser.isSet(notes);
+    // One case (any input given), or a table.
+    const bool withLists = group != nullptr && (parser.isSet(*lists) || parser.isSet(*pairLists));
+    const bool withNotes = analysis.takesNotes && parser.isSet(notes);
+    bool oneCase = withNotes || withLists;
     QStringList caseOptions;
-    for (const QCommandLineOption& input : inputs) {
-        oneCase = oneCase || parser.isSet(input);
-        caseOptions << QStringLiteral("--") + input.names().constFirst();
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        oneCase = oneCase || parser.isSet(inputs[i]);
+        if (i < analysis.inputs.size())
+            caseOptions << QStringLiteral("--") + inputs[i].names().constFirst();
     }
     const bool isTable = parser.isSet(table);
-    if (isTable && withCovariates)
-        return UsageError(QStringLiteral("--table takes the plain single case; give covariates with one case"));
-    if (withCovariates && parser.isSet(notes))
-        return UsageError(QStringLiteral("--notes goes into the plain single case's report, not the report "
-                                         "allowing for covariates"));
-    oneCase = oneCase || withCovariates;
+    if (isTable && withLists)
+        return UsageError(QStringLiteral("--table takes its cases from the file, not from --%1 or --%2")
+                              .arg(Q(GroupListOption(*group)), Q(PairListOption(*group))));
     if (isTable && oneCase)
-        return UsageError(QStringLiteral("--table takes its cases from the file, not from %1 or --notes")
-                              .arg(caseOptions.join(QStringLiteral(", "))));
+        return UsageError(QStringLiteral("--table takes its cases from the file, not from %1%2")
+                              .arg(caseOptions.join(QStringLiteral(", ")),
+                                   analysis.takesNotes ? QStringLiteral(" or --notes") : QString()));
     if (parser.isSet(output) && parser.value(output).isEmpty())
         return UsageError(QStringLiteral("--output needs a file name (got nothing)"));
     if (!isTable && parser.isSet(output))
@@ -520,51 +675,89 @@ int RunCommandLine(int argc, char* argv[])
         return CaseExit::Failed;
     const bool json = *jsonFormat;
     const bool textReport = !isTable && !json;
-    for (const QCommandLineOption* flag : {&effectSize, &sentence})
-        if (parser.isSet(*flag) && !textReport)
+    for (const OptionName flag : flags)
+        if (parser.isSet(common.at(flag)) && !textReport)
             return UsageError(QStringLiteral("--%1 adds to the text report of one case (not to --table or --format json)")
-                                  .arg(flag->names().constFirst()));
-    if (json && parser.isSet(notes))
+                                  .arg(Q(OptionNameText(flag))));
+    if (json && withNotes)
         return UsageError(QStringLiteral("--notes goes into the text report; JSON has no place for it"));
 
-    // The analysis options, each refused by its name and rule as the entries are.
-    ReportOptions options;
-    for (std::size_t i = 0; i < analysisOptions.size(); ++i) {
-        if (!parser.isSet(analysisOptions[i]))
+    // The options, each refused by its name and rule as the entries are.
+    AnalysisOptions options;
+    for (const OptionName o : valued) {
+        const QCommandLineOption& option = common.at(o);
+        if (!parser.isSet(option))
             continue;
         if (const std::optional<Refusal> refusal =
-                ReadCaseOption(CaseOptionNames[i], ToUtf8(parser.value(analysisOptions[i])), options.analysis)) {
+                ReadCaseOption(OptionNameText(o), ToUtf8(parser.value(option)), options.report.analysis)) {
             PrintError(QString::fromStdString(refusal->Text()));
             return CaseExit::Failed;
         }
     }
-    options.showEffectSize = parser.isSet(effectSize);
-    options.showSentence = parser.isSet(sentence);
-    const AnalysisOptions settings = SingleCaseSettings(options);
+    options.report.showEffectSize = parser.isSet(common.at(OptionName::EffectSizeLines));
+    options.report.showSentence = parser.isSet(common.at(OptionName::Sentence));
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        const AnalysisChoice& choice = analysis.choices[i];
+        if (!parser.isSet(choices[i]))
+            continue;
+        const std::string value = ToUtf8(parser.value(choices[i]));
+        if (std::find(choice.values.begin(), choice.values.end(), value) == choice.values.end()) {
+            std::string names;
+            for (const std::string_view v : choice.values)
+                names += (names.empty() ? "" : " or ") + std::string(v);
+            PrintError(QString::fromStdString(Refusal{std::string(choice.name), "must be " + names, value}.Text()));
+            return CaseExit::Failed;
+        }
+        options.choices.emplace_back(std::string(choice.name), value);
+    }
 
     if (isTable)
-        return RunTable(parser.value(table), parser.value(output), parser.isSet(progressOption),
-                        TableSettings{settings, json ? TableFormat::Json : TableFormat::Csv});
-    std::vector<std::string> entries;
-    for (const QCommandLineOption& input : inputs)
-        entries.push_back(ToUtf8(parser.value(input)));
-    if (withCovariates) {
-        std::vector<std::string> covariates;
-        std::vector<std::string> pairs;
-        for (const QString& text : parser.values(covariate))
-            covariates.push_back(ToUtf8(text));
-        for (const QString& text : parser.values(covariatePair))
-            pairs.push_back(ToUtf8(text));
-        std::variant<CovariateCase, Refusal> read = CovariateCaseEntries(entries, covariates, pairs);
+        return RunTable(analysis, parser.value(table), parser.value(output), parser.isSet(progressOption),
+                        TableSettings{options, json ? TableFormat::Json : TableFormat::Csv});
+
+    // The case: the fixed inputs, then the group's members by their options or as lists.
+    std::vector<std::string> fixed;
+    for (std::size_t i = 0; i < analysis.inputs.size(); ++i)
+        fixed.push_back(ToUtf8(parser.value(inputs[i])));
+    const Analysis* instance = &analysis;
+    std::vector<std::string> entries = fixed;
+    if (withLists) {
+        for (std::size_t i = analysis.inputs.size(); i < inputs.size(); ++i)
+            if (parser.isSet(inputs[i]))
+                return UsageError(QStringLiteral("give the %1 as --%2 lists or by --%3, not both")
+                                      .arg(Q(group->plural), Q(GroupListOption(*group)), inputs[i].names().constFirst()));
+        std::vector<std::string> listTexts;
+        std::vector<std::string> pairTexts;
+        for (const QString& text : parser.values(*lists))
+            listTexts.push_back(ToUtf8(text));
+        for (const QString& text : parser.values(*pairLists))
+            pairTexts.push_back(ToUtf8(text));
+        std::variant<GroupCase, Refusal> read = GroupEntriesFromLists(analysis, fixed, listTexts, pairTexts);
         if (const auto* refusal = std::get_if<Refusal>(&read)) {
             PrintError(QString::fromStdString(refusal->Text()));
             return CaseExit::Failed;
         }
-        const CovariateCase& c = std::get<CovariateCase>(read);
-        return RunOne(CovariateAnalysis(c.covariates), c.entries, std::nullopt, settings, json);
+        instance = &WithMembers(analysis, std::get<GroupCase>(read).members);
+        entries = std::get<GroupCase>(read).entries;
+    } else if (group != nullptr) {
+        // As many members as the highest number an option names.
+        int members = 0;
+        for (std::size_t i = analysis.inputs.size(); i < inputs.size(); ++i)
+            if (parser.isSet(inputs[i])) {
+                const std::string_view name = full.inputs[i].name;
+                for (int j = group->most; j > members; --j)
+                    if (name.find("_" + std::to_string(j)) != std::string_view::npos)
+                        members = j;
+            }
+        instance = &WithMembers(analysis, members);
+        entries.clear();
+        for (const AnalysisInput& input : instance->inputs)
+            for (std::size_t i = 0; i < full.inputs.size(); ++i)
+                if (full.inputs[i].name == input.name)
+                    entries.push_back(ToUtf8(parser.value(inputs[i])));
     }
     std::optional<std::string> notesText;
-    if (parser.isSet(notes))
+    if (withNotes)
         notesText = ToUtf8(parser.value(notes));
-    return RunOne(TheAnalysis(), entries, notesText, settings, json);
+    return RunOne(*instance, entries, notesText, options, json);
 }

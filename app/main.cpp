@@ -43,7 +43,6 @@ int main(int argc, char* argv[])
     RemoveLeftoverTemporaries(dataFolder, ::DataFilePath(dataFolder).filename().string());
     RemoveLeftoverPrintFolders(QFile::encodeName(QDir::tempPath()).toStdString());
     TfrmTemplate worksheet(dialogs, dataFolder);
-    frmTemplate = &worksheet;
 
     // 4. The results viewer, created hidden; Compute shows it, Return to Worksheet brings
     //    the worksheet back.
@@ -55,6 +54,5 @@ int main(int argc, char* argv[])
     // 5. The event loop, until Exit answered Yes or the worksheet is closed.
     const int status = QApplication::exec();
     frmTemplateResults = nullptr;
-    frmTemplate = nullptr;
     return status;
 }

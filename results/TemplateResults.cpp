@@ -21,7 +21,7 @@
 #include "results/QtResultsPrinter.h"
 #include "results/ResultsText.h"
 #include "results/SaveResults.h"
-#include "analysis/Settings.h"
+#include "analysis/core/Settings.h"
 #include "ui/Dialogs.h"
 #include "ui/QtWindows.h"
 

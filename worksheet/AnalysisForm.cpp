@@ -1,5 +1,5 @@
-// The analysis windows' common frame: entries with the worksheet's key filter and length
-// rule, Compute, Close, and the entries kept in the user's settings.
+// The window of an analysis, laid out from its description: entries with the worksheet's
+// key filter and length rule, Compute, Close, and the entries kept in the user's settings.
 #include "AnalysisForm.h"
 
 #include <memory>
@@ -8,11 +8,14 @@
 #include <utility>
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "Metrics_Papers.h"
@@ -27,14 +30,57 @@ namespace {
 
 constexpr int EntryWidth = 90;
 
+QString Text(std::string_view s)
+{
+    return FromUtf8(std::string(s));
+}
+
+// "Covariates" from "covariates".
+QString Capitalised(std::string_view s)
+{
+    QString text = Text(s);
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+// The entry's object name: its input's key, or its name when it has none.
+QString EntryName(const AnalysisInput& input)
+{
+    return Text(input.key.empty() ? input.name : input.key);
+}
+
+const Analysis& AllMembers(const Analysis& description)
+{
+    return description.group != nullptr ? WithMembers(description, description.group->most) : description;
+}
+
 }  // namespace
 
-TfrmAnalysis::TfrmAnalysis(Dialogs& dialogs, QString settingsGroup, QString settingsFile, QWidget* parent)
-    : QWidget(parent, Qt::Window),
+TfrmAnalysis::TfrmAnalysis(Dialogs& dialogs, const Analysis& description, QString settingsFile, QWidget* parent)
+    : QDialog(parent),
       dialogs_(dialogs),
-      settingsGroup_(std::move(settingsGroup)),
+      description_(description),
+      full_(AllMembers(description)),
+      settingsGroup_(Capitalised(description.name) + QStringLiteral("Window")),
       settingsFile_(std::move(settingsFile))
 {
+    setWindowTitle(Text(description.title));
+    setAccessibleName(windowTitle());
+    QLayout* content = nullptr;
+    if (description.layout == LayoutHint::GroupGrid && description.group != nullptr) {
+        content = BuildGroupGrid();
+    } else {
+        auto* grid = new QGridLayout;
+        BuildColumn(grid, full_.inputs, 0);
+        BuildChoices(grid, static_cast<int>(full_.inputs.size()));
+        content = grid;
+    }
+    FinishForm(content);
+    if (spnCount != nullptr) {
+        connect(spnCount, &QSpinBox::valueChanged, this, [this] { spnCountChange(); });
+        spnCountChange();
+    }
 }
 
 TfrmAnalysis::~TfrmAnalysis() = default;
@@ -45,23 +91,120 @@ void TfrmAnalysis::Guarded(Handler&& handler)
     RunGuarded(dialogs_, std::forward<Handler>(handler));
 }
 
-TNumericEntry* TfrmAnalysis::AddEntry(QGridLayout* grid, int row, int column, const QString& label,
-                                      const QString& name)
+// ---- layout ----------------------------------------------------------------------------
+
+void TfrmAnalysis::BuildColumn(QGridLayout* grid, std::span<const AnalysisInput> inputs, int firstRow)
 {
-    auto* caption = new QLabel(label, this);
-    caption->setObjectName(QStringLiteral("lbl") + name);
+    int row = firstRow;
+    for (const AnalysisInput& input : inputs)
+        AddEntry(grid, row++, 0, input);
+}
+
+void TfrmAnalysis::BuildChoices(QGridLayout* grid, int row)
+{
+    QWidget* previous = entries_.empty() ? nullptr : entries_.back();
+    for (const AnalysisChoice& choice : description_.choices) {
+        auto* caption = new QLabel(Text(choice.label.empty() ? choice.name : choice.label), this);
+        auto* box = new QComboBox(this);
+        box->setObjectName(QStringLiteral("cbo") + Capitalised(choice.name));
+        for (const std::string_view value : choice.values)
+            box->addItem(Text(value));
+        box->setAccessibleName(caption->text().remove(QLatin1Char('&')));
+        box->setToolTip(Text(choice.help));
+        caption->setBuddy(box);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(box, row++, 1);
+        if (previous != nullptr)
+            setTabOrder(previous, box);
+        previous = box;
+        choiceBoxes.push_back(box);
+    }
+}
+
+AnalysisOptions TfrmAnalysis::OptionsNow() const
+{
+    AnalysisOptions options = options_;
+    for (std::size_t i = 0; i < choiceBoxes.size(); ++i)
+        options.choices.emplace_back(std::string(description_.choices[i].name), ToUtf8(choiceBoxes[i]->currentText()));
+    return options;
+}
+
+// The fixed inputs in a box, the number of members, a row a member under the columns'
+// headings (so that the window keeps within 640 pixels' width, a 1280 by 1024 screen at
+// 200%, and scrolls up and down only; each entry still has its full name for messages and
+// assistive technology), then the pairs in two columns.
+QLayout* TfrmAnalysis::BuildGroupGrid()
+{
+    const InputGroup& g = *description_.group;
+    const std::size_t fixed = description_.inputs.size();
+    const std::size_t perMember = g.members.size();
+    auto* content = new QVBoxLayout;
+
+    auto* fixedBox = new QGroupBox(Text(description_.inputsTitle), this);
+    auto* fixedGrid = new QGridLayout(fixedBox);
+    BuildColumn(fixedGrid, full_.inputs.first(fixed), 0);
+    content->addWidget(fixedBox);
+
+    auto* countRow = new QHBoxLayout;
+    const QString countCaption = Text(g.countLabel);
+    auto* countLabel = new QLabel(countCaption, this);
+    spnCount = new QSpinBox(this);
+    spnCount->setObjectName(QStringLiteral("spn") + Capitalised(g.plural));
+    spnCount->setRange(0, g.most);
+    spnCount->setValue(g.windowCount);
+    spnCount->setAccessibleName(QString(countCaption).remove(QLatin1Char('&')));
+    countLabel->setBuddy(spnCount);
+    countRow->addWidget(countLabel);
+    countRow->addWidget(spnCount);
+    countRow->addStretch();
+    content->addLayout(countRow);
+
+    auto* memberBox = new QGroupBox(Capitalised(g.plural), this);
+    auto* members = new QGridLayout(memberBox);
+    for (std::size_t c = 0; c < perMember; ++c)
+        members->addWidget(new QLabel(Text(g.members[c].heading), this), 0, static_cast<int>(c) + 1);
+    std::size_t next = fixed;
+    for (int j = 1; j <= g.most; ++j) {
+        auto* rowHeading = new QLabel(Text(g.rowLabel).replace(QStringLiteral("%1"), QString::number(j)), this);
+        members->addWidget(rowHeading, j, 0);
+        for (std::size_t c = 0; c < perMember; ++c) {
+            TNumericEntry* entry = AddEntryCell(members, j, static_cast<int>(c) + 1, full_.inputs[next++]);
+            if (c == 0)
+                rowHeading->setBuddy(entry);
+        }
+    }
+    content->addWidget(memberBox);
+
+    if (next < full_.inputs.size()) {
+        auto* pairBox = new QGroupBox(QStringLiteral("Correlations between the ") + Text(g.plural), this);
+        auto* pairs = new QGridLayout(pairBox);
+        for (int index = 0; next < full_.inputs.size(); ++index)
+            AddEntry(pairs, index / 2, 2 * (index % 2), full_.inputs[next++]);
+        content->addWidget(pairBox);
+    }
+
+    // The count sits between the fixed entries and the members' in the tab order.
+    setTabOrder(entries_.at(fixed - 1), spnCount);
+    if (entries_.size() > fixed)
+        setTabOrder(spnCount, entries_.at(fixed));
+    return content;
+}
+
+TNumericEntry* TfrmAnalysis::AddEntry(QGridLayout* grid, int row, int column, const AnalysisInput& input)
+{
+    auto* caption = new QLabel(Text(input.label), this);
+    caption->setObjectName(QStringLiteral("lbl") + EntryName(input));
     grid->addWidget(caption, row, column);
-    TNumericEntry* entry = AddEntryCell(grid, row, column + 1, label, name);
+    TNumericEntry* entry = AddEntryCell(grid, row, column + 1, input);
     caption->setBuddy(entry);
     return entry;
 }
 
-TNumericEntry* TfrmAnalysis::AddEntryCell(QGridLayout* grid, int row, int column, const QString& fieldName,
-                                          const QString& name)
+TNumericEntry* TfrmAnalysis::AddEntryCell(QGridLayout* grid, int row, int column, const AnalysisInput& input)
 {
     auto* entry = new TNumericEntry(this);
-    entry->setObjectName(name);
-    entry->setAccessibleName(fieldName);
+    entry->setObjectName(EntryName(input));
+    entry->setAccessibleName(Text(input.label));
     entry->setFixedWidth(EntryWidth);
     grid->addWidget(entry, row, column);
     entry->onKeyPress = [this, entry](QKeyEvent& event) {
@@ -84,7 +227,10 @@ void TfrmAnalysis::FinishForm(QLayout* content)
     cmdClose->setObjectName("cmdClose");
     for (QPushButton* button : {cmdCompute, cmdClose})
         button->setAutoDefault(true);  // Return presses the focused button
-    if (!entries_.empty())
+    cmdCompute->setDefault(true);      // and Compute from an entry
+    if (!choiceBoxes.empty())
+        setTabOrder(choiceBoxes.back(), cmdCompute);
+    else if (!entries_.empty())
         setTabOrder(entries_.back(), cmdCompute);
     setTabOrder(cmdCompute, cmdClose);
 
@@ -126,6 +272,23 @@ void TfrmAnalysis::FinishForm(QLayout* content)
     new ScreenFit(*this, *sheet);
 }
 
+int TfrmAnalysis::MemberCount() const
+{
+    return spnCount != nullptr ? spnCount->value() : 0;
+}
+
+// The entries of members not in use are disabled: neither checked nor reported.
+void TfrmAnalysis::spnCountChange()
+{
+    const Analysis& used = WithMembers(description_, MemberCount());
+    for (std::size_t i = description_.inputs.size(); i < full_.inputs.size(); ++i) {
+        bool inUse = false;
+        for (const AnalysisInput& input : used.inputs)
+            inUse = inUse || input.name == full_.inputs[i].name;
+        entries_[i]->setEnabled(inUse);
+    }
+}
+
 TNumericEntry* TfrmAnalysis::Entry(const QString& name) const
 {
     for (TNumericEntry* entry : entries_)
@@ -146,11 +309,24 @@ std::unique_ptr<QSettings> TfrmAnalysis::OpenSettings() const
 void TfrmAnalysis::LoadEntries()
 {
     const auto settings = OpenSettings();
-    for (TNumericEntry* entry : entries_) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        TNumericEntry* entry = entries_[i];
+        const AnalysisInput& input = full_.inputs[i];
         const QString name = entry->objectName();
-        entry->setText(settings->contains(name) ? settings->value(name).toString() : DefaultText(name));
+        const std::string_view first = input.windowText.empty() ? input.defaultText : input.windowText;
+        entry->setText(settings->contains(name) ? settings->value(name).toString() : Text(first));
     }
-    LoadExtra(*settings);
+    if (spnCount != nullptr) {
+        const QString key = Text(description_.group->plural);
+        if (settings->contains(key))
+            spnCount->setValue(settings->value(key).toInt());
+    }
+    for (std::size_t i = 0; i < choiceBoxes.size(); ++i) {
+        const QString key = Text(description_.choices[i].name);
+        const int at = settings->contains(key) ? choiceBoxes[i]->findText(settings->value(key).toString()) : -1;
+        if (at >= 0)
+            choiceBoxes[i]->setCurrentIndex(at);
+    }
 }
 
 void TfrmAnalysis::SaveEntries()
@@ -158,14 +334,24 @@ void TfrmAnalysis::SaveEntries()
     const auto settings = OpenSettings();
     for (TNumericEntry* entry : entries_)
         settings->setValue(entry->objectName(), entry->text());
-    SaveExtra(*settings);
+    if (spnCount != nullptr)
+        settings->setValue(Text(description_.group->plural), MemberCount());
+    for (std::size_t i = 0; i < choiceBoxes.size(); ++i)
+        settings->setValue(Text(description_.choices[i].name), choiceBoxes[i]->currentText());
     settings->sync();
 }
 
 void TfrmAnalysis::closeEvent(QCloseEvent* event)
 {
     Guarded([this] { SaveEntries(); });
-    QWidget::closeEvent(event);
+    QDialog::closeEvent(event);
+}
+
+// Escape, or Close: the window goes, its entries kept.
+void TfrmAnalysis::reject()
+{
+    Guarded([this] { SaveEntries(); });
+    QDialog::reject();
 }
 
 // ---- Compute ---------------------------------------------------------------------------
@@ -177,14 +363,21 @@ void TfrmAnalysis::cmdComputeClick()
     if (resultsViewer_ == nullptr)
         throw std::logic_error("The results viewer is missing.");
 
-    // 1. The shown entries in order; the first refused one takes the focus.
-    const auto shown = ShownFields();
-    std::vector<FormField> fields;
-    for (const auto& [entry, rule] : shown)
-        fields.push_back({{ToUtf8(entry->accessibleName()), ToUtf8(entry->text())}, rule});
+    // 1. The entries of the case in use, in input order; the first refused one takes the focus.
+    const Analysis& instance = WithMembers(description_, MemberCount());
+    std::vector<TNumericEntry*> shown;
+    std::vector<std::string> texts;
+    for (const AnalysisInput& input : instance.inputs) {
+        TNumericEntry* entry = Entry(EntryName(input));
+        if (entry == nullptr)
+            throw std::logic_error("The window has no entry for " + std::string(input.name) + ".");
+        shown.push_back(entry);
+        texts.push_back(ToUtf8(entry->text()));
+    }
+    const std::vector<FormField> fields = FormFields(instance, texts);
     const FieldCheck check = CheckFormFields(fields, dialogs_);
     if (!check.Accepted()) {
-        shown.at(static_cast<std::size_t>(check.refused)).first->FocusSelectingAll();
+        shown.at(static_cast<std::size_t>(check.refused))->FocusSelectingAll();
         return;
     }
 
@@ -192,7 +385,7 @@ void TfrmAnalysis::cmdComputeClick()
     std::variant<std::vector<std::string>, AnalysisRefusal> report;
     {
         const WaitCursor busy;
-        report = Report(resultsViewer_->HoldsAnyLine(), fields, check.values);
+        report = AnalysisFormReport(instance, resultsViewer_->HoldsAnyLine(), fields, check.values, OptionsNow());
     }
     if (const auto* refusal = std::get_if<AnalysisRefusal>(&report)) {
         dialogs_.Warning(RefusalBoxText(*refusal));
@@ -210,9 +403,11 @@ void TfrmAnalysis::cmdComputeClick()
 // ---- entries ---------------------------------------------------------------------------
 
 // The worksheet's key filter: digits, minus, full stop (a comma arrives as one), editing
-// keys; anything else beeps and shows the box.
+// keys; anything else beeps and shows the box. Escape is the window's: it closes it.
 bool TfrmAnalysis::EntryKeyPress(TNumericEntry& entry, QKeyEvent& event)
 {
+    if (event.key() == Qt::Key_Escape)
+        return false;
     return entry.FilterNumericKey(event, dialogs_);
 }
 

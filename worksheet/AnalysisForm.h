@@ -1,36 +1,45 @@
 #pragma once
-// The common frame of the analysis windows (the score allowing for covariates, power and
-// number of controls): labelled numeric entries with the worksheet's key and length checks,
-// a Compute that checks the shown entries in order, runs the analysis and appends its report
-// to the results viewer, a Close button, and the entries kept per user (QSettings) for the
-// next start. The window fits the screen it opens on (ScreenFit), scrolling its controls
-// where even their least layout does not fit. The checks, the analysis and the report are Qt-free (AnalysisFormSteps.h);
-// a window names its entries and says which are shown.
+// The window of an analysis of the Analysis menu, laid out from its description
+// (Analysis.h): a labelled numeric entry for each input (captions, rules, keys and first
+// texts from the description; a grid of the group's members with a count for the
+// GroupGrid layout hint), with the worksheet's key and length checks; Compute (the default
+// button: Enter computes) checks the entries in order, runs the case's description under
+// the report's options and appends its report to the results viewer; Close and Escape
+// close the window; the entries are kept per user (QSettings) for the next start. It is a
+// dialog to assistive technology, named by its title. The window fits the screen it opens
+// on (ScreenFit), scrolling its controls where even their least layout does not fit. The
+// checks, the analysis and the report are Qt-free (AnalysisFormSteps.h).
+#include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include <QDialog>
 #include <QString>
-#include <QWidget>
 
+#include "Analysis.h"
 #include "AnalysisFormSteps.h"
 #include "TemplateForm.h"
 #include "ui/Dialogs.h"
 
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class QPushButton;
 class QSettings;
+class QSpinBox;
 class ResultsView;
 
-class TfrmAnalysis : public QWidget {
+class TfrmAnalysis : public QDialog {
     Q_OBJECT
 public:
     // `settingsFile` empty: the user's settings of the program; otherwise that INI file (tests).
-    TfrmAnalysis(Dialogs& dialogs, QString settingsGroup, QString settingsFile, QWidget* parent = nullptr);
+    TfrmAnalysis(Dialogs& dialogs, const Analysis& description, QString settingsFile, QWidget* parent = nullptr);
     ~TfrmAnalysis() override;
 
+    const Analysis& Description() const { return description_; }
     void SetResultsViewer(ResultsView* viewer) { resultsViewer_ = viewer; }
+    // The options Compute runs under, as the command line's options would give them.
+    void SetOptions(const AnalysisOptions& options) { options_ = options; }
 
     // The entry whose objectName is `name`, or null.
     TNumericEntry* Entry(const QString& name) const;
@@ -39,6 +48,12 @@ public:
 
     QPushButton* cmdCompute = nullptr;
     QPushButton* cmdClose = nullptr;
+    // The number of the group's members in use (GroupGrid), else null.
+    QSpinBox* spnCount = nullptr;
+    // One list a choice of the description (Analysis::choices), in its order; objectName
+    // "cbo" and the choice's name.
+    std::vector<QComboBox*> choiceBoxes;
+    int MemberCount() const;
 
     // Writes every entry's text to the settings (also done at each accepted Compute and
     // when the window closes).
@@ -51,32 +66,26 @@ signals:
     void reportAppended();
 
 protected:
-    // A label and its entry in `grid` at (row, column) and (row, column + 1); the label
-    // names the entry for the keyboard (its buddy) and for assistive technology.
-    TNumericEntry* AddEntry(QGridLayout* grid, int row, int column, const QString& label, const QString& name);
-    // An entry alone in `grid` at (row, column), named by the headings of its row and column;
-    // `fieldName` is its name in messages and for assistive technology.
-    TNumericEntry* AddEntryCell(QGridLayout* grid, int row, int column, const QString& fieldName,
-                                const QString& name);
-    // Adds the Compute and Close buttons below `content` and loads the stored entries;
-    // called last by a window's constructor.
-    void FinishForm(QLayout* content);
-
-    // The entries Compute checks, in order, with their labels' captions and rules.
-    virtual std::vector<std::pair<TNumericEntry*, EntryRule>> ShownFields() const = 0;
-    // The report of the accepted values, or the analysis's refusal.
-    virtual std::variant<std::vector<std::string>, AnalysisRefusal> Report(
-        bool memoNotEmpty, const std::vector<FormField>& fields, const std::vector<double>& values) const = 0;
-    // Other state to keep beside the entries (read after the entries are loaded).
-    virtual void SaveExtra(QSettings&) const {}
-    virtual void LoadExtra(QSettings&) {}
-    // Default texts of entries that have none stored.
-    virtual QString DefaultText(const QString&) const { return {}; }
-
     void closeEvent(QCloseEvent* event) override;
-    Dialogs& dialogs() const { return dialogs_; }
+    void reject() override;
 
 private:
+    void BuildColumn(QGridLayout* grid, std::span<const AnalysisInput> inputs, int firstRow);
+    // The choices' lists below the entries, in `grid` from `row` on.
+    void BuildChoices(QGridLayout* grid, int row);
+    // The options Compute runs under: those set, with the lists' choices.
+    AnalysisOptions OptionsNow() const;
+    QLayout* BuildGroupGrid();
+    // A label and its entry in `grid` at (row, column) and (row, column + 1); the label
+    // names the entry for the keyboard (its buddy) and for assistive technology.
+    TNumericEntry* AddEntry(QGridLayout* grid, int row, int column, const AnalysisInput& input);
+    // An entry alone in `grid` at (row, column), named by the headings of its row and column;
+    // its caption is its name in messages and for assistive technology.
+    TNumericEntry* AddEntryCell(QGridLayout* grid, int row, int column, const AnalysisInput& input);
+    // Adds the Compute and Close buttons below `content` and loads the stored entries.
+    void FinishForm(QLayout* content);
+    void spnCountChange();
+
     std::unique_ptr<QSettings> OpenSettings() const;
     void LoadEntries();
     bool EntryKeyPress(TNumericEntry& entry, QKeyEvent& event);
@@ -85,8 +94,16 @@ private:
     void Guarded(Handler&& handler);
 
     Dialogs& dialogs_;
+    const Analysis& description_;
+    const Analysis& full_;  // every member of the group, as the window holds them
     QString settingsGroup_;
     QString settingsFile_;
     ResultsView* resultsViewer_ = nullptr;
-    std::vector<TNumericEntry*> entries_;
+    AnalysisOptions options_;
+    std::vector<TNumericEntry*> entries_;  // one per input of full_, in its order
 };
+
+// The window of `description` the Analysis menu opens: the named windows for the analyses
+// a test drives by name, else the window of the description itself.
+TfrmAnalysis* CreateAnalysisWindow(const Analysis& description, Dialogs& dialogs, QString settingsFile,
+                                   QWidget* parent);

@@ -2,20 +2,11 @@
 
 #include <stdexcept>
 
-#include "CovariatesReport.h"
 #include "Metrics_Papers.h"
 
 namespace {
 
 constexpr char CR = '\r';
-
-std::vector<ReportInput::Slot> ReportSlots(const std::vector<FormField>& fields)
-{
-    std::vector<ReportInput::Slot> slots;
-    for (const FormField& f : fields)
-        slots.push_back({f.slot.label, f.slot.entry});
-    return slots;
-}
 
 }  // namespace
 
@@ -24,15 +15,31 @@ FieldCheck CheckFormFields(const std::vector<FormField>& fields, Dialogs& dialog
     FieldCheck check;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const FormField& f = fields[i];
+        if (f.optional && f.slot.entry.empty()) {
+            check.values.emplace_back();
+            continue;
+        }
         const double value = ReadNumericEntry(f.slot.entry, f.slot.label, dialogs);
         if (InputErrorFlag || !CheckEntryRule(f.rule, f.slot.label, value, dialogs)) {
             check.refused = static_cast<int>(i);
             check.values.clear();
             return check;
         }
-        check.values.push_back(value);
+        check.values.emplace_back(value);
     }
     return check;
+}
+
+std::vector<FormField> FormFields(const Analysis& instance, const std::vector<std::string>& entries)
+{
+    if (entries.size() != instance.inputs.size())
+        throw std::logic_error("A window gave the wrong number of entries.");
+    std::vector<FormField> fields;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const AnalysisInput& input = instance.inputs[i];
+        fields.push_back({{std::string(input.label), entries[i]}, input.rule, input.optional});
+    }
+    return fields;
 }
 
 std::string RefusalBoxText(const AnalysisRefusal& refusal)
@@ -44,30 +51,26 @@ std::string RefusalBoxText(const AnalysisRefusal& refusal)
     return text;
 }
 
-std::variant<std::vector<std::string>, AnalysisRefusal> CovariateFormReport(
-    bool memoNotEmpty, const std::vector<FormField>& fields, const std::vector<double>& values, int covariates,
-    const CaseOptions& options)
+std::variant<std::vector<std::string>, AnalysisRefusal> AnalysisFormReport(const Analysis& instance, bool memoNotEmpty,
+                                                                           const std::vector<FormField>& fields,
+                                                                           const AnalysisValues& values,
+                                                                           const AnalysisOptions& options)
 {
-    if (static_cast<int>(values.size()) != CovariateInputCount(covariates))
-        throw std::logic_error("The covariates window gave the wrong number of values.");
-    auto outcome = AnalyseWithCovariates(CovariateEntriesFromValues(values, covariates, options));
-    if (auto* refusal = std::get_if<AnalysisRefusal>(&outcome))
-        return *refusal;
-    return CovariateReportLines(memoNotEmpty, ReportSlots(fields), std::get<CovariateResult>(outcome));
-}
-
-std::variant<std::vector<std::string>, AnalysisRefusal> PowerFormReport(bool memoNotEmpty,
-                                                                        const std::vector<FormField>& fields,
-                                                                        const std::vector<double>& values)
-{
-    if (values.size() != PowerFieldCount)
-        throw std::logic_error("The power window gave the wrong number of values.");
-    auto power = ComputePower({values[0], values[2], values[1]});
-    if (auto* refusal = std::get_if<AnalysisRefusal>(&power))
-        return *refusal;
-    auto controls = ControlsForPower({values[0], values[1], values[3]});
-    if (auto* refusal = std::get_if<AnalysisRefusal>(&controls))
-        return *refusal;
-    return PowerReportLines(memoNotEmpty, ReportSlots(fields), std::get<PowerResult>(power),
-                            std::get<ControlsResult>(controls));
+    if (values.size() != instance.inputs.size() || fields.size() != values.size())
+        throw std::logic_error("A window gave the wrong number of values.");
+    if (instance.crossCheck)
+        if (const std::optional<Refusal> refusal = instance.crossCheck(instance, values))
+            return AnalysisRefusal{refusal->Text()};
+    AnalysisResult result;
+    try {
+        result = instance.compute(values, options);
+    } catch (const std::domain_error& refusal) {
+        return AnalysisRefusal{refusal.what()};
+    }
+    ReportContext context;
+    context.memoNotEmpty = memoNotEmpty;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (values[i])
+            context.inputs.push_back({fields[i].slot.label, fields[i].slot.entry});
+    return instance.report(context, result);
 }

@@ -1,54 +1,49 @@
 #pragma once
-// The window-free steps of the two analysis windows (the score allowing for covariates, and
-// power and number of controls): the checks of their entries in order, with the same boxes
-// as the worksheet's checks, the analysis of the accepted values, and the report's lines.
+// The window-free steps of the analysis windows: the checks of their entries in order,
+// with the same boxes as the worksheet's checks, then the case's description (Analysis.h)
+// for the check across inputs, the computation under the options and the report's lines.
 // The windows only gather the labels and texts, move the focus and show the report. No Qt.
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "Analysis.h"
+#include "AnalysisRefusal.h"
 #include "ComputeSteps.h"
-#include "CovariateAnalysis.h"
-#include "Covariates.h"
 #include "EntryRules.h"
-#include "Power.h"
 #include "ui/Dialogs.h"
 
 struct FormField {
     SlotEntry slot;  // the label's caption and the entry's text
     EntryRule rule = EntryRule::AnyNumber;  // what the number must meet besides being one
+    bool optional = false;  // an empty entry leaves the input out (no box)
 };
 
 struct FieldCheck {
-    int refused = -1;            // index of the first refused field; -1 when all passed
-    std::vector<double> values;  // one per field when all passed
+    int refused = -1;       // index of the first refused field; -1 when all passed
+    AnalysisValues values;  // one per field when all passed (nothing for one left out)
     bool Accepted() const { return refused < 0; }
 };
 
 // Reads the fields in order with ReadNumericEntry and checks each one's rule with
 // CheckEntryRule (Metrics_Papers.h); stops at the first refusal, which has shown its box.
-// Exceptions of the parser pass to the caller.
+// An optional field left empty is passed over. Exceptions of the parser pass to the caller.
 FieldCheck CheckFormFields(const std::vector<FormField>& fields, Dialogs& dialogs);
+
+// The fields of a case's inputs as a window shows them: the caption, the entry's text, the
+// rule and whether it may be left out; `entries` one text per input, in input order.
+std::vector<FormField> FormFields(const Analysis& instance, const std::vector<std::string>& entries);
 
 // The warning box's text for a refusal of the analysis: "INPUT ERROR", an empty line and
 // the message, lines separated by carriage returns.
 std::string RefusalBoxText(const AnalysisRefusal& refusal);
 
-// The covariates window's fields, in the order it shows and checks them, are the inputs of
-// the score allowing for covariates (CovariateAnalysis.h): the test's mean, SD, sample size
-// and the individual's score; then for each covariate in use its mean, SD, the individual's
-// value and its correlation with the test; then the correlation of each pair i < j of the
-// covariates in use, (1, 2), (1, 3), ..., (2, 3), ... CovariateInputCount gives their
-// number, CovariateEntriesFromValues the analysis's entries from their accepted values.
-// The report lines, or the analysis's refusal. Errors of the distribution library pass.
-std::variant<std::vector<std::string>, AnalysisRefusal> CovariateFormReport(
-    bool memoNotEmpty, const std::vector<FormField>& fields, const std::vector<double>& values, int covariates,
-    const CaseOptions& options);
-
-// The power window's fields: alpha, the effect in control SDs, the number of controls and
-// the target power.
-inline constexpr int PowerFieldCount = 4;
-std::variant<std::vector<std::string>, AnalysisRefusal> PowerFormReport(bool memoNotEmpty,
-                                                                        const std::vector<FormField>& fields,
-                                                                        const std::vector<double>& values);
+// The report of accepted values through the case's description `instance`: its check
+// across inputs (a refusal says Refusal::Text()), its computation under `options` (a
+// refusal of the analysis its message) and its report, the fields given listed as the
+// inputs. Errors of the distribution library pass to the caller.
+std::variant<std::vector<std::string>, AnalysisRefusal> AnalysisFormReport(const Analysis& instance, bool memoNotEmpty,
+                                                                           const std::vector<FormField>& fields,
+                                                                           const AnalysisValues& values,
+                                                                           const AnalysisOptions& options);

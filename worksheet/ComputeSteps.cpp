@@ -21,8 +21,13 @@ EntryCheck CheckComputeEntries(const std::vector<SlotEntry>& shown, Dialogs& dia
         // The range check runs only on an entry the parser accepted; slots beyond the
         // analysis's inputs have no rule and carry no number.
         bool accepted = !InputErrorFlag;
-        if (accepted && i < inputs.size())
-            accepted = CheckEntryRule(inputs[i].rule, s.label, value, dialogs);
+        if (accepted && i < inputs.size()) {
+            // The worksheet's own rule for a sample size is a whole number above 1: one
+            // beyond 32 bits (pasted) passes here and the analysis refuses it after the
+            // data file has been written, as it always has.
+            const EntryRule rule = inputs[i].rule == EntryRule::SampleSize ? EntryRule::WholeAboveOne : inputs[i].rule;
+            accepted = CheckEntryRule(rule, s.label, value, dialogs);
+        }
         if (!accepted) {
             check.refusedSlot = static_cast<int>(i) + 1;
             return check;
@@ -31,23 +36,4 @@ EntryCheck CheckComputeEntries(const std::vector<SlotEntry>& shown, Dialogs& dia
             *roles[i] = value;
     }
     return check;
-}
-
-SingleCaseResult AnalyseComputeValues(const ComputeValues& values, stats::tNormal_distribution& normal)
-{
-    return AnalyseWithLimits(values.mean, values.sd, values.sampleSizeValue, values.score, normal);
-}
-
-ReportInput ComputeReportInput(bool memoNotEmpty, std::string_view notesLabel,
-                               std::vector<std::string> notesLines, const std::vector<SlotEntry>& shown,
-                               const SingleCaseResult& result)
-{
-    ReportInput in;
-    in.memoNotEmpty = memoNotEmpty;
-    in.notesLabel = std::string(notesLabel);
-    in.notesLines = std::move(notesLines);
-    for (const SlotEntry& s : shown)
-        in.inputs.push_back({s.label, s.entry});
-    in.result = result;
-    return in;
 }

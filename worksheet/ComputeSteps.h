@@ -1,9 +1,9 @@
 #pragma once
-// The steps of the Compute command that need no window: the checks of the shown entries in
-// slot order (the pure checks of the single-case analysis's inputs, shown in the worksheet's
-// boxes), the analysis with its confidence limits, and the inputs of the report. The
-// worksheet's cmdComputeClick calls them in order and does only the window work itself
-// (focus, data file through its entries, showing the results viewer). No Qt.
+// The step of the Compute command that needs no window before the analysis: the checks of
+// the shown entries in slot order (the pure checks of the single-case analysis's inputs,
+// shown in the worksheet's boxes). The worksheet's cmdComputeClick then runs the single
+// case's description (Analysis.h) and does only the window work itself (focus, data file
+// through its entries, showing the results viewer). No Qt.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +14,6 @@
 #include "OutcomeLines.h"
 #include "Report.h"
 #include "SingleCase.h"
-
-namespace stats {
-class tNormal_distribution;
-}
 
 // One shown input slot as it stands: its label's caption and its entry's text (UTF-8).
 struct SlotEntry {
@@ -44,14 +40,3 @@ struct EntryCheck {
 // Stops at the first refusal, whose check has then shown its own message. Exceptions of the
 // checks (an entry whose digits overflow a double) pass to the caller.
 EntryCheck CheckComputeEntries(const std::vector<SlotEntry>& shown, Dialogs& dialogs);
-
-// The analysis of accepted values and, for a sample of three or more, the 95% limits on
-// the percentage below the score, using `normal` (the standard normal) for Phi. Errors of
-// the analysis (std::domain_error) and of the distribution library pass to the caller.
-SingleCaseResult AnalyseComputeValues(const ComputeValues& values, stats::tNormal_distribution& normal);
-
-// The report's inputs: the shown slots as they stand and the notes as the box shows them.
-ReportInput ComputeReportInput(bool memoNotEmpty, std::string_view notesLabel,
-                               std::vector<std::string> notesLines, const std::vector<SlotEntry>& shown,
-                               const SingleCaseResult& result);
-

@@ -52,6 +52,7 @@ std::string_view RuleMessage(EntryRule rule)
     case EntryRule::Positive:
         return InputMessages::PositiveSD;
     case EntryRule::WholeAboveOne:
+    case EntryRule::SampleSize:
         return InputMessages::SampleSizeRule;
     case EntryRule::Correlation:
         return InputMessages::CorrelationRule;
@@ -59,6 +60,8 @@ std::string_view RuleMessage(EntryRule rule)
         return InputMessages::AlphaRule;
     case EntryRule::Probability:
         return InputMessages::ProbabilityRule;
+    case EntryRule::Effect:
+        return InputMessages::EffectRule;
     }
     return InputMessages::PositiveSD;
 }
@@ -149,14 +152,4 @@ bool CheckEntryRule(EntryRule rule, std::string_view caption, double x, Dialogs&
     dialogs.Warning(
         JoinLines({InputMessages::InputError, BracketLine(caption, FormatThreeDecimals(x)), RuleMessage(rule)}));
     return false;
-}
-
-bool CheckStandardDeviation(std::string_view caption, double x, Dialogs& dialogs)
-{
-    return CheckEntryRule(EntryRule::Positive, caption, x, dialogs);
-}
-
-bool CheckSampleSize(std::string_view caption, double x, Dialogs& dialogs)
-{
-    return CheckEntryRule(EntryRule::WholeAboveOne, caption, x, dialogs);
 }

@@ -30,6 +30,7 @@ inline constexpr std::string_view SampleSizeRule =
 inline constexpr std::string_view CorrelationRule = "Correlations must lie between -1 and 1 (not including them).";
 inline constexpr std::string_view AlphaRule = "The significance level must be above 0 and at most 0.5.";
 inline constexpr std::string_view ProbabilityRule = "The target power must lie between 0 and 1 (not including them).";
+inline constexpr std::string_view EffectRule = "The distance from the control mean must lie between -1000 and 1000 SDs.";
 }  // namespace InputMessages
 
 // Key filter for one typed character: a comma becomes a full stop; Backspace, Tab,
@@ -60,13 +61,6 @@ double ReadNumericEntry(std::string_view text, std::string_view caption, Dialogs
 // significance level and target power boxes of the analysis windows) and returns false.
 // AnyNumber never refuses.
 bool CheckEntryRule(EntryRule rule, std::string_view caption, double x, Dialogs& dialogs);
-
-// True when x > 0; otherwise shows the standard deviation box and returns false.
-bool CheckStandardDeviation(std::string_view caption, double x, Dialogs& dialogs);
-
-// True when x is a whole number greater than 1; otherwise shows the sample size box and
-// returns false.
-bool CheckSampleSize(std::string_view caption, double x, Dialogs& dialogs);
 
 // "%3.3f" in the user's locale (C printf rules: three decimals, at least three characters),
 // a value that rounds to zero without a sign (FixedDecimals).

@@ -1,43 +1,20 @@
 #include "PowerForm.h"
 
-#include <QGridLayout>
+#include "CovariateAnalysis.h"
+#include "CovariatesForm.h"
+#include "PowerAnalysis.h"
 
 TfrmPower::TfrmPower(Dialogs& dialogs, QString settingsFile, QWidget* parent)
-    : TfrmAnalysis(dialogs, QStringLiteral("PowerWindow"), std::move(settingsFile), parent)
+    : TfrmAnalysis(dialogs, PowerAnalysis(), std::move(settingsFile), parent)
 {
-    setWindowTitle(tr("Power and number of controls"));
-    auto* grid = new QGridLayout;
-    AddEntry(grid, 0, 0, tr("Significance level of the one-tailed test (alpha):"), "txtAlpha");
-    AddEntry(grid, 1, 0, tr("Individual's distance from the control mean in SDs (negative for a deficit):"),
-             "txtEffect");
-    AddEntry(grid, 2, 0, tr("Number of controls:"), "txtControls");
-    AddEntry(grid, 3, 0, tr("Target power:"), "txtTargetPower");
-    FinishForm(grid);
 }
 
-std::vector<std::pair<TNumericEntry*, EntryRule>> TfrmPower::ShownFields() const
+TfrmAnalysis* CreateAnalysisWindow(const Analysis& description, Dialogs& dialogs, QString settingsFile,
+                                   QWidget* parent)
 {
-    // The order of PowerFormReport.
-    return {
-        {Entry("txtAlpha"), EntryRule::Alpha},
-        {Entry("txtEffect"), EntryRule::AnyNumber},
-        {Entry("txtControls"), EntryRule::WholeAboveOne},
-        {Entry("txtTargetPower"), EntryRule::Probability},
-    };
-}
-
-std::variant<std::vector<std::string>, AnalysisRefusal> TfrmPower::Report(bool memoNotEmpty,
-                                                                          const std::vector<FormField>& fields,
-                                                                          const std::vector<double>& values) const
-{
-    return PowerFormReport(memoNotEmpty, fields, values);
-}
-
-QString TfrmPower::DefaultText(const QString& name) const
-{
-    if (name == QLatin1String("txtAlpha"))
-        return QStringLiteral("0.05");
-    if (name == QLatin1String("txtTargetPower"))
-        return QStringLiteral("0.8");
-    return {};
+    if (&description == &CovariatesDescription())
+        return new TfrmCovariates(dialogs, std::move(settingsFile), parent);
+    if (&description == &PowerAnalysis())
+        return new TfrmPower(dialogs, std::move(settingsFile), parent);
+    return new TfrmAnalysis(dialogs, description, std::move(settingsFile), parent);
 }

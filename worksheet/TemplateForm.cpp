@@ -41,8 +41,6 @@
 #include "ui/Utf8Text.h"
 #include "ui/WaitCursor.h"
 
-TfrmTemplate* frmTemplate = nullptr;
-
 namespace {
 
 // Keys that arrive with a text but are editing commands, not typed characters.
@@ -58,12 +56,21 @@ bool IsEditingCommand(const QKeyEvent& event)
     return event.key() == Qt::Key_Delete;
 }
 
-// The covariates window takes the level and kind of the limits from the report's options;
-// its limits are always the classical ones.
-CaseOptions CovariateOptions(const ReportOptions& options)
+// "Covariates" from "covariates".
+QString Capitalised(std::string_view name)
 {
-    CaseOptions o = options.analysis;
-    o.method = EstimateMethod::Classical;
+    QString text = FromUtf8(std::string(name));
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+// The options the analysis windows compute under: the report's, as the command line's
+// options give them.
+AnalysisOptions WindowOptions(const ReportOptions& options)
+{
+    AnalysisOptions o;
+    o.report = options;
     return o;
 }
 
@@ -274,23 +281,28 @@ void TfrmTemplate::BuildMenus()
 
     mnuAnalysis = mnuMain->addMenu(tr("&Analysis"));
     mnuAnalysis->setObjectName("mnuAnalysis");
-    mnuSingleCase = mnuAnalysis->addAction(tr("&Single case against a control sample"));
-    mnuSingleCase->setObjectName("mnuSingleCase");
-    mnuSingleCase->setCheckable(true);
-    mnuSingleCase->setChecked(true);  // this worksheet
-    mnuCovariates = mnuAnalysis->addAction(tr("Score allowing for &covariates..."));
-    mnuCovariates->setObjectName("mnuCovariates");
-    mnuPower = mnuAnalysis->addAction(tr("&Power and number of controls..."));
-    mnuPower->setObjectName("mnuPower");
+    // One item an analysis, as the plug-ins of a host add theirs: the first is this
+    // worksheet, each other opens its window.
+    for (const Analysis* analysis : Analyses()) {
+        QAction* item = mnuAnalysis->addAction(FromUtf8(std::string(analysis->caption)));
+        if (mnuSingleCase == nullptr) {
+            mnuSingleCase = item;
+            mnuSingleCase->setObjectName("mnuSingleCase");
+            mnuSingleCase->setCheckable(true);
+            mnuSingleCase->setChecked(true);  // this worksheet
+            connect(item, &QAction::triggered, this, [this] { Guarded([this] { mnuSingleCaseClick(); }); });
+            continue;
+        }
+        item->setObjectName(QStringLiteral("mnu") + Capitalised(analysis->name));
+        connect(item, &QAction::triggered, this,
+                [this, analysis] { Guarded([this, analysis] { mnuAnalysisClick(*analysis); }); });
+    }
 
     mnuOptions = mnuMain->addMenu(tr("&Options"));
     mnuOptions->setObjectName("mnuOptions");
     mnuReportOptions = mnuOptions->addAction(tr("&Options..."));
     mnuReportOptions->setObjectName("mnuReportOptions");
 
-    connect(mnuSingleCase, &QAction::triggered, this, [this] { Guarded([this] { mnuSingleCaseClick(); }); });
-    connect(mnuCovariates, &QAction::triggered, this, [this] { Guarded([this] { mnuCovariatesClick(); }); });
-    connect(mnuPower, &QAction::triggered, this, [this] { Guarded([this] { mnuPowerClick(); }); });
     connect(mnuReportOptions, &QAction::triggered, this, [this] { Guarded([this] { mnuReportOptionsClick(); }); });
 }
 
@@ -348,9 +360,8 @@ TfrmTemplate::~TfrmTemplate() = default;
 void TfrmTemplate::SetResultsViewer(ResultsView* viewer)
 {
     resultsViewer_ = viewer;
-    for (TfrmAnalysis* window : {static_cast<TfrmAnalysis*>(covariates_), static_cast<TfrmAnalysis*>(power_)})
-        if (window != nullptr)
-            window->SetResultsViewer(viewer);
+    for (TfrmAnalysis* window : windows_)
+        window->SetResultsViewer(viewer);
 }
 
 void TfrmTemplate::FormCreate()
@@ -455,8 +466,8 @@ void TfrmTemplate::cmdComputeClick()
     if (resultsViewer_ == nullptr)
         throw std::logic_error("The results viewer is missing.");
 
-    // 1. The standard normal of this command, released on every way out of it.
-    stats::tNormal_distribution normal(0, 1);
+    // 1. The analysis: the single case's description, the first of the registry.
+    const Analysis& analysis = *Analyses().front();
 
     // 2. The shown entries in slot order; the first refused one takes the focus.
     const std::vector<SlotEntry> shown = ShownSlots();
@@ -473,30 +484,25 @@ void TfrmTemplate::cmdComputeClick()
     // 3. The normative data file, rewritten at every Compute whose entries pass.
     SaveCurrentData();
 
+    // 4, 5. The analysis under the options: t and the probabilities and, for three or more
+    // controls, the limits at the chosen level and kind (95% two-sided by default),
+    // classical or Bayesian (a long run, under the wait cursor), and the effect size. Its
+    // errors end the command in the error box.
+    const ComputeValues& v = check.values;
+    AnalysisOptions options;
+    options.report = options_;
+    const AnalysisResult result = analysis.compute({v.mean, v.sd, v.sampleSizeValue, v.score}, options);
+
     // The report, with "memo not empty" read from the viewer as it stands now (showing it
     // does not change its text).
-    std::vector<std::string> notes;
+    ReportContext context;
+    context.memoNotEmpty = resultsViewer_->HoldsAnyLine();
+    context.notesLabel = ToUtf8(lblComments->text());
     for (const QString& line : NoteLines())
-        notes.push_back(ToUtf8(line));
-    std::vector<std::string> lines;
-    if (IsDefaultReport(options_)) {
-        // 4, 5. The analysis and, for three or more controls, the 95% confidence limits.
-        const SingleCaseResult result = AnalyseComputeValues(check.values, normal);
-        lines = BuildReportLines(ComputeReportInput(resultsViewer_->HoldsAnyLine(), ToUtf8(lblComments->text()),
-                                                    std::move(notes), shown, result));
-    } else {
-        // 4, 5. The analysis under the options: the limits at the chosen level and kind,
-        // classical or Bayesian (a long run, under the wait cursor), and the effect size.
-        const ComputeValues& v = check.values;
-        const Checked<CaseAnalysis> analysis =
-            AnalyseCase(v.mean, v.sd, v.sampleSizeValue, v.score, options_.analysis);
-        if (!analysis.ok())
-            throw std::runtime_error(analysis.refusal);
-        lines = BuildOptionsReportLines(ComputeReportInput(resultsViewer_->HoldsAnyLine(),
-                                                           ToUtf8(lblComments->text()), std::move(notes), shown,
-                                                           analysis.value->test),
-                                        *analysis.value, options_);
-    }
+        context.notesLines.push_back(ToUtf8(line));
+    for (const SlotEntry& s : shown)
+        context.inputs.push_back({s.label, s.entry});
+    const std::vector<std::string> lines = analysis.report(context, result);
 
     // 6-8. The viewer in place of the worksheet, its caption, the report at its end.
     resultsViewer_->ShowResults();
@@ -515,9 +521,8 @@ std::vector<SlotEntry> TfrmTemplate::ShownSlots() const
 
 void TfrmTemplate::HideForResults()
 {
-    for (QWidget* window : {static_cast<QWidget*>(covariates_), static_cast<QWidget*>(power_)})
-        if (window != nullptr)
-            window->hide();
+    for (QWidget* window : windows_)
+        window->hide();
     hide();
 }
 
@@ -546,27 +551,36 @@ void TfrmTemplate::mnuSingleCaseClick()
     activateWindow();
 }
 
-void TfrmTemplate::mnuCovariatesClick()
+TfrmAnalysis* TfrmTemplate::AnalysisWindow(std::string_view name) const
 {
-    if (covariates_ == nullptr) {
-        covariates_ = new TfrmCovariates(dialogs_, settingsFile_, this);
-        covariates_->setObjectName("frmCovariates");
-        covariates_->SetCaseOptions(CovariateOptions(options_));
-        covariates_->SetResultsViewer(resultsViewer_);
-        connect(covariates_, &TfrmAnalysis::reportAppended, this, [this] { HideForResults(); });
-    }
-    OpenAnalysisWindow(*covariates_);
+    for (TfrmAnalysis* window : windows_)
+        if (window->Description().name == name)
+            return window;
+    return nullptr;
 }
 
-void TfrmTemplate::mnuPowerClick()
+TfrmCovariates* TfrmTemplate::CovariatesWindow() const
 {
-    if (power_ == nullptr) {
-        power_ = new TfrmPower(dialogs_, settingsFile_, this);
-        power_->setObjectName("frmPower");
-        power_->SetResultsViewer(resultsViewer_);
-        connect(power_, &TfrmAnalysis::reportAppended, this, [this] { HideForResults(); });
+    return qobject_cast<TfrmCovariates*>(AnalysisWindow("covariates"));
+}
+
+TfrmPower* TfrmTemplate::PowerWindow() const
+{
+    return qobject_cast<TfrmPower*>(AnalysisWindow("power"));
+}
+
+void TfrmTemplate::mnuAnalysisClick(const Analysis& analysis)
+{
+    TfrmAnalysis* window = AnalysisWindow(analysis.name);
+    if (window == nullptr) {
+        window = CreateAnalysisWindow(analysis, dialogs_, settingsFile_, this);
+        window->setObjectName(QStringLiteral("frm") + Capitalised(analysis.name));
+        window->SetOptions(WindowOptions(options_));
+        window->SetResultsViewer(resultsViewer_);
+        connect(window, &TfrmAnalysis::reportAppended, this, [this] { HideForResults(); });
+        windows_.push_back(window);
     }
-    OpenAnalysisWindow(*power_);
+    OpenAnalysisWindow(*window);
 }
 
 void TfrmTemplate::OpenAnalysisWindow(TfrmAnalysis& window)
@@ -606,8 +620,8 @@ void TfrmTemplate::mnuReportOptionsClick()
 void TfrmTemplate::SetOptions(const ReportOptions& options)
 {
     options_ = options;
-    if (covariates_ != nullptr)
-        covariates_->SetCaseOptions(CovariateOptions(options_));
+    for (TfrmAnalysis* window : windows_)
+        window->SetOptions(WindowOptions(options_));
     const auto settings = OpenSettingsStore(settingsFile_);
     SaveReportOptions(*settings, options_);
     settings->sync();

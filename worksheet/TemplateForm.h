@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QLineEdit>
@@ -34,6 +35,7 @@ class QPlainTextEdit;
 class QPushButton;
 class ResultsView;
 struct SlotEntry;
+struct Analysis;
 
 // One-line entry of an input slot. Key presses and releases go to the form's handlers
 // first. The entry selects its whole text when the focus moves in from another control
@@ -106,13 +108,11 @@ public:
     QPushButton* btnclearData = nullptr;
     QPushButton* ExitBtn = nullptr;
 
-    // The menu bar. Analysis: this worksheet (checked), "Score allowing for covariates...",
-    // "Power and number of controls..."; Options: "Options...".
+    // The menu bar. Analysis: one item an analysis of the registry (Analyses()), the first
+    // this worksheet (checked), each other opening its window; Options: "Options...".
     QMenuBar* mnuMain = nullptr;
     QMenu* mnuAnalysis = nullptr;
     QAction* mnuSingleCase = nullptr;
-    QAction* mnuCovariates = nullptr;
-    QAction* mnuPower = nullptr;
     QMenu* mnuOptions = nullptr;
     QAction* mnuReportOptions = nullptr;
 
@@ -123,9 +123,11 @@ public:
     void SetOptions(const ReportOptions& options);
     // The Options dialog while it is open, else null.
     TfrmOptions* OptionsDialog() const { return optionsDialog_; }
-    // The analysis windows, built the first time the menu opens them (null before).
-    TfrmCovariates* CovariatesWindow() const { return covariates_; }
-    TfrmPower* PowerWindow() const { return power_; }
+    // The window of the analysis named `name`, built the first time the menu opens it (null
+    // before), and the two windows by their classes.
+    TfrmAnalysis* AnalysisWindow(std::string_view name) const;
+    TfrmCovariates* CovariatesWindow() const;
+    TfrmPower* PowerWindow() const;
 
     // Writes the eight entries to the data file; throws DataFileError on failure (the old
     // file then stays as it was).
@@ -155,8 +157,8 @@ private:
     void FormCreate();
     void BuildMenus();
     void mnuSingleCaseClick();
-    void mnuCovariatesClick();
-    void mnuPowerClick();
+    // Opens the window of `analysis`, building it the first time.
+    void mnuAnalysisClick(const Analysis& analysis);
     void mnuReportOptionsClick();
     // Shows an analysis window over the worksheet, with the focus in it.
     void OpenAnalysisWindow(TfrmAnalysis& window);
@@ -192,12 +194,8 @@ private:
     QString settingsFile_;
     ReportOptions options_;
     TfrmOptions* optionsDialog_ = nullptr;
-    TfrmCovariates* covariates_ = nullptr;
-    TfrmPower* power_ = nullptr;
+    std::vector<TfrmAnalysis*> windows_;  // the analysis windows built so far
     ControlSheet* sheet_ = nullptr;  // holds every control
     std::array<QLabel*, SlotCount> labels_{};
     std::array<TNumericEntry*, SlotCount> entries_{};
 };
-
-// The worksheet, the program's main window (set by the start-up block).
-extern TfrmTemplate* frmTemplate;

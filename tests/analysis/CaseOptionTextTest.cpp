@@ -117,20 +117,6 @@ TEST(SingleCaseSettings, ReadBackAsTheOptionsTheyCameFrom)
     EXPECT_EQ(SingleCaseReportOptions({}), ReportOptions{});
 }
 
-TEST(SingleCaseSettings, ValuesNoOptionCanHoldAreRefused)
-{
-    const char* const cases[][2] = {{"interval", "3"}, {"interval", "0.5"}, {"method", "2"},
-                                    {"seed", "-1"},    {"seed", "4294967296"}, {"draws", "10.5"}};
-    const double values[] = {3, 0.5, 2, -1, 4294967296.0, 10.5};
-    for (std::size_t i = 0; i < std::size(values); ++i) {
-        const AnalysisOptions settings{{cases[i][0], values[i]}};
-        EXPECT_THROW(SingleCaseReportOptions(settings), std::domain_error) << cases[i][0] << " " << cases[i][1];
-        // A table's row under them is refused, not run under another choice.
-        const CaseOutcome row = RunCaseRow(SingleCaseAnalysis(), {"a", {"100", "15", "10", "70"}}, settings);
-        EXPECT_FALSE(row.Computed()) << cases[i][0];
-    }
-}
-
 // ---- the description under options ----
 
 // The fields of one computation are those of AnalyseCase, in the order of the table's

@@ -16,6 +16,7 @@
 #include "CovariateArguments.h"
 #include "CovariatePowerReferences.h"
 #include "CovariatePublishedDigits.h"
+#include "JsonObjectReading.h"
 #include "PowerAnalysis.h"
 #include "TableRowKeys.h"
 
@@ -35,30 +36,6 @@ std::string RefusalText(const std::variant<CovariateCase, Refusal>& read)
     if (const auto* refusal = std::get_if<Refusal>(&read))
         return refusal->Text();
     return "(accepted)";
-}
-
-std::vector<std::string> JsonKeys(const JsonValue::Object& object)
-{
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object)
-        keys.push_back(key);
-    return keys;
-}
-
-// The number under `key`, NAN for null.
-double JsonNumberAt(const JsonValue::Object& object, const std::string& key)
-{
-    for (const auto& [k, v] : object) {
-        if (k != key)
-            continue;
-        if (const auto* x = std::get_if<double>(&v.Value()))
-            return *x;
-        if (const auto* i = std::get_if<int64_t>(&v.Value()))
-            return static_cast<double>(*i);
-        return NAN;
-    }
-    ADD_FAILURE() << "no key " << key;
-    return NAN;
 }
 
 }  // namespace
@@ -85,15 +62,15 @@ TEST(CovariateCaseEntries, EntriesInTheAnalysisInputOrder)
     EXPECT_EQ(Entries(read).size(), static_cast<std::size_t>(CovariateInputCount(3)));
     const Analysis& analysis = CovariateAnalysis(3);
     ASSERT_EQ(analysis.inputs.size(), Entries(read).size());
-    EXPECT_EQ(analysis.inputs[16].name, "covariate-correlation 1,2");
-    EXPECT_EQ(analysis.inputs[17].name, "covariate-correlation 1,3");
-    EXPECT_EQ(analysis.inputs[18].name, "covariate-correlation 2,3");
+    EXPECT_EQ(analysis.inputs[16].name, "covariate_correlation_1_2");
+    EXPECT_EQ(analysis.inputs[17].name, "covariate_correlation_1_3");
+    EXPECT_EQ(analysis.inputs[18].name, "covariate_correlation_2_3");
 }
 
 TEST(CovariateCaseEntries, EachPairLandsInTheInputNamedForIt)
 {
     // For 2 to 5 covariates, pairs given last first and as J,I: the entry of the input named
-    // "covariate-correlation I,J" is the R given for that pair (0.IJ here).
+    // "covariate_correlation_I_J" is the R given for that pair (0.IJ here).
     for (int k = 2; k <= MaxCovariates; ++k) {
         SCOPED_TRACE(k);
         std::vector<std::string> covariates(static_cast<std::size_t>(k), "60,10,75,0.1");
@@ -109,10 +86,10 @@ TEST(CovariateCaseEntries, EachPairLandsInTheInputNamedForIt)
         int seen = 0;
         for (std::size_t m = 0; m < entries.size(); ++m) {
             const std::string name(analysis.inputs[m].name);
-            if (!name.starts_with("covariate-correlation "))
+            if (!name.starts_with("covariate_correlation_"))
                 continue;
             ++seen;
-            const std::string pair = name.substr(name.find(' ') + 1);  // "I,J"
+            const std::string pair = name.substr(std::string_view("covariate_correlation_").size());  // "I_J"
             EXPECT_EQ(entries[m], "0." + pair.substr(0, 1) + pair.substr(2, 1)) << name;
         }
         EXPECT_EQ(seen, k * (k - 1) / 2);
@@ -192,8 +169,10 @@ TEST(CovariateAnalysis, JsonKeysAndNullsWhereThereIsNoValue)
     const std::vector<std::string>& keys = CovariateKeys;
     const auto read = CovariateCaseEntries(WorkedTest, std::vector<std::string>{"60,10,75,-0.5"}, {});
     // An upper one-sided interval at 90%: the lower limits are null, the level and kind as given.
-    const OneCaseOutcome upper = RunOneCase(CovariateAnalysis(1), Entries(read), std::nullopt,
-                                            {{"level", 90}, {"interval", 2}});
+    AnalysisOptions upperOptions;
+    upperOptions.report.analysis.levelPercent = 90;
+    upperOptions.report.analysis.interval = IntervalKind::Upper;
+    const OneCaseOutcome upper = RunOneCase(CovariateAnalysis(1), Entries(read), std::nullopt, upperOptions);
     ASSERT_TRUE(upper.Computed()) << upper.refusal;
     const JsonValue::Object object = CovariateAnalysis(1).json(upper.result);
     EXPECT_EQ(JsonKeys(object), keys);
@@ -224,23 +203,23 @@ TEST(CovariateAnalysis, RefusalsOfTheEntriesAndOfTheAnalysis)
     };
     const std::vector<Row> rows = {
         {"covariate SD negative", WorkedTest, {"60,-10,75,-0.5"}, {},
-         "covariate 1 sd: must be greater than 0 (got -10)"},
+         "covariate_1_sd: must be greater than 0 (got -10)"},
         {"correlation with the test 1", WorkedTest, {"60,10,75,1"}, {},
-         "covariate 1 r: must lie strictly between -1 and 1 (got 1)"},
+         "covariate_1_r: must lie strictly between -1 and 1 (got 1)"},
         {"a piece not a number", WorkedTest, {"60,10,x,0.5"}, {},
-         "covariate 1 value: must be a number: digits, at most one \".\", a leading \"-\" (got x)"},
-        {"an empty piece", WorkedTest, {"60,,75,0.5"}, {}, "covariate 1 sd: must be given (got nothing)"},
+         "covariate_1_value: must be a number: digits, at most one \".\", a leading \"-\" (got x)"},
+        {"an empty piece", WorkedTest, {"60,,75,0.5"}, {}, "covariate_1_sd: must be given (got nothing)"},
         {"pair correlation -1", WorkedTest, {"60,10,75,-0.5", "12,3,10,0.4"}, {"1,2,-1"},
-         "covariate-correlation 1,2: must lie strictly between -1 and 1 (got -1)"},
+         "covariate_correlation_1_2: must lie strictly between -1 and 1 (got -1)"},
         {"test SD 0", {"50", "0", "30", "30"}, {"60,10,75,-0.5"}, {}, "sd: must be greater than 0 (got 0)"},
         // Each |r| < 1, yet no three variables can have these correlations: 0.9 and 0.9
         // with the test force the covariates' correlation above 0.62.
         {"not positive definite", WorkedTest, {"60,10,75,0.9", "12,3,10,0.9"}, {"1,2,-0.5"},
-         "The correlations are inconsistent: the correlation matrix of the covariates and the test is not positive "
-         "definite (no set of scores can have these correlations), or so close to it that the results would carry no "
-         "reliable digits."},
+         "correlations: must make a positive definite correlation matrix of the covariates and the test: these are not "
+         "positive definite (no set of scores can have them), or so close to it that the results would carry no "
+         "reliable digits (got covariate_1_r 0.9, covariate_2_r 0.9, covariate_correlation_1_2 -0.5)"},
         {"n not above k + 1", {"50", "10", "3", "30"}, {"60,10,75,-0.5", "12,3,10,0.4"}, {"1,2,-0.3"},
-         "With 2 covariates the sample size must be greater than 3."},
+         "n: must be greater than k + 1 = 3 with 2 covariates (got 3)"},
     };
     for (const Row& row : rows) {
         const auto read = CovariateCaseEntries(row.test, row.covariates, row.pairs);
@@ -249,10 +228,15 @@ TEST(CovariateAnalysis, RefusalsOfTheEntriesAndOfTheAnalysis)
             RunOneCase(CovariateAnalysis(std::get<CovariateCase>(read).covariates), Entries(read));
         EXPECT_EQ(outcome.refusal, row.refusal) << row.name;
     }
-    // The Bayesian method is not offered with covariates.
+    // The method is not an option of the score allowing for covariates (the command line
+    // does not offer it): under the Bayesian method it gives its classical limits.
     const auto read = CovariateCaseEntries(WorkedTest, std::vector<std::string>{"60,10,75,-0.5"}, {});
-    EXPECT_EQ(RunOneCase(CovariateAnalysis(1), Entries(read), std::nullopt, {{"method", 1}}).refusal,
-              "The score allowing for covariates is computed by the classical method only.");
+    AnalysisOptions bayes;
+    bayes.report.analysis.method = EstimateMethod::Bayes;
+    const OneCaseOutcome underBayes = RunOneCase(CovariateAnalysis(1), Entries(read), std::nullopt, bayes);
+    const OneCaseOutcome classical = RunOneCase(CovariateAnalysis(1), Entries(read));
+    ASSERT_TRUE(underBayes.Computed()) << underBayes.refusal;
+    EXPECT_EQ(underBayes.reportLines, classical.reportLines);
     EXPECT_THROW(CovariateAnalysis(0), std::out_of_range);
     EXPECT_THROW(CovariateAnalysis(MaxCovariates + 1), std::out_of_range);
 }
@@ -290,16 +274,17 @@ TEST(CovariateAnalysis, PredictedAndTAgainstThirtyDigitReferences)
 TEST(PowerAnalysis, WorkedExamplesKeysAndRefusals)
 {
     // The published powers for alpha 0.05 and a deficit of 2 SDs: the random case at n = 5,
-    // 10, 20, 50; the ceiling 0.639; the fixed true score at n = 20, 0.758.
-    const Analysis& atSize = PowerAnalysis(true, false);
-    EXPECT_EQ(atSize.fields.size(), 3U);
-    for (const auto& [n, power] : PublishedPowers) {
-        const OneCaseOutcome outcome =
-            RunOneCase(atSize, std::vector<std::string>{std::string(DefaultAlphaEntry), "-2", std::to_string(n)});
+    // 10, 20, 50; the ceiling 0.639; the fixed true score at n = 20, 0.758. Entries: alpha
+    // (empty: its default), effect, n, target_power.
+    const Analysis& power = PowerAnalysis();
+    EXPECT_EQ(power.fields.size(), 5U);
+    for (const auto& [n, value] : PublishedPowers) {
+        const OneCaseOutcome outcome = RunOneCase(power, std::vector<std::string>{"", "-2", std::to_string(n), ""});
         ASSERT_TRUE(outcome.Computed()) << outcome.refusal;
-        const JsonValue::Object object = atSize.json(outcome.result);
-        EXPECT_EQ(JsonKeys(object), (std::vector<std::string>{"power_random_case", "power_fixed_score", "ceiling"}));
-        EXPECT_TRUE(Rounds(JsonNumberAt(object, "power_random_case"), power, 3)) << n;
+        const JsonValue::Object object = power.json(outcome.result);
+        EXPECT_EQ(JsonKeys(object),
+                  (std::vector<std::string>{"power_random_case", "power_fixed_score", "ceiling", "alternative"}));
+        EXPECT_TRUE(Rounds(JsonNumberAt(object, "power_random_case"), value, 3)) << n;
         EXPECT_TRUE(Rounds(JsonNumberAt(object, "ceiling"), PublishedCeiling, 3));
         if (n == PublishedFixedScoreN) {
             EXPECT_TRUE(Rounds(JsonNumberAt(object, "power_fixed_score"), PublishedFixedScorePower, 3));
@@ -307,67 +292,68 @@ TEST(PowerAnalysis, WorkedExamplesKeysAndRefusals)
     }
     // Numbers of controls: the smallest n by the references' search rows (reached at n,
     // short at n - 1); a target above the random case's ceiling has no n (null).
-    const Analysis& forTarget = PowerAnalysis(false, true);
     for (const ControlsReference& ref : ControlsReferences) {
         SCOPED_TRACE(ref.name);
         const OneCaseOutcome outcome = RunOneCase(
-            forTarget, std::vector<std::string>{JsonNumber(ref.alpha), JsonNumber(ref.effect), JsonNumber(ref.target)});
+            power, std::vector<std::string>{JsonNumber(ref.alpha), JsonNumber(ref.effect), "", JsonNumber(ref.target)});
         ASSERT_TRUE(outcome.Computed()) << outcome.refusal;
-        const JsonValue::Object object = forTarget.json(outcome.result);
-        EXPECT_EQ(JsonKeys(object), (std::vector<std::string>{"n_random_case", "n_fixed_score"}));
+        const JsonValue::Object object = power.json(outcome.result);
+        EXPECT_EQ(JsonKeys(object), (std::vector<std::string>{"n_random_case", "n_fixed_score", "alternative"}));
         EXPECT_EQ(JsonNumberAt(object, "n_random_case"), ref.n_random_case);
         EXPECT_EQ(JsonNumberAt(object, "n_fixed_score"), ref.n_fixed_score);
     }
-    const OneCaseOutcome beyond = RunOneCase(forTarget, std::vector<std::string>{"0.05", "-2", "0.7"});
+    const OneCaseOutcome beyond = RunOneCase(power, std::vector<std::string>{"0.05", "-2", "", "0.7"});
     ASSERT_TRUE(beyond.Computed()) << beyond.refusal;
-    EXPECT_EQ(JsonText(forTarget.json(beyond.result)).substr(0, 21), "{\"n_random_case\":null");
-    EXPECT_EQ(JsonKeys(PowerAnalysis(true, true).refusedJson({})),
+    EXPECT_EQ(JsonText(power.json(beyond.result)).substr(0, 21), "{\"n_random_case\":null");
+    EXPECT_EQ(JsonKeys(power.refusedJson({})),
               (std::vector<std::string>{"power_random_case", "power_fixed_score", "ceiling", "n_random_case",
-                                        "n_fixed_score"}));
-    EXPECT_THROW(PowerAnalysis(false, false), std::invalid_argument);
+                                        "n_fixed_score", "alternative"}));
 
     struct Row {
-        std::vector<std::string> entries;  // alpha, effect, n
+        std::vector<std::string> entries;  // alpha, effect, n, target_power
         std::string refusal;
     };
     const std::vector<Row> rows = {
-        {{"0.6", "-2", "20"}, "alpha: must be above 0 and at most 0.5 (got 0.6)"},
-        {{"0", "-2", "20"}, "alpha: must be above 0 and at most 0.5 (got 0)"},
-        {{"0.05", "", "20"}, "effect: must be given (got nothing)"},
-        {{"0.05", "-2", "1"}, "n: must be a whole number greater than 1 (got 1)"},
-        {{"0.05", "-2", "20.5"}, "n: must be a whole number greater than 1 (got 20.5)"},
+        {{"0.6", "-2", "20", ""}, "alpha: must be above 0 and at most 0.5 (got 0.6)"},
+        {{"0", "-2", "20", ""}, "alpha: must be above 0 and at most 0.5 (got 0)"},
+        {{"0.05", "", "20", ""}, "effect: must be given (got nothing)"},
+        {{"0.05", "-2", "1", ""}, "n: must be a whole number from 2 to 2147483647 (got 1)"},
+        {{"0.05", "-2", "20.5", ""}, "n: must be a whole number from 2 to 2147483647 (got 20.5)"},
+        {{"0.05", "-2", "", "1"}, "target_power: must lie strictly between 0 and 1 (got 1)"},
+        {{"0.05", "-2", "", ""}, "n: must be given, or target_power, or both (got nothing)"},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(RunOneCase(atSize, row.entries).refusal, row.refusal);
-    EXPECT_EQ(RunOneCase(forTarget, std::vector<std::string>{"0.05", "-2", "1"}).refusal,
-              "target-power: must lie strictly between 0 and 1 (got 1)");
+        EXPECT_EQ(RunOneCase(power, row.entries).refusal, row.refusal);
 }
 
 TEST(PowerAnalysis, EachQuestionReportsItsOwnPart)
 {
-    // The report of both questions is the heading and inputs, the powers' part, then the
-    // numbers' part; each question alone has its own part only, under the same heading.
+    // The report of both questions is the heading and inputs, the test's line, the powers'
+    // part, then the numbers' part; each question alone has its own part only, under the
+    // same heading.
     const auto has = [](const std::vector<std::string>& lines, std::string_view start) {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
     };
-    const OneCaseOutcome atSize = RunOneCase(PowerAnalysis(true, false), std::vector<std::string>{"0.05", "-2", "20"});
-    const OneCaseOutcome forTarget =
-        RunOneCase(PowerAnalysis(false, true), std::vector<std::string>{"0.05", "-2", "0.8"});
-    const OneCaseOutcome both =
-        RunOneCase(PowerAnalysis(true, true), std::vector<std::string>{"0.05", "-2", "20", "0.8"});
+    const Analysis& power = PowerAnalysis();
+    const OneCaseOutcome atSize = RunOneCase(power, std::vector<std::string>{"0.05", "-2", "20", ""});
+    const OneCaseOutcome forTarget = RunOneCase(power, std::vector<std::string>{"0.05", "-2", "", "0.8"});
+    const OneCaseOutcome both = RunOneCase(power, std::vector<std::string>{"0.05", "-2", "20", "0.8"});
     ASSERT_TRUE(atSize.Computed() && forTarget.Computed() && both.Computed());
     EXPECT_TRUE(has(atSize.reportLines, " Power with 20 controls:"));
     EXPECT_FALSE(has(atSize.reportLines, " Smallest number of controls"));
+    EXPECT_FALSE(has(atSize.reportLines, " Target power="));
     EXPECT_FALSE(has(forTarget.reportLines, " Power with"));
+    EXPECT_FALSE(has(forTarget.reportLines, " Number of controls="));
     EXPECT_TRUE(has(forTarget.reportLines, " Smallest number of controls for a power of 0.800:"));
     EXPECT_TRUE(has(both.reportLines, " Target power= 0.8"));
-    // "OUTPUTS:" starts each part; both = the at-size lines, then the for-target lines after theirs.
-    const auto outputs = [](const std::vector<std::string>& lines) {
+    // "OUTPUTS:" starts each part, then the test's line and an empty line; both = the
+    // at-size lines, then the for-target lines after theirs.
+    const auto outputs = [](const std::vector<std::string>& lines, std::size_t skip) {
         const auto at = std::find(lines.begin(), lines.end(), " OUTPUTS:");
-        return std::vector<std::string>(at + 1, lines.end());
+        return std::vector<std::string>(at + 1 + static_cast<std::ptrdiff_t>(skip), lines.end());
     };
-    std::vector<std::string> joined = outputs(atSize.reportLines);
-    const std::vector<std::string> second = outputs(forTarget.reportLines);
+    std::vector<std::string> joined = outputs(atSize.reportLines, 0);
+    const std::vector<std::string> second = outputs(forTarget.reportLines, 2);
     joined.insert(joined.end(), second.begin(), second.end());
-    EXPECT_EQ(outputs(both.reportLines), joined);
+    EXPECT_EQ(outputs(both.reportLines, 0), joined);
 }

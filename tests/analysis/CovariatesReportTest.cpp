@@ -11,6 +11,7 @@
 
 #include "CovariateExamples.h"
 #include "CovariatesReport.h"
+#include "PowerReport.h"
 #include "NumberText.h"
 #include "Settings.h"
 
@@ -29,7 +30,7 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-const std::vector<ReportInput::Slot> AgeInputs = {
+const std::vector<ReportSlot> AgeInputs = {
     {"Mean of the controls on the test:", "50"},
     {"Covariate 1, correlation with the test:", "-.5"},
 };
@@ -116,7 +117,7 @@ TEST(PowerReport, WorkedExampleLines)
     // lies above the ceiling.
     const PowerResult p = std::get<PowerResult>(ComputePower({0.05, 20, -2}));
     const ControlsResult c = std::get<ControlsResult>(ControlsForPower({0.05, -2, 0.65}));
-    const auto lines = PowerReportLines(true, {{"Number of controls:", "20"}}, p, c);
+    const auto lines = PowerReportLines(true, {{"Number of controls:", "20"}}, {-2, 0.05, false}, &p, &c);
     SCOPED_TRACE(Joined(lines));
     EXPECT_EQ(lines.front(), std::string(36, '-'));
     EXPECT_TRUE(Holds(lines, " Number of controls= 20"));
@@ -138,7 +139,7 @@ TEST(PowerReport, UnreachableFixedScoreNamesItsPeak)
     const PowerResult p = std::get<PowerResult>(ComputePower({0.05, 20, -1.5}));
     const ControlsResult c = std::get<ControlsResult>(ControlsForPower({0.05, -1.5, 0.3}));
     ASSERT_TRUE(c.fixed_peak_n && c.fixed_peak_power);
-    const auto lines = PowerReportLines(false, {}, p, c);
+    const auto lines = PowerReportLines(false, {}, {-1.5, 0.05, false}, &p, &c);
     SCOPED_TRACE(Joined(lines));
     EXPECT_TRUE(Holds(lines, "   individual's true score fixed at that distance = not reachable (the highest power is " +
                                  FixedDecimals(*c.fixed_peak_power, 3) + ", with " + std::to_string(*c.fixed_peak_n) +
@@ -176,8 +177,14 @@ TEST(CovariateSummary, SmallPOneSidedAndNoLimits)
     const CovariateResult far = std::get<CovariateResult>(AnalyseWithCovariates(e));
     const std::string sentence = CovariateSummary(0, far);
     EXPECT_NE(sentence.find(", p < .001, one-tailed;"), std::string::npos) << sentence;
-    EXPECT_NE(sentence.find("95% one-sided CI (-inf, "), std::string::npos) << sentence;
-    EXPECT_NE(sentence.find("(95% one-sided CI at most "), std::string::npos) << sentence;
+    // A one-sided interval is worded as the single case's sentence words it.
+    EXPECT_NE(sentence.find("effect size z = " + PlainFixed(far.effect_size, 2) +
+                            ", 95% one-sided upper confidence limit " + PlainFixed(*far.effect_upper, 2) + ";"),
+              std::string::npos)
+        << sentence;
+    EXPECT_NE(sentence.find("(95% one-sided upper confidence limit " + PlainFixed(*far.upper_pct, 2) + "%)"),
+              std::string::npos)
+        << sentence;
 
     e.sampleSizeValue = 3;  // df = 1: no limits
     const CovariateResult none = std::get<CovariateResult>(AnalyseWithCovariates(e));

@@ -150,7 +150,7 @@ TEST(CheckEntries, SameAnswersOnSeveralThreadsAtOnce)
         t.join();
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
     EXPECT_EQ(expected[0], "ok");
-    EXPECT_EQ(expected[3], "n: must be a whole number greater than 1 (got 2.5)");
+    EXPECT_EQ(expected[3], "n: must be a whole number from 2 to 2147483647 (got 2.5)");
 }
 
 TEST(TableColumns, LabelInputsFieldsError)

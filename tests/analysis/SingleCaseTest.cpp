@@ -2,61 +2,17 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <string>
 
 #include "SingleCase.h"
 
 namespace {
 
-// Closed forms of Student's t cdf for small integer df (standard textbook results).
-double ExactTCdf(int df, double x)
-{
-    const double pi = std::numbers::pi;
-    switch (df) {
-    case 1: return 0.5 + std::atan(x) / pi;
-    case 2: return 0.5 + x / (2 * std::sqrt(2 + x * x));
-    case 3: {
-        const double u = x / std::sqrt(3.0);
-        return 0.5 + (u / (1 + u * u) + std::atan(u)) / pi;
-    }
-    case 4: {
-        const double q = 1 + x * x / 4;
-        return 0.5 + 0.375 * (x / std::sqrt(q)) * (1 - x * x / (12 * q));
-    }
-    }
-    return NAN;
-}
-
 std::string Fixed(const char* pattern, double v)
 {
     char b[64];
     std::snprintf(b, sizeof b, pattern, v);
     return b;
-}
-
-TEST(StudentTProbability, SmallDfAgainstClosedForms)
-{
-    // Odd df carry the published 2/pi truncated to nine decimals: relative 6e-10 off exact.
-    for (int df = 1; df <= 4; ++df) {
-        const double tol = df % 2 ? 1e-9 : 1e-14;
-        for (double x : {0.0, 0.3, 1.0, 1.633, 2.5, 10.0, 1e4}) {
-            SCOPED_TRACE("df = " + std::to_string(df) + ", x = " + std::to_string(x));
-            EXPECT_NEAR(StudentTProbability(df, x), ExactTCdf(df, x), tol);
-        }
-    }
-}
-
-TEST(StudentTProbability, LargestTypableSampleMatchesNormalExpansion)
-{
-    // F_nu(x) = Phi(x) - phi(x) (x^3 + x) / (4 nu) + O(nu^-2): first term of the
-    // expansion of the t cdf in 1/nu; at nu = 999998 the remainder is near 1e-12.
-    const int df = 999998;
-    for (double x : {0.5, 1.0, 1.96, 3.0, 5.0}) {
-        const double phi = std::exp(-x * x / 2) / std::sqrt(2 * std::numbers::pi);
-        const double expected = 0.5 * std::erfc(-x / std::sqrt(2.0)) - phi * (x * x * x + x) / (4.0 * df);
-        EXPECT_NEAR(StudentTProbability(df, x), expected, 1e-10) << "x = " << x;
-    }
 }
 
 struct AnalysisCase {

@@ -248,14 +248,17 @@ INSTANTIATE_TEST_SUITE_P(
         RowCheck{"sd_zero", Row("a", "100", "0", "20", "70"), "sd: must be greater than 0 (got 0)"},
         RowCheck{"sd_negative_hides_bad_n", Row("a", "100", "-1.5", "1", "70"),
                  "sd: must be greater than 0 (got -1.5)"},
-        RowCheck{"n_one", Row("a", "100", "15", "1", "70"), "n: must be a whole number greater than 1 (got 1)"},
+        RowCheck{"n_one", Row("a", "100", "15", "1", "70"), "n: must be a whole number from 2 to 2147483647 (got 1)"},
         RowCheck{"n_fraction", Row("a", "100", "15", "2.5", "70"),
-                 "n: must be a whole number greater than 1 (got 2.5)"},
+                 "n: must be a whole number from 2 to 2147483647 (got 2.5)"},
         RowCheck{"empty_score", Row("a", "100", "15", "20", ""), "score: must be given (got nothing)"},
         RowCheck{"overflowing_digits", Row("a", std::string(400, '9'), "15", "20", "70"),
                  "mean: must be within the range of a double (got " + std::string(400, '9') + ")"},
-        RowCheck{"refused_by_the_analysis", Row("a", "100", "15", "3000000000", "70"),
-                 "The sample size is too large to analyse."}),
+        RowCheck{"n_beyond_32_bits", Row("a", "100", "15", "3000000000", "70"),
+                 "n: must be a whole number from 2 to 2147483647 (got 3000000000)"},
+        // Each entry a double, their difference beyond the double's range: t is no number.
+        RowCheck{"refused_by_the_analysis", Row("a", std::string(308, '9'), "1", "20", "-" + std::string(308, '9')),
+                 "The numbers entered are too large to analyse."}),
     [](const testing::TestParamInfo<RowCheck>& row) { return std::string(row.param.name); });
 
 // ---- the whole table ----
@@ -328,12 +331,12 @@ TEST(RunCaseTable, EveryKindOfRowAtFullPrecision)
 
     // Refused rows: cells as read, results empty, the reason.
     EXPECT_EQ(lines[4], "sd 0,100,0,20,70,,,,,,,,,,sd: must be greater than 0 (got 0)");
-    EXPECT_EQ(lines[5], "n 2.5,100,15,2.5,70,,,,,,,,,,n: must be a whole number greater than 1 (got 2.5)");
+    EXPECT_EQ(lines[5], "n 2.5,100,15,2.5,70,,,,,,,,,,n: must be a whole number from 2 to 2147483647 (got 2.5)");
     EXPECT_EQ(lines[6], "empty score,100,15,20,,,,,,,,,,,score: must be given (got nothing)");
     EXPECT_EQ(lines[7], "letters,abc,15,20,70,,,,,,,,,,\"mean: must be a number: digits, at most one \"\".\"\", a "
                         "leading \"\"-\"\" (got abc)\"");
     // Passed the checks, refused by the analysis: its message, the row not computed.
-    EXPECT_EQ(lines[8], "huge n,100,15,3000000000,70,,,,,,,,,,The sample size is too large to analyse.");
+    EXPECT_EQ(lines[8], "huge n,100,15,3000000000,70,,,,,,,,,,n: must be a whole number from 2 to 2147483647 (got 3000000000)");
 }
 
 TEST(RunCaseTable, ExitStatusAndSameOutputOnAnyNumberOfThreads)
@@ -621,7 +624,7 @@ TEST(RunOneCase, RefusalsAndErrorsGiveTheReason)
     const std::vector<std::string> negativeSd{"100", "-2", "20", "70"};
     EXPECT_EQ(RunOneCase(Single, negativeSd).refusal, "sd: must be greater than 0 (got -2)");
     const std::vector<std::string> hugeN{"100", "15", "3000000000", "70"};
-    EXPECT_EQ(RunOneCase(Single, hugeN).refusal, "The sample size is too large to analyse.");
+    EXPECT_EQ(RunOneCase(Single, hugeN).refusal, "n: must be a whole number from 2 to 2147483647 (got 3000000000)");
 }
 
 TEST(NotesFromText, BreaksSeparateLinesAFinalBreakAddsNone)

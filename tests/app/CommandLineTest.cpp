@@ -336,12 +336,12 @@ private slots:
         QTest::newRow("n missing") << QStringList{"--mean", "100", "--sd", "15", "--score", "70"}
                                    << QByteArray("caseband: n: must be given (got nothing)\n");
         QTest::newRow("n 2.5") << QStringList{"--mean", "100", "--sd", "15", "--n", "2.5", "--score", "70"}
-                               << QByteArray("caseband: n: must be a whole number greater than 1 (got 2.5)\n");
+                               << QByteArray("caseband: n: must be a whole number from 2 to 2147483647 (got 2.5)\n");
         QTest::newRow("score 1e3") << QStringList{"--mean", "100", "--sd", "15", "--n", "20", "--score", "1e3"}
                                    << QByteArray("caseband: score: must be a number: digits, at most one \".\", a "
                                                  "leading \"-\" (got 1e3)\n");
         QTest::newRow("analysis refuses") << QStringList{"--mean", "1", "--sd", "1", "--n", "3000000000", "--score", "1"}
-                                          << QByteArray("caseband: The sample size is too large to analyse.\n");
+                                          << QByteArray("caseband: n: must be a whole number from 2 to 2147483647 (got 3000000000)\n");
         const QByteArray tryHelp = "Try 'caseband --help' for more information.\n";
         QTest::newRow("unknown option") << QStringList{"--bogus"}
                                         << QByteArray("caseband: Unknown option 'bogus'.\n") + tryHelp;

@@ -41,6 +41,7 @@ QString IntervalArg(IntervalKind kind)
 
 const QStringList PowerKeys = {"power_random_case", "power_fixed_score", "ceiling"};
 const QStringList ControlsKeys = {"n_random_case", "n_fixed_score"};
+const QStringList Alternative = {"alternative"};
 
 // The keys of a one-line JSON object in the order they are written, read by Qt's parser
 // (which keeps no order) and located in the text.
@@ -221,7 +222,7 @@ private slots:
     {
         // The published powers at alpha 0.05 (the default) and a deficit of 2 SDs.
         for (const auto& [n, power] : PublishedPowers) {
-            const QJsonObject o = Json({"--power", "--effect=-2", "--n=" + QString::number(n)}, PowerKeys);
+            const QJsonObject o = Json({"--power", "--effect=-2", "--n=" + QString::number(n)}, PowerKeys + Alternative);
             QVERIFY(!o.isEmpty());
             QVERIFY2(Rounds(Number(o, "power_random_case"), power, 3), qPrintable(QString::number(n)));
             QVERIFY(Rounds(Number(o, "ceiling"), PublishedCeiling, 3));
@@ -233,7 +234,7 @@ private slots:
         for (const PowerReference& ref : PowerReferences) {
             const QJsonObject o = Json({"--power", "--effect=" + Text(ref.effect), "--n=" + QString::number(ref.n),
                                         "--alpha=" + Text(ref.alpha)},
-                                       PowerKeys);
+                                       PowerKeys + Alternative);
             QVERIFY2(!o.isEmpty(), ref.name);
             const QString name = QString::fromLatin1(ref.name);
             random.Add(Number(o, "power_random_case"), ref.power_random_case, name);
@@ -255,18 +256,18 @@ private slots:
         for (const ControlsReference& ref : ControlsReferences) {
             const QJsonObject o = Json({"--power", "--effect=" + Text(ref.effect), "--alpha=" + Text(ref.alpha),
                                         "--target-power=" + Text(ref.target)},
-                                       ControlsKeys);
+                                       ControlsKeys + Alternative);
             QVERIFY2(!o.isEmpty(), ref.name);
             QCOMPARE(o.value("n_random_case").toInt(), ref.n_random_case);
             QCOMPARE(o.value("n_fixed_score").toInt(), ref.n_fixed_score);
         }
         // A power of 0.7 lies above the random case's ceiling 0.639 (published): null.
-        const QJsonObject beyond = Json({"--power", "--effect=-2", "--target-power=0.7"}, ControlsKeys);
+        const QJsonObject beyond = Json({"--power", "--effect=-2", "--target-power=0.7"}, ControlsKeys + Alternative);
         QVERIFY(!beyond.isEmpty());
         QVERIFY(beyond.value("n_random_case").isNull());
         QVERIFY(beyond.value("n_fixed_score").isDouble());
         // With --n too: both questions, all five keys.
-        QVERIFY(!Json({"--power", "--effect=-2", "--n=20", "--target-power=0.6"}, PowerKeys + ControlsKeys).isEmpty());
+        QVERIFY(!Json({"--power", "--effect=-2", "--n=20", "--target-power=0.6"}, PowerKeys + ControlsKeys + Alternative).isEmpty());
         // The text report: the powers, then the numbers of controls.
         const Run r = Start({"--power", "--effect=-2", "--n=20", "--target-power=0.7"});
         QCOMPARE(r.status, 0);
@@ -312,9 +313,10 @@ private slots:
         // test force the covariates' correlation above 0.81 - 0.19 = 0.62.
         QTest::newRow("not positive definite")
             << test + QStringList{"--covariate=60,10,75,0.9", "--covariate=12,3,10,0.9", "--covariate-correlation=1,2,-0.5"}
-            << QByteArray("caseband: The correlations are inconsistent: the correlation matrix of the covariates and the "
-                          "test is not positive definite (no set of scores can have these correlations), or so close "
-                          "to it that the results would carry no reliable digits.\n");
+            << QByteArray("caseband: correlations: must make a positive definite correlation matrix of the covariates "
+                          "and the test: these are not positive definite (no set of scores can have them), or so close "
+                          "to it that the results would carry no reliable digits (got covariate_1_r 0.9, covariate_2_r "
+                          "0.9, covariate_correlation_1_2 -0.5)\n");
         QTest::newRow("missing pair")
             << two
             << QByteArray("caseband: covariate-correlation: must be given for every pair of covariates (a missing one "
@@ -325,13 +327,13 @@ private slots:
             << QByteArray("caseband: covariate-correlation: must be given for every pair of covariates (a missing one "
                           "is not taken as 0); the pair 1,3 is missing (got 1,2,0.1 3,2,0.2)\n");
         QTest::newRow("r with the test 1") << test + QStringList{"--covariate=60,10,75,1"}
-                                           << QByteArray("caseband: covariate 1 r: must lie strictly between -1 and 1 "
+                                           << QByteArray("caseband: covariate_1_r: must lie strictly between -1 and 1 "
                                                          "(got 1)\n");
         QTest::newRow("pair r -1.5") << two + QStringList{"--covariate-correlation=1,2,-1.5"}
-                                     << QByteArray("caseband: covariate-correlation 1,2: must lie strictly between -1 "
+                                     << QByteArray("caseband: covariate_correlation_1_2: must lie strictly between -1 "
                                                    "and 1 (got -1.5)\n");
         QTest::newRow("covariate SD 0") << test + QStringList{"--covariate=60,0,75,0.5"}
-                                        << QByteArray("caseband: covariate 1 sd: must be greater than 0 (got 0)\n");
+                                        << QByteArray("caseband: covariate_1_sd: must be greater than 0 (got 0)\n");
         QTest::newRow("three pieces") << test + QStringList{"--covariate=60,10,75"}
                                       << QByteArray("caseband: covariate 1: must be MEAN,SD,VALUE,R: four numbers "
                                                     "separated by commas (got 60,10,75)\n");
@@ -350,45 +352,44 @@ private slots:
         QTest::newRow("n not above k + 1")
             << QStringList{"--mean=50", "--sd=10", "--n=3", "--score=30", "--covariate=60,10,75,-0.5",
                            "--covariate=12,3,10,0.4", "--covariate-correlation=1,2,-0.3"}
-            << QByteArray("caseband: With 2 covariates the sample size must be greater than 3.\n");
+            << QByteArray("caseband: n: must be greater than k + 1 = 3 with 2 covariates (got 3)\n");
         QTest::newRow("bayes with covariates")
             << one + QStringList{"--method=bayes"}
-            << QByteArray("caseband: The score allowing for covariates is computed by the classical method only.\n");
+            << QByteArray("caseband: covariates takes no --method (caseband covariates --help lists its options)\n") +
+                   tryHelp;
         QTest::newRow("level 120 with covariates")
             << one + QStringList{"--level=120"} << QByteArray("caseband: level: must be from 50 to 99.9 (got 120)\n");
         QTest::newRow("covariates in a table")
             << QStringList{"--table=-", "--covariate=60,10,75,-0.5"}
-            << QByteArray("caseband: --table takes the plain single case; give covariates with one case\n") + tryHelp;
+            << QByteArray("caseband: --table takes its cases from the file, not from --covariate or "
+                          "--covariate-correlation\n") +
+                   tryHelp;
         QTest::newRow("notes with covariates")
             << one + QStringList{"--notes=x"}
-            << QByteArray("caseband: --notes goes into the plain single case's report, not the report allowing for "
-                          "covariates\n") +
+            << QByteArray("caseband: Unknown option 'notes'.\n") +
                    tryHelp;
         QTest::newRow("alpha 0.6") << QStringList{"--power", "--effect=-2", "--n=20", "--alpha=0.6"}
                                    << QByteArray("caseband: alpha: must be above 0 and at most 0.5 (got 0.6)\n");
         QTest::newRow("alpha 0") << QStringList{"--power", "--effect=-2", "--n=20", "--alpha=0"}
                                  << QByteArray("caseband: alpha: must be above 0 and at most 0.5 (got 0)\n");
         QTest::newRow("target power 1") << QStringList{"--power", "--effect=-2", "--target-power=1"}
-                                        << QByteArray("caseband: target-power: must lie strictly between 0 and 1 (got "
+                                        << QByteArray("caseband: target_power: must lie strictly between 0 and 1 (got "
                                                       "1)\n");
         QTest::newRow("power n 1") << QStringList{"--power", "--effect=-2", "--n=1"}
-                                   << QByteArray("caseband: n: must be a whole number greater than 1 (got 1)\n");
+                                   << QByteArray("caseband: n: must be a whole number from 2 to 2147483647 (got 1)\n");
         QTest::newRow("power without effect")
-            << QStringList{"--power", "--n=20"}
-            << QByteArray("caseband: --power needs --effect DELTA and --n N, --target-power P or both\n") + tryHelp;
+            << QStringList{"--power", "--n=20"} << QByteArray("caseband: effect: must be given (got nothing)\n");
         QTest::newRow("power without n or target")
             << QStringList{"--power", "--effect=-2"}
-            << QByteArray("caseband: --power needs --effect DELTA and --n N, --target-power P or both\n") + tryHelp;
+            << QByteArray("caseband: n: must be given, or target_power, or both (got nothing)\n");
         QTest::newRow("power with a score")
             << QStringList{"--power", "--effect=-2", "--n=20", "--score=3"}
-            << QByteArray("caseband: --power takes --n, --effect, --alpha, --target-power and --format, not --score\n") +
-                   tryHelp;
+            << QByteArray("caseband: Unknown option 'score'.\n") + tryHelp;
         QTest::newRow("power with a level")
             << QStringList{"--power", "--effect=-2", "--n=20", "--level=90"}
-            << QByteArray("caseband: --power takes --n, --effect, --alpha, --target-power and --format, not --level\n") +
-                   tryHelp;
+            << QByteArray("caseband: power takes no --level (caseband power --help lists its options)\n") + tryHelp;
         QTest::newRow("effect without power") << test + QStringList{"--effect=-2"}
-                                              << QByteArray("caseband: --effect goes with --power\n") + tryHelp;
+                                              << QByteArray("caseband: Unknown option 'effect'.\n") + tryHelp;
         QTest::newRow("power as CSV") << QStringList{"--power", "--effect=-2", "--n=20", "--format=csv"}
                                       << QByteArray("caseband: format: must be text or json (got csv)\n");
         QTest::newRow("alpha twice") << QStringList{"--power", "--effect=-2", "--n=20", "--alpha=0.05", "--alpha=0.01"}

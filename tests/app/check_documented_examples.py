@@ -31,10 +31,10 @@ EXAMPLES = [
     (["--mean", "100", "--sd", "-15", "--n", "20", "--score", "70"], README,
      ["caseband: sd: must be greater than 0 (got -15)"]),
     (["--mean", "50", "--sd", "10", "--n", "30", "--score", "30", "--covariate", "60,-10,75,-0.5"], README,
-     ["caseband: covariate 1 sd: must be greater than 0 (got -10)"]),
+     ["caseband: covariate_1_sd: must be greater than 0 (got -10)"]),
     (["--mean", "50", "--sd", "10", "--n", "30", "--score", "30", "--covariate", "60,10,75,-0.5",
       "--covariate", "12,3,10,0.4", "--covariate-correlation", "1,2,-1.5"], README,
-     ["caseband: covariate-correlation 1,2: must lie strictly between -1 and 1 (got -1.5)"]),
+     ["caseband: covariate_correlation_1_2: must lie strictly between -1 and 1 (got -1.5)"]),
 ]
 
 

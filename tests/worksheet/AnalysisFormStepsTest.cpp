@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AnalysisFormSteps.h"
+#include "CovariateAnalysis.h"
 #include "Metrics_Papers.h"
 #include "ui/RecordingDialogs.h"
 
@@ -68,7 +69,7 @@ TEST(AnalysisFormSteps, AcceptedFieldsGiveTheirValuesInOrder)
                                               Field("power:", "0.8", EntryRule::Probability)},
                                              dialogs);
     EXPECT_TRUE(check.Accepted());
-    EXPECT_EQ(check.values, (std::vector<double>{0.5, -0.99, 12, 0.8}));
+    EXPECT_EQ(check.values, (AnalysisValues{0.5, -0.99, 12, 0.8}));
     EXPECT_TRUE(dialogs.events.empty());
 }
 
@@ -76,10 +77,10 @@ TEST(AnalysisFormSteps, CovariateValuesMapToEntries)
 {
     // Test: mean, SD, n, score; three covariates (mean, SD, value, r) numbered 10j + 1..4;
     // then the pairs (1, 2), (1, 3), (2, 3).
-    std::vector<double> values = {50, 10, 30, 30};
+    AnalysisValues values = {50, 10, 30, 30};
     for (int j = 1; j <= 3; ++j)
         for (int f = 1; f <= 4; ++f)
-            values.push_back(10 * j + f);
+            values.emplace_back(10 * j + f);
     values.insert(values.end(), {0.12, 0.13, 0.23});
     ASSERT_EQ(static_cast<int>(values.size()), CovariateInputCount(3));
     const CovariateEntries e = CovariateEntriesFromValues(values, 3, {90, IntervalKind::Lower});
@@ -106,9 +107,9 @@ TEST(AnalysisFormSteps, CovariateValuesMapToEntries)
 TEST(AnalysisFormSteps, AnalysisRefusalIsAnInputError)
 {
     // r12 = 0.9, r1y = 0.9, r2y = -0.9: no scores can have these correlations.
-    const std::vector<double> values = {50, 10, 30, 30, 60, 10, 75, 0.9, 12, 3, 10, -0.9, 0.9};
+    const AnalysisValues values = {50, 10, 30, 30, 60, 10, 75, 0.9, 12, 3, 10, -0.9, 0.9};
     std::vector<FormField> fields(values.size(), Field("x:", "1", EntryRule::AnyNumber));
-    const auto outcome = CovariateFormReport(false, fields, values, 2, {});
+    const auto outcome = AnalysisFormReport(CovariateAnalysis(2), false, fields, values, {});
     ASSERT_TRUE(std::holds_alternative<AnalysisRefusal>(outcome));
     const std::string box = RefusalBoxText(std::get<AnalysisRefusal>(outcome));
     EXPECT_EQ(box.rfind("INPUT ERROR\r\r", 0), 0u) << box;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ComputeSteps.h"
+#include "SingleCaseAnalysis.h"
 #include "Metrics_Papers.h"
 #include "OutcomeLines.h"
 #include "SingleCaseAnalysis.h"
@@ -160,20 +161,24 @@ void PrintTo(const AnalysisRow& row, std::ostream* os)
 
 class Analysis : public testing::TestWithParam<AnalysisRow> {};
 
+// The worksheet's Compute runs the single case's description on the accepted values.
+AnalysisResult Computed(const ComputeValues& v)
+{
+    return SingleCaseAnalysis().compute({v.mean, v.sd, v.sampleSizeValue, v.score}, {});
+}
+
 TEST_P(Analysis, LimitsFromThreeControls)
 {
     const AnalysisRow& row = GetParam();
-    stats::tNormal_distribution normal(0, 1);
-    const SingleCaseResult r = AnalyseComputeValues(row.values, normal);
-    EXPECT_EQ(r.SampleSize, static_cast<int32_t>(row.values.sampleSizeValue));
-    ASSERT_EQ(r.LimitsAvailable, row.limits);
-    if (!row.limits) {
-        EXPECT_EQ(r.LowerLimitPercent, 0.0);  // left unset
-        EXPECT_EQ(r.UpperLimitPercent, 0.0);
+    const AnalysisResult r = Computed(row.values);
+    const std::optional<double>& lower = r.fields.at(4);  // lower_pct
+    const std::optional<double>& upper = r.fields.at(5);  // upper_pct
+    ASSERT_EQ(lower.has_value(), row.limits);
+    ASSERT_EQ(upper.has_value(), row.limits);
+    if (!row.limits)
         return;
-    }
-    EXPECT_NEAR(r.LowerLimitPercent, row.lower, row.tolerance) << std::setprecision(17) << r.LowerLimitPercent;
-    EXPECT_NEAR(r.UpperLimitPercent, row.upper, row.tolerance) << std::setprecision(17) << r.UpperLimitPercent;
+    EXPECT_NEAR(*lower, row.lower, row.tolerance) << std::setprecision(17) << *lower;
+    EXPECT_NEAR(*upper, row.upper, row.tolerance) << std::setprecision(17) << *upper;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Analysis, testing::ValuesIn(AnalysisRows),
@@ -182,8 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, Analysis, testing::ValuesIn(AnalysisRows),
 TEST(Analysis, SampleSizeBeyondTheIntegerRangeIsRefused)
 {
     // Only a pasted entry can hold it; the analysis refuses it before n is formed.
-    stats::tNormal_distribution normal(0, 1);
-    EXPECT_THROW(AnalyseComputeValues({100, 15, 3e9, 70}, normal), std::domain_error);
+    EXPECT_THROW(Computed({100, 15, 3e9, 70}), std::domain_error);
 }
 
 // ---- the report under the options ----
@@ -191,8 +195,14 @@ TEST(Analysis, SampleSizeBeyondTheIntegerRangeIsRefused)
 // The report's input for 100, 15, n, 70 after an earlier report, with two lines of notes.
 ReportInput OptionsInput(const char* n, const SingleCaseResult& result)
 {
-    const std::vector<SlotEntry> shown = Slots("100", "15", n, "70");
-    return ComputeReportInput(true, "User's Notes:", {"first line", "second line"}, shown, result);
+    ReportInput in;
+    in.memoNotEmpty = true;
+    in.notesLabel = "User's Notes:";
+    in.notesLines = {"first line", "second line"};
+    for (const SlotEntry& s : Slots("100", "15", n, "70"))
+        in.inputs.push_back({s.label, s.entry});
+    in.result = result;
+    return in;
 }
 
 TEST(OptionsReport, DefaultOptionsGiveTheReportsOwnLines)

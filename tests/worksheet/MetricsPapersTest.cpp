@@ -210,7 +210,7 @@ struct RangeRow {
     const char* shown;  // "%3.3f" of x by the printf rules, written out by hand
 };
 
-TEST(CheckStandardDeviation, PositiveOnly)
+TEST(CheckEntryRule, StandardDeviationPositiveOnly)
 {
     const RangeRow rows[] = {
         // Values that round to zero show no sign: -0.0 is what a lone "-" reads as.
@@ -221,7 +221,7 @@ TEST(CheckStandardDeviation, PositiveOnly)
     for (const RangeRow& row : rows) {
         SCOPED_TRACE(row.x);
         RecordingDialogs dialogs;
-        EXPECT_EQ(CheckStandardDeviation(SD, row.x, dialogs), row.accepted);
+        EXPECT_EQ(CheckEntryRule(EntryRule::Positive, SD, row.x, dialogs), row.accepted);
         if (row.accepted) {
             EXPECT_TRUE(dialogs.events.empty());
             continue;
@@ -233,7 +233,7 @@ TEST(CheckStandardDeviation, PositiveOnly)
     }
 }
 
-TEST(CheckSampleSize, WholeNumbersAboveOne)
+TEST(CheckEntryRule, SampleSizeWholeNumbersAboveOne)
 {
     const RangeRow rows[] = {
         {1, false, "1.000"},  {0, false, "0.000"}, {-3, false, "-3.000"}, {-0.0, false, "0.000"},
@@ -243,7 +243,7 @@ TEST(CheckSampleSize, WholeNumbersAboveOne)
     for (const RangeRow& row : rows) {
         SCOPED_TRACE(row.x);
         RecordingDialogs dialogs;
-        EXPECT_EQ(CheckSampleSize(Size, row.x, dialogs), row.accepted);
+        EXPECT_EQ(CheckEntryRule(EntryRule::WholeAboveOne, Size, row.x, dialogs), row.accepted);
         if (row.accepted) {
             EXPECT_TRUE(dialogs.events.empty());
             continue;
@@ -255,11 +255,11 @@ TEST(CheckSampleSize, WholeNumbersAboveOne)
     }
 }
 
-TEST(CheckSampleSize, RefusesNonFiniteValues)
+TEST(CheckEntryRule, SampleSizeRefusesNonFiniteValues)
 {
     RecordingDialogs dialogs;
-    EXPECT_FALSE(CheckSampleSize(Size, INFINITY, dialogs));
-    EXPECT_FALSE(CheckSampleSize(Size, NAN, dialogs));
+    EXPECT_FALSE(CheckEntryRule(EntryRule::WholeAboveOne, Size, INFINITY, dialogs));
+    EXPECT_FALSE(CheckEntryRule(EntryRule::WholeAboveOne, Size, NAN, dialogs));
     EXPECT_EQ(dialogs.Texts(Kind::Warning).size(), 2u);
 }
 

@@ -1,0 +1,372 @@
+// Confidence limits on abnormality by inverting the non-central t distribution in its
+// noncentrality.
+//
+// NoncentralityForQuantile(nu, c, p) solves G(c; nu, delta) = p for delta, G being the
+// non-central t distribution function at the observed c. G falls as delta grows (the
+// p-quantile grows with delta), so the root is unique. Steps:
+//   1. Start. With X chi with nu degrees of freedom and Z standard normal, T <= c exactly
+//      when W = c X / sqrt(nu) - Z >= delta, so G(c; nu, delta) = P(W >= delta). W is
+//      nearly normal, with mean c m1 (m1 = E X / sqrt(nu)) and variance
+//      s^2 = 1 + c^2 (1 - m1^2); hence delta0 = c m1 - s z_p, z_p the standard normal
+//      p-quantile, plus the skewness term of W's quantile expansion.
+//   2. Solve. Newton's method from delta0 on the slope in delta that the series forms with
+//      the value (one pass for both), kept inside the bracket its own points establish:
+//      from the improved start two or three evaluations reach the tolerance, and once the
+//      steps show the quadratic convergence the last step is taken without evaluating.
+//      Where the slope is not formed, a step leaves the bracket or the convergence is slow,
+//      Brent's method takes over (inverse quadratic interpolation and secant steps, falling
+//      back to bisection) from a bracket [delta0 - s, delta0 + s] doubled outward until the
+//      equation changes sign across it. For p <= 1/2 the equation is
+//      G - p = 0; for p > 1/2 it is (1 - p) - U = 0 with U = P(T > c) the upper tail
+//      summed in its own right, so that each side keeps its relative accuracy.
+//   3. Stop. The limit is the percentage 100 Phi(delta / sqrt(nu + 1)); a change h in delta
+//      changes it by the relative amount h phi(x) / (Phi(x) sqrt(nu + 1)), x = delta /
+//      sqrt(nu + 1). The search stops when the bracket's half width makes that change less
+//      than LimitTolerance, wherever x lies in the tail, and is also below LimitTolerance
+//      relative to delta itself (absolute below |delta| = 1), since callers use delta as
+//      well; or when the bracket is down to a few units in the last place of delta.
+// From |delta| = 65536 on, where the series would need 2^31 terms, the equation is formed
+// from the tails as mixtures over the normal variable (LargeNoncentralityTail), without
+// the slope, so Brent's method serves there. The search's range ends at |delta| = 1e300;
+// where the percentage there is already 0 or 100 as a double, that end is returned.
+#include "ConfidenceLimits.h"
+
+#include "SingleCase.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <utility>
+
+using stats::real;
+
+namespace {
+
+constexpr real UpperProbability = 0.975L;  // its root gives the lower limit
+constexpr real LowerProbability = 0.025L;  // its root gives the upper limit
+
+// Relative accuracy of the limit in percent at which the search stops; the limits are
+// wanted to 1e-12, the distribution function is accurate to about 1e-18.
+constexpr real LimitTolerance = 1e-13L;
+// Newton steps before the search hands over to Brent's method, and the factor by which
+// the error estimated from the last two steps must fall below the tolerance to end it.
+constexpr int NewtonSteps = 8;
+constexpr real NewtonSafety = 16;
+// The bracket is never asked to be narrower than this many units in the last place.
+constexpr real UlpFloor = 4 * std::numeric_limits<real>::epsilon();
+// The search's range of delta. From LargeNoncentrality on the equation is formed from the
+// mixture over the normal variable; this end only bounds the bracket's growth.
+constexpr real LargestDelta = 1e300L;
+
+// Phi(z) by the C library's extended erfc (a direct tail for z <= 0); the search's own
+// helpers use it for speed (the limits themselves go through the normal distribution).
+real LowerNormalTail(real z)
+{
+    return std::erfc(-z / std::numbers::sqrt2_v<real>) / 2;
+}
+
+real NormalQuantileByNewton(real p);
+
+// The standard normal p-quantile to about 1e-8, by Newton steps on the directly computed
+// tail (only the starting bracket depends on it).
+real NormalQuantile(real p)
+{
+    // Every case asks for the same few levels: the thread's last two answers are kept.
+    thread_local real lastP[2] = {-1, -1};
+    thread_local real lastZ[2] = {0, 0};
+    for (int i = 0; i < 2; ++i)
+        if (lastP[i] == p)
+            return lastZ[i];
+    const real z = NormalQuantileByNewton(p);
+    lastP[1] = lastP[0];
+    lastZ[1] = lastZ[0];
+    lastP[0] = p;
+    lastZ[0] = z;
+    return z;
+}
+
+real NormalQuantileByNewton(real p)
+{
+    const bool lower = p < 0.5L;
+    const real tail = lower ? p : 1 - p;
+    real z = 0;
+    for (int i = 0; i < 200; ++i) {
+        const real value = LowerNormalTail(z) - tail;  // Phi(z) - tail, z <= 0
+        const real density = std::exp(-z * z / 2) * 0.398942280401432677939946L;
+        const real step = value / density;
+        z -= step;
+        if (std::fabs(step) < 1e-8L)
+            break;
+    }
+    return lower ? z : -z;
+}
+
+// True when 100 Phi(x) is 0 or 100 as a double.
+bool PercentSaturated(real x)
+{
+    if (x > 0)
+        return stats::tNormal_distribution::Tail(x, true) < 1e-18L;
+    // Below half the smallest subnormal double the percentage rounds to 0.
+    const real half = static_cast<real>(std::numeric_limits<double>::denorm_min()) / 2;
+    return 100 * stats::tNormal_distribution::Tail(x, false) < half;
+}
+
+class tLimitEquation {
+public:
+    tLimitEquation(real df, real c, real p)
+        : Df(df), C(c), Upper(p > 0.5L), Target(p > 0.5L ? 1 - p : p), Distribution(df, 0)
+    {
+    }
+    // Rises with delta: p - G or U - (1 - p).
+    real operator()(real delta)
+    {
+        if (std::fabs(delta) >= stats::LargeNoncentrality)
+            return Beyond(delta);
+        Distribution.SetParameters(Df, delta, 0);
+        if (Upper)
+            return Distribution.UpperTail(C) - Target;
+        return Target - Distribution.Cdf(C);
+    }
+    // The same with its derivative in delta (positive; a not-a-number where the
+    // distribution does not form it), from the same pass over the series.
+    real operator()(real delta, real& slope)
+    {
+        if (std::fabs(delta) >= stats::LargeNoncentrality) {
+            slope = std::numeric_limits<real>::quiet_NaN();
+            return Beyond(delta);
+        }
+        Distribution.SetParameters(Df, delta, 0);
+        real tailSlope = 0;
+        const real tail = Distribution.TailAndSlope(C, Upper, tailSlope);
+        slope = Upper ? tailSlope : -tailSlope;
+        return Upper ? tail - Target : Target - tail;
+    }
+
+private:
+    // The same beyond the series' range, from the mixture over the normal variable, which
+    // holds past the distribution's parameter range too; a negative delta by reflection.
+    real Beyond(real delta) const
+    {
+        const real tail = delta > 0 ? stats::LargeNoncentralityTail(C, delta, Df, Upper)
+                                    : stats::LargeNoncentralityTail(-C, -delta, Df, !Upper);
+        return Upper ? tail - Target : Target - tail;
+    }
+
+    real Df;
+    real C;
+    bool Upper;
+    real Target;
+    stats::tNon_central_t_distribution Distribution;
+};
+
+}  // namespace
+
+real NoncentralityForQuantile(real df, real c, real p)
+{
+    stats::CheckBound(1302, p, 0);
+    stats::CheckBound(stats::IdAtMost, p, 1);
+    stats::RaiseArgumentErrorIf(!(p > 0 && p < 1), stats::IdAtMost);
+    tLimitEquation f(df, c, p);
+    const real rootN = std::sqrt(df + 1);
+
+    // 1. Starting bracket from the normal approximation of c X / sqrt(nu) - Z.
+    const real m1 = std::sqrt(2 / df) * std::exp(stats::LnGammaRatio(df / 2, 0.5L));
+    const real spread = std::sqrt(1 + c * c * std::fabs(1 - m1 * m1));
+    const real z = NormalQuantile(p);
+    // The skewness term of the quantile's expansion in cumulants, s (z^2 - 1) gamma / 6,
+    // with gamma the skewness of W from its third cumulant c^3 m1 (1 - 2 nu (1 - m1^2)) / nu
+    // (that of the chi variable; Z adds none), brings the start some ten times closer, which
+    // saves one Newton step in most cases.
+    const real thirdCumulant = c * c * c * m1 * (1 - 2 * df * (1 - m1 * m1)) / df;
+    const real skewness = thirdCumulant / (spread * spread * spread);
+    const real start = c * m1 - spread * z + spread * (z * z - 1) * skewness / 6;
+    const auto clamp = [](real delta) { return std::fmax(-LargestDelta, std::fmin(LargestDelta, delta)); };
+    // 3. (used by both searches) The half width of the bracket, or the Newton step, that
+    // changes the limit in percent by LimitTolerance relative at delta = b.
+    const auto toleranceAt = [rootN](real b) {
+        const real x = b / rootN;
+        const real ratio = LowerNormalTail(x) /  // Phi / phi
+                           (std::exp(-x * x / 2) * 0.398942280401432677939946L);
+        const real deltaScale = std::fmax(real{1}, std::fabs(b));
+        const real percentScale = rootN * ratio;
+        real tolerance = LimitTolerance * (percentScale < deltaScale ? percentScale : deltaScale);
+        const real floor = UlpFloor * std::fabs(b);
+        if (!(tolerance > floor))
+            tolerance = floor;
+        return tolerance;
+    };
+    const real most = spread;  // the approximation is seldom off by more than its spread
+
+    // At the range's end the answer is that end when every delta beyond it gives the same
+    // double percentage; otherwise the noncentrality is out of the series' range.
+    const auto atRangeEnd = [&](real end) {
+        if (PercentSaturated(end / rootN))
+            return end;
+        stats::RaiseArgumentErrorIf(true, stats::IdArgumentTooLarge);
+        return end;
+    };
+
+    // 2a. Newton's method on the slope the series gives with the value, kept inside the
+    // bracket its own points establish (f rises with delta). Once two steps show the
+    // quadratic convergence, the error after a step h is about K h^2 with
+    // K = |h| / |h_previous|^2; the search ends without a further evaluation when that is
+    // far below the tolerance. A missing slope, a step leaving the bracket or a slow
+    // convergence hands over to Brent's method below.
+    {
+        real x = clamp(start);
+        real slope = 0;
+        real fx = f(x, slope);
+        real below = -LargestDelta - 1;  // f < 0 here: the root lies above
+        real above = LargestDelta + 1;   // f > 0 here: the root lies below
+        real previousStep = 0;
+        for (int iteration = 0; iteration < NewtonSteps; ++iteration) {
+            if (fx == 0)
+                return x;
+            if (fx < 0)
+                below = x;
+            else
+                above = x;
+            // The root lies beyond an end of the range.
+            if ((x <= -LargestDelta && fx > 0) || (x >= LargestDelta && fx < 0))
+                return atRangeEnd(x <= -LargestDelta ? -LargestDelta : LargestDelta);
+            if (!(slope > 0) || !std::isfinite(slope))
+                break;
+            real step = -fx / slope;
+            if (!(std::fabs(step) <= most))
+                step = step > 0 ? most : -most;
+            const real next = clamp(x + step);
+            const real tolerance = toleranceAt(x);
+            if (std::fabs(step) <= tolerance / 4 && iteration > 0)
+                return next;
+            if (previousStep != 0 && std::fabs(step) < std::fabs(previousStep) / 16) {
+                const real k = std::fabs(step) / (previousStep * previousStep);
+                if (NewtonSafety * k * step * step <= tolerance / 4 && next > below && next < above)
+                    return next;
+            }
+            if (!(next > below && next < above) || next == x)
+                break;
+            previousStep = step;
+            x = next;
+            fx = f(x, slope);
+        }
+    }
+
+    // 2b. Brent's method from the bracket of step 1.
+    // A first point at the start and a second one step of the approximation's own slope,
+    // phi(z_p) / s, away: near the root both, and for most cases already on either side.
+    const real slope = std::exp(-z * z / 2) * 0.398942280401432677939946L / spread;
+    real a = clamp(start);
+    real fa = f(a);
+    real step = -fa / slope;
+    if (!(std::fabs(step) <= most))
+        step = fa > 0 ? -most : most;
+    if (std::fabs(step) < UlpFloor * std::fabs(a))
+        step = fa > 0 ? -UlpFloor * std::fabs(a) : UlpFloor * std::fabs(a);
+    real b = clamp(a + step);
+    if (b == a)
+        b = clamp(a - step);
+    real fb = f(b);
+    if (b < a) {
+        std::swap(a, b);
+        std::swap(fa, fb);
+    }
+    real width = b - a;
+    while (fa > 0) {  // the root lies below a
+        if (a <= -LargestDelta)
+            return atRangeEnd(-LargestDelta);
+        b = a;
+        fb = fa;
+        width *= 2;
+        a = clamp(b - width);
+        fa = f(a);
+    }
+    while (fb < 0) {  // the root lies above b
+        if (b >= LargestDelta)
+            return atRangeEnd(LargestDelta);
+        a = b;
+        fa = fb;
+        width *= 2;
+        b = clamp(a + width);
+        fb = f(b);
+    }
+    if (fa == 0)
+        return a;
+    if (fb == 0)
+        return b;
+
+    // 2. Brent's method on [a, b]; b is the best estimate, c the previous end of opposite
+    // sign, d and e the last two steps.
+    real cc = a, fc = fa;
+    real d = b - a, e = d;
+    for (;;) {
+        if ((fb > 0) == (fc > 0)) {
+            cc = a;
+            fc = fa;
+            d = e = b - a;
+        }
+        if (std::fabs(fc) < std::fabs(fb)) {
+            a = b;
+            b = cc;
+            cc = a;
+            fa = fb;
+            fb = fc;
+            fc = fa;
+        }
+        // 3. Stopping rule: the limit's relative change across half the bracket.
+        const real tolerance = toleranceAt(b);
+        const real half = (cc - b) / 2;
+        if (std::fabs(half) <= tolerance || fb == 0)
+            return b;
+        if (std::fabs(e) >= tolerance && std::fabs(fa) > std::fabs(fb)) {
+            // Secant (two points) or inverse quadratic interpolation (three).
+            real s = fb / fa;
+            real pp, qq;
+            if (a == cc) {
+                pp = 2 * half * s;
+                qq = 1 - s;
+            } else {
+                const real q = fa / fc;
+                const real r = fb / fc;
+                pp = s * (2 * half * q * (q - r) - (b - a) * (r - 1));
+                qq = (q - 1) * (r - 1) * (s - 1);
+            }
+            if (pp > 0)
+                qq = -qq;
+            else
+                pp = -pp;
+            if (2 * pp < std::fmin(3 * half * qq - std::fabs(tolerance * qq), std::fabs(e * qq))) {
+                e = d;
+                d = pp / qq;
+                // An interpolated correction far below the tolerance ends the search without
+                // one more evaluation: its own error is of the order of the correction times
+                // the bracket's width over the spread s, so it needs a bracket within s.
+                if (std::fabs(d) <= tolerance / 4 && std::fabs(cc - b) <= spread)
+                    return b + d;
+            } else {
+                d = half;
+                e = d;
+            }
+        } else {
+            d = half;
+            e = d;
+        }
+        a = b;
+        fa = fb;
+        b += std::fabs(d) > tolerance ? d : (half > 0 ? tolerance : -tolerance);
+        fb = f(b);
+    }
+}
+
+void ComputeConfidenceLimits(double mean, double sd, int32_t n, double score, stats::tNormal_distribution& normal,
+                             SingleCaseResult& result)
+{
+    const real rootN = std::sqrt(static_cast<real>(n));
+    // c in extended precision: far in the tails the percentage multiplies the relative
+    // rounding of c by about (delta / sqrt n)^2.
+    const real c = rootN * ((static_cast<real>(score) - mean) / sd);
+    const real df = static_cast<real>(n - 1);
+    const real deltaLower = NoncentralityForQuantile(df, c, UpperProbability);
+    const real deltaUpper = NoncentralityForQuantile(df, c, LowerProbability);
+    result.UpperLimitPercent = static_cast<double>(normal.Cdf(deltaUpper / rootN) * 100);
+    result.LowerLimitPercent = static_cast<double>(normal.Cdf(deltaLower / rootN) * 100);
+}

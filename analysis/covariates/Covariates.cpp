@@ -1,0 +1,260 @@
+// The score allowing for covariates: checks of the entries, the Cholesky factor of the
+// covariates' correlation matrix, the regression quantities, the test and the limits.
+//
+// With R_xx = L L' (L lower triangular), w = L^-1 r_xy and u = L^-1 z0:
+//   R^2 = w . w, beta . z0 = w . u, z0' R_xx^-1 z0 = u . u,
+// so beta itself is never formed. 1 - R^2 is the last pivot of the Cholesky factor of the
+// whole correlation matrix of the covariates and the test (test last): the whole matrix
+// is positive definite exactly when every pivot of R_xx and 1 - R^2 are positive.
+//
+// The difference y - predicted is formed as (y - m_y) - s_y (w . u), never through the
+// intercept a = m_y - sum b_j m_j, which would cancel for covariates far from zero.
+#include "Covariates.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "ConfidenceLimits.h"
+#include "EffectSize.h"
+#include "EntryRules.h"
+#include "distrib.h"
+
+using stats::real;
+
+namespace {
+
+// A pivot of the Cholesky factor at or below this (on a matrix with unit diagonal) counts
+// as singular: the matrix is then refused as not positive definite. Rounding in long
+// double leaves pivots of about 1e-18 on an exactly singular matrix, and a pivot of 1e-12
+// would already cost the results six of their digits.
+constexpr real SingularPivot = 1e-12L;
+
+using Matrix = std::array<std::array<real, MaxCovariates>, MaxCovariates>;
+
+std::string Number(int i)
+{
+    return std::to_string(i);
+}
+
+bool InsideUnit(double r)
+{
+    return r > -1 && r < 1;
+}
+
+std::optional<AnalysisRefusal> CheckEntries(const CovariateEntries& e)
+{
+    const int k = static_cast<int>(e.covariates.size());
+    if (k > MaxCovariates)
+        return AnalysisRefusal{"At most " + Number(MaxCovariates) + " covariates can be allowed for; " +
+                               Number(k) + " were given."};
+    if (!WholeIn(e.sampleSizeValue, 2, 2147483647.0))
+        return AnalysisRefusal{"The sample size must be a whole number greater than 1."};
+    if (!std::isfinite(e.testMean) || !std::isfinite(e.score))
+        return AnalysisRefusal{"The test's mean and the individual's score must be finite numbers."};
+    if (!(e.testSd > 0) || !std::isfinite(e.testSd))
+        return AnalysisRefusal{"The standard deviation of the test must be greater than 0."};
+    for (int j = 0; j < k; ++j) {
+        const Covariate& c = e.covariates[static_cast<std::size_t>(j)];
+        const std::string name = "covariate " + Number(j + 1);
+        if (!std::isfinite(c.mean) || !std::isfinite(c.value))
+            return AnalysisRefusal{"The mean and the individual's value of " + name + " must be finite numbers."};
+        if (!(c.sd > 0) || !std::isfinite(c.sd))
+            return AnalysisRefusal{"The standard deviation of " + name + " must be greater than 0."};
+        if (!InsideUnit(c.rWithTest))
+            return AnalysisRefusal{"The correlation of " + name +
+                                   " with the test must lie strictly between -1 and 1."};
+    }
+
+    std::array<std::array<bool, MaxCovariates>, MaxCovariates> given{};
+    for (const CovariatePairCorrelation& pair : e.correlations) {
+        const std::string name =
+            "The correlation between covariates " + Number(pair.first) + " and " + Number(pair.second);
+        if (pair.first < 1 || pair.second < 1 || pair.first > k || pair.second > k)
+            return AnalysisRefusal{name + " names a covariate that was not given (there are " + Number(k) +
+                                   ")."};
+        if (pair.first == pair.second)
+            return AnalysisRefusal{name + " pairs a covariate with itself."};
+        bool& seen = given[static_cast<std::size_t>(std::min(pair.first, pair.second) - 1)]
+                          [static_cast<std::size_t>(std::max(pair.first, pair.second) - 1)];
+        if (seen)
+            return AnalysisRefusal{name + " is given more than once."};
+        seen = true;
+        if (!InsideUnit(pair.r))
+            return AnalysisRefusal{name + " must lie strictly between -1 and 1."};
+    }
+    for (int i = 0; i < k; ++i)
+        for (int j = i + 1; j < k; ++j)
+            if (!given[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)])
+                return AnalysisRefusal{"The correlation between covariates " + Number(i + 1) + " and " +
+                                       Number(j + 1) + " is missing."};
+
+    if (e.sampleSizeValue <= k + 1)
+        return AnalysisRefusal{"With " + Number(k) + (k == 1 ? " covariate" : " covariates") +
+                               " the sample size must be greater than " + Number(k + 1) + "."};
+    if (auto refusal = CheckCaseOptions(e.options))
+        return AnalysisRefusal{*refusal};
+    if (e.options.method != EstimateMethod::Classical)
+        return AnalysisRefusal{"The score allowing for covariates is computed by the classical method only."};
+    return std::nullopt;
+}
+
+// Cholesky factor of the k x k matrix a (lower triangle used) into l; false when a pivot
+// is not above SingularPivot.
+bool Cholesky(const Matrix& a, int k, Matrix& l)
+{
+    for (int j = 0; j < k; ++j) {
+        real pivot = a[j][j];
+        for (int m = 0; m < j; ++m)
+            pivot -= l[j][m] * l[j][m];
+        if (!(pivot > SingularPivot))
+            return false;
+        l[j][j] = std::sqrt(pivot);
+        for (int i = j + 1; i < k; ++i) {
+            real s = a[i][j];
+            for (int m = 0; m < j; ++m)
+                s -= l[i][m] * l[j][m];
+            l[i][j] = s / l[j][j];
+        }
+    }
+    return true;
+}
+
+// x = L^-1 b by forward substitution.
+std::array<real, MaxCovariates> ForwardSolve(const Matrix& l, int k, const std::array<real, MaxCovariates>& b)
+{
+    std::array<real, MaxCovariates> x{};
+    for (int i = 0; i < k; ++i) {
+        real s = b[i];
+        for (int m = 0; m < i; ++m)
+            s -= l[i][m] * x[m];
+        x[i] = s / l[i][i];
+    }
+    return x;
+}
+
+real Dot(const std::array<real, MaxCovariates>& a, const std::array<real, MaxCovariates>& b, int k)
+{
+    real s = 0;
+    for (int i = 0; i < k; ++i)
+        s += a[i] * b[i];
+    return s;
+}
+
+const AnalysisRefusal NotPositiveDefinite{
+    "The correlations are inconsistent: the correlation matrix of the covariates and the test is not "
+    "positive definite (no set of scores can have these correlations), or so close to it that the "
+    "results would carry no reliable digits."};
+const AnalysisRefusal TooLarge{"The numbers entered are too large to analyse."};
+
+}  // namespace
+
+std::variant<CovariateResult, AnalysisRefusal> AnalyseWithCovariates(const CovariateEntries& e)
+{
+    if (auto refusal = CheckEntries(e))
+        return *refusal;
+
+    const int k = static_cast<int>(e.covariates.size());
+    CovariateResult r;
+    r.n = static_cast<int32_t>(e.sampleSizeValue);
+    r.k = k;
+    r.df = r.n - k - 1;
+    r.options = e.options;
+
+    // 1. R_xx, r_xy and z0.
+    Matrix rxx{};
+    std::array<real, MaxCovariates> rxy{};
+    std::array<real, MaxCovariates> z0{};
+    for (int j = 0; j < k; ++j) {
+        const Covariate& c = e.covariates[static_cast<std::size_t>(j)];
+        rxx[j][j] = 1;
+        rxy[j] = c.rWithTest;
+        z0[j] = (static_cast<real>(c.value) - c.mean) / c.sd;
+    }
+    for (const CovariatePairCorrelation& pair : e.correlations) {
+        rxx[pair.first - 1][pair.second - 1] = pair.r;
+        rxx[pair.second - 1][pair.first - 1] = pair.r;
+    }
+
+    // 2. Cholesky factor; the whole matrix's last pivot is 1 - R^2.
+    Matrix l{};
+    if (!Cholesky(rxx, k, l))
+        return NotPositiveDefinite;
+    const auto w = ForwardSolve(l, k, rxy);
+    const auto u = ForwardSolve(l, k, z0);
+    const real rSquared = Dot(w, w, k);
+    const real unexplained = 1 - rSquared;
+    if (!(unexplained > SingularPivot))
+        return NotPositiveDefinite;
+
+    // 3. Regression quantities.
+    const real n = r.n;
+    const real df = r.df;
+    const real sy = e.testSd;
+    const real shift = sy * Dot(w, u, k);  // predicted - m_y
+    const real difference = (static_cast<real>(e.score) - e.testMean) - shift;
+    const real syx = sy * std::sqrt(unexplained * (n - 1) / df);
+    const real theta = 1 / n + Dot(u, u, k) / (n - 1);
+    const real t = difference / (syx * std::sqrt(1 + theta));
+    const real z = difference / syx;
+    // Finite in long double is not enough: the results are doubles.
+    for (const real value : {t, z, e.testMean + shift, syx, z / std::sqrt(theta)})
+        if (!std::isfinite(static_cast<double>(value)))
+            return TooLarge;
+
+    r.r_squared = static_cast<double>(rSquared);
+    r.theta = static_cast<double>(theta);
+    r.predicted = static_cast<double>(e.testMean + shift);
+    r.s_yx = static_cast<double>(syx);
+    r.t = static_cast<double>(t);
+    r.effect_size = static_cast<double>(z);
+
+    // 4. The test: each tail of the t distribution computed as a lower tail (by symmetry
+    // P(T > x) = P(T < -x)), never as one minus the other.
+    const stats::tT_distribution studentT(df);
+    const real beyond = studentT.Cdf(-std::fabs(t));
+    r.one_tailed = static_cast<double>(beyond);
+    r.two_tailed = static_cast<double>(2 * beyond);
+    r.percent_below = static_cast<double>(100 * studentT.Cdf(t));
+
+    // 5. The limits, on c = z / sqrt(theta), for two or more degrees of freedom.
+    if (r.df >= 2) {
+        const real c = z / std::sqrt(theta);
+        const real rootTheta = std::sqrt(theta);
+        const stats::tNormal_distribution normal(0, 1);
+        const LimitProbabilities p = ProbabilitiesForLimits(e.options.levelPercent, e.options.interval);
+        if (p.forLower) {
+            const real effect = NoncentralityForQuantile(df, c, *p.forLower) * rootTheta;
+            r.effect_lower = static_cast<double>(effect);
+            r.lower_pct = static_cast<double>(100 * normal.Cdf(effect));
+        }
+        if (p.forUpper) {
+            const real effect = NoncentralityForQuantile(df, c, *p.forUpper) * rootTheta;
+            r.effect_upper = static_cast<double>(effect);
+            r.upper_pct = static_cast<double>(100 * normal.Cdf(effect));
+        }
+    }
+    return r;
+}
+
+bool CorrelationsPositiveDefinite(const CovariateEntries& e)
+{
+    // The factorisation of AnalyseWithCovariates: every pivot of R_xx and 1 - R^2 positive.
+    const int k = static_cast<int>(e.covariates.size());
+    Matrix rxx{};
+    std::array<real, MaxCovariates> rxy{};
+    for (int j = 0; j < k; ++j) {
+        rxx[j][j] = 1;
+        rxy[j] = e.covariates[static_cast<std::size_t>(j)].rWithTest;
+    }
+    for (const CovariatePairCorrelation& pair : e.correlations) {
+        rxx[pair.first - 1][pair.second - 1] = pair.r;
+        rxx[pair.second - 1][pair.first - 1] = pair.r;
+    }
+    Matrix l{};
+    if (!Cholesky(rxx, k, l))
+        return false;
+    const auto w = ForwardSolve(l, k, rxy);
+    return 1 - Dot(w, w, k) > SingularPivot;
+}
