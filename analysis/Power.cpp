@@ -24,8 +24,11 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <stdexcept>
+#include <string>
 
 #include "EntryRules.h"
+#include "NumberText.h"
 #include "distrib.h"
 
 using stats::real;
@@ -46,11 +49,67 @@ std::optional<AnalysisRefusal> CheckEffect(double effect)
     return std::nullopt;
 }
 
+// Below this probability the library's generic Quantile is not used: it takes a p within
+// its tolerance of 0 (5e-12) for 0 and answers with the support's end, so every alpha up
+// to about 5e-12 gave the same critical value (-2147483647). Above it that Quantile is
+// exact to its tolerance and is kept.
+constexpr real SmallestGenericQuantile = 1e-10L;
+// Bisection stops when the bracket is this narrow relative to its end: a few units in the
+// last place of a long double (64-bit significand, 1.1e-19), far below a double's.
+constexpr real QuantileRelativeWidth = 4e-19L;
+
+// The p quantile of a distribution's lower tail for p below SmallestGenericQuantile:
+// 1. the bracket: hi is the generic quantile at SmallestGenericQuantile (Cdf(hi) >= p);
+//    lo doubles from it until Cdf(lo) < p (the lower tail falls at least as fast as a
+//    power of x, so this ends within the exponent range of a long double);
+// 2. bisection on Cdf, which is monotone, until the bracket is QuantileRelativeWidth wide
+//    relative to its end: Cdf is computed directly in the tail, so every step is decided
+//    by a correct comparison, however small p.
+real TailQuantile(const stats::tDistribution& d, real p)
+{
+    real hi = d.Quantile(SmallestGenericQuantile);
+    real lo = 2 * hi - 1;
+    while (!(d.Cdf(lo) < p)) {
+        hi = lo;
+        lo *= 2;
+    }
+    while (hi - lo > QuantileRelativeWidth * std::fabs(lo)) {
+        const real mid = lo + (hi - lo) / 2;
+        if (mid <= lo || mid >= hi)
+            break;  // the two ends are neighbours: nothing lies between
+        if (d.Cdf(mid) < p)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return hi;
+}
+
+real LowerQuantile(const stats::tDistribution& d, real p)
+{
+    return p >= SmallestGenericQuantile ? d.Quantile(p) : TailQuantile(d, p);
+}
+
 // The alpha quantile of t on n - 1 degrees of freedom.
 real LowerCriticalT(double alpha, int32_t n)
 {
     const stats::tT_distribution t(static_cast<real>(n - 1));
-    return t.Quantile(alpha);
+    return LowerQuantile(t, alpha);
+}
+
+// The largest noncentrality the non-central t takes (the library's HugeValue).
+constexpr real LargestNoncentrality = 2147483647.0L;
+
+// The non-central t for a power, or a refusal that names the effect, the number of controls
+// and the bound when the noncentrality lies beyond what the distribution takes.
+stats::tNon_central_t_distribution PowerDistribution(int32_t n, double effect, real delta)
+{
+    if (!(std::fabs(delta) <= LargestNoncentrality))
+        throw std::domain_error("The effect is too large to analyse: with " + std::to_string(n) +
+                                " controls an effect of " + RoundTripNumber(effect) +
+                                " SDs gives a noncentrality of " + RoundTripNumber(static_cast<double>(delta)) +
+                                ", and the power can be computed only up to 2147483647 in size.");
+    return stats::tNon_central_t_distribution(static_cast<real>(n) - 1, delta);
 }
 
 using PowerOfN = std::function<double(int32_t)>;
@@ -132,21 +191,21 @@ double PowerRandomCase(double alpha, int32_t n, double effect)
 {
     const real nn = n;
     const real delta = effect / std::sqrt(1 + 1 / nn);
-    const stats::tNon_central_t_distribution f(nn - 1, delta);
+    const stats::tNon_central_t_distribution f = PowerDistribution(n, effect, delta);
     return static_cast<double>(f.Cdf(LowerCriticalT(alpha, n)));
 }
 
 double PowerFixedScore(double alpha, int32_t n, double effect)
 {
     const real nn = n;
-    const stats::tNon_central_t_distribution f(nn - 1, effect * std::sqrt(nn));
+    const stats::tNon_central_t_distribution f = PowerDistribution(n, effect, effect * std::sqrt(nn));
     return static_cast<double>(f.Cdf(LowerCriticalT(alpha, n) * std::sqrt(nn + 1)));
 }
 
 double PowerCeiling(double alpha, double effect)
 {
     const stats::tNormal_distribution normal(0, 1);
-    return static_cast<double>(normal.Cdf(normal.Quantile(alpha) - effect));
+    return static_cast<double>(normal.Cdf(LowerQuantile(normal, alpha) - effect));
 }
 
 std::variant<PowerResult, AnalysisRefusal> ComputePower(const PowerEntries& e)
@@ -190,7 +249,7 @@ std::variant<ControlsResult, AnalysisRefusal> ControlsForPower(const ControlsEnt
         if (e.target < r.ceiling)
             r.n_random_case = SmallestOnRise(randomCase, e.target);
         const stats::tNormal_distribution normal(0, 1);
-        if (e.effect < normal.Quantile(e.alpha)) {
+        if (e.effect < LowerQuantile(normal, e.alpha)) {
             r.n_fixed_score = SmallestOnRise(fixedScore, e.target);
         } else {
             const int32_t peak = PeakOf(fixedScore);
