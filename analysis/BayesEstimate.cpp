@@ -81,7 +81,7 @@ constexpr int FirstLevelBits = 20;
 constexpr int LevelBits = 16;
 // More threads than this cannot help a draw's arithmetic and would only multiply the
 // histograms (at most 4 MiB a range and worker); the answer does not depend on the number.
-constexpr unsigned MostThreads = 64;
+constexpr unsigned MostThreads = 16;
 
 // A double's bits as an unsigned key in the same order as the doubles (negative numbers
 // reversed and below the positive ones), so that ranges of keys are ranges of values.

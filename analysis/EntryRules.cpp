@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -146,7 +147,14 @@ std::variant<double, Refusal> CheckEntry(std::string_view name, EntryRule rule, 
     case ParseStatus::Number:
         break;
     }
-    if (!MeetsRule(rule, parsed.value))
+    if (!MeetsRule(rule, parsed.value)) {
+        // Digits other than 0 that read as 0: a decimal nearer 0 than half the smallest
+        // double. Said so, since "0.<400 zeros>17" is greater than 0 as typed.
+        if (parsed.value == 0 && number.find_first_of("123456789") != std::string_view::npos &&
+            !MeetsRule(rule, 0) && MeetsRule(rule, std::numeric_limits<double>::denorm_min()))
+            return refuse(std::string(RuleText(rule)) +
+                          ", and a number this close to 0 reads as 0 (the smallest above 0 is 4.9406564584124654e-324)");
         return refuse(RuleText(rule));
+    }
     return parsed.value;
 }

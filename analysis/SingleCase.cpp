@@ -1,14 +1,25 @@
 #include "SingleCase.h"
 
 #include "TDistribution.h"
+#include "NumberText.h"
 
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace {
 // 2/pi to nine decimals, as the published series uses it (not 2/pi in full precision).
 constexpr double TwoOverPiTruncated = 0.636619772;
+// A whole number below 10^16 in its digits (3000000000, not 3e+09), any other value in the
+// shortest text that reads back as it.
+std::string WholeOrShortest(double x)
+{
+    if (x == std::floor(x) && std::fabs(x) < 1e16)
+        return std::to_string(static_cast<long long>(x));
+    return RoundTripNumber(x);
+}
+
 }  // namespace
 
 // Closed form of the t distribution for integer df (odd df: cos series plus theta; even
@@ -41,7 +52,8 @@ double StudentTProbability(int32_t df, double x)
 SingleCaseResult AnalyseSingleCase(double mean, double sd, double sampleSizeValue, double score)
 {
     if (!(sampleSizeValue < 2147483648.0))
-        throw std::domain_error("The sample size is too large to analyse.");
+        throw std::domain_error("The sample size is too large to analyse: n = " + WholeOrShortest(sampleSizeValue) +
+                                " is above the limit of 2147483647.");
 
     SingleCaseResult r;
     const int32_t n = static_cast<int32_t>(sampleSizeValue);
@@ -56,7 +68,10 @@ SingleCaseResult AnalyseSingleCase(double mean, double sd, double sampleSizeValu
                    (sd * std::sqrt(static_cast<real>(n + 1.0) / static_cast<real>(n)));
     r.TValue = static_cast<double>(t);
     if (!std::isfinite(r.TValue))
-        throw std::domain_error("The numbers entered are too large to analyse.");
+        throw std::domain_error("The numbers entered are too large to analyse: t = (score - mean) / (SD sqrt((n + 1) / n)) "
+                                "is beyond the largest double (1.7976931348623157e308) for score " +
+                                RoundTripNumber(score) + " with mean " + RoundTripNumber(mean) + " and SD " +
+                                RoundTripNumber(sd) + " at n = " + std::to_string(n) + ".");
 
     // Both tails of the t distribution are computed directly: the one beyond |t| gives the
     // p-values, the one below t the percentage (100 times the tail itself below the mean,

@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowCheck{"overflowing_digits", Row("a", std::string(400, '9'), "15", "20", "70"),
                  "mean: must be within the range of a double (got " + std::string(400, '9') + ")"},
         RowCheck{"refused_by_the_analysis", Row("a", "100", "15", "3000000000", "70"),
-                 "The sample size is too large to analyse."}),
+                 "The sample size is too large to analyse: n = 3000000000 is above the limit of 2147483647."}),
     [](const testing::TestParamInfo<RowCheck>& row) { return std::string(row.param.name); });
 
 // ---- the whole table ----
@@ -252,7 +252,7 @@ TEST(RunCaseTable, EveryKindOfRowAtFullPrecision)
     EXPECT_EQ(lines[7], "letters,abc,15,20,70,,,,,,,,,,\"mean: must be a number: digits, at most one \"\".\"\", a "
                         "leading \"\"-\"\" (got abc)\"");
     // Passed the checks, refused by the analysis: its message, the row not computed.
-    EXPECT_EQ(lines[8], "huge n,100,15,3000000000,70,,,,,,,,,,The sample size is too large to analyse.");
+    EXPECT_EQ(lines[8], "huge n,100,15,3000000000,70,,,,,,,,,,The sample size is too large to analyse: n = 3000000000 is above the limit of 2147483647.");
 }
 
 TEST(RunCaseTable, ExitStatusAndSameOutputOnAnyNumberOfThreads)
@@ -539,7 +539,7 @@ TEST(RunOneCase, RefusalsAndErrorsGiveTheReason)
     const std::vector<std::string> negativeSd{"100", "-2", "20", "70"};
     EXPECT_EQ(RunOneCase(Single, negativeSd).refusal, "sd: must be greater than 0 (got -2)");
     const std::vector<std::string> hugeN{"100", "15", "3000000000", "70"};
-    EXPECT_EQ(RunOneCase(Single, hugeN).refusal, "The sample size is too large to analyse.");
+    EXPECT_EQ(RunOneCase(Single, hugeN).refusal, "The sample size is too large to analyse: n = 3000000000 is above the limit of 2147483647.");
 }
 
 TEST(NotesFromText, BreaksSeparateLinesAFinalBreakAddsNone)

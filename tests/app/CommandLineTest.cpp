@@ -341,7 +341,7 @@ private slots:
                                    << QByteArray("caseband: score: must be a number: digits, at most one \".\", a "
                                                  "leading \"-\" (got 1e3)\n");
         QTest::newRow("analysis refuses") << QStringList{"--mean", "1", "--sd", "1", "--n", "3000000000", "--score", "1"}
-                                          << QByteArray("caseband: The sample size is too large to analyse.\n");
+                                          << QByteArray("caseband: The sample size is too large to analyse: n = 3000000000 is above the limit of 2147483647.\n");
         const QByteArray tryHelp = "Try 'caseband --help' for more information.\n";
         QTest::newRow("unknown option") << QStringList{"--bogus"}
                                         << QByteArray("caseband: Unknown option 'bogus'.\n") + tryHelp;
