@@ -45,8 +45,10 @@ std::string PValueWords(double p)
 
 std::string PlainFixed(double x, int decimals)
 {
+    // From 1e15 on a double holds no decimals: the exponent form, not 300 digits.
+    const std::chars_format form = std::fabs(x) >= 1e15 ? std::chars_format::scientific : std::chars_format::fixed;
     char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, x, form, decimals);
     if (error != std::errc())
         return {};
     std::string text(buffer, end);

@@ -3,6 +3,12 @@
 #include <vector>
 #include "CovariatePowerReferences.h"
 
+struct IllConditionedReference {
+    const char* name; double testMean, testSd; int n; double score;
+    std::vector<Covariate> covariates; std::vector<CovariatePairCorrelation> pairs;
+    long double predicted, s_yx, t, z;
+};
+
 struct EffectReference {
     const char* name; double mean, sd; int n; double score;
     long double z, lower, upper;
@@ -23,4 +29,16 @@ inline const std::vector<EffectReference> OverflowingDifferenceReferences = {
     {"mean -1e308, SD 1e308, score 1e308", -1e+308, 1e+308, 20, 1e+308, 2.0L, 1.22294610212281299785316881141L, 2.75947813781537447880575719041L},
     {"mean -1.5e308, SD 1.7e308, score 1.6e308", -1.5e+308, 1.7e+308, 5, 1.6e+308, 1.82352941176470594450713766717L, 0.297741329867438123808613225429L, 3.29227424792782614992094980283L},
     {"mean 1e308, SD 3e307, score -9e307", 1e+308, 3e+307, 100, -9e+307, -6.3333333333333338877334193152L, -7.23416389389730227342847427642L, -5.4296020134689675609395376141L},
+};
+
+// The score allowing for covariates when 1 - r^2 or the covariates' matrix is nearly
+// singular: {name, test mean, test SD, n, score, covariates {mean, SD, value, r},
+// pairs {i, j, r}, predicted, s_yx, t, z}.
+inline const std::vector<IllConditionedReference> IllConditionedReferences = {
+    {"one covariate, r = 0.99999999999", 50.0, 10.0, 30, 30.0, {{60.0, 10.0, 75.0, 0.99999999999}}, {},
+     64.9999999998499999875889443501L, 0.0000455129513744053164333028053571L, -729611.620550596641209496344765L, -769011.873388035554775925203203L},
+    {"one covariate, r = -0.999999999999", 0.0, 1.0, 12, 0.5, {{0.0, 1.0, -0.5, -0.999999999999}}, {},
+     0.499999999999500011060860060752L, 0.00000148322329142129936408907022118L, 0.000000320526837016784118419394999988L, 0.000000337096202595918399847512721906L},
+    {"five covariates, smallest eigenvalue 2.5e-10", 50.0, 10.0, 40, 45.0, {{0.0, 1.0, 1.0, 0.5}, {0.0, 1.0, 1.0, 0.5}, {0.0, 1.0, 1.0, 0.5}, {0.0, 1.0, 1.0, 0.5}, {0.0, 1.0, 1.00001, 0.50001}}, {{1, 2, 0.99999999975}, {1, 3, 0.99999999975}, {1, 4, 0.99999999975}, {1, 5, 0.99999999975}, {2, 3, 0.99999999975}, {2, 4, 0.99999999975}, {2, 5, 0.99999999975}, {3, 4, 0.99999999975}, {3, 5, 0.99999999975}, {4, 5, 0.99999999975}},
+     58.2000297362772413358842805937L, 7.02305510666106110124920270382L, -1.82655343076466644801817601092L, -1.87952814491767116010098039613L},
 };
