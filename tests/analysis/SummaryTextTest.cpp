@@ -14,6 +14,7 @@
 
 #include "CaseOptions.h"
 #include "EffectSize.h"
+#include "NumberText.h"
 #include "OutcomeLines.h"
 #include "Report.h"
 #include "SummaryText.h"
@@ -225,6 +226,36 @@ TEST(OutcomeReportLines, NumbersFollowTheLocaleAsTheReportDoes)
     EXPECT_EQ(lines[0], " Estimated percentage of normal population falling below individual's score = 4,44%");
     EXPECT_EQ(lines[1].rfind(" 99,9% one-sided upper confidence limit on the percentage = ", 0), 0u) << lines[1];
     EXPECT_EQ(lines[4].rfind(" 99,9% one-sided upper confidence limit on the effect size = ", 0), 0u) << lines[4];
+}
+
+}  // namespace
+
+namespace {
+
+// Beyond 1e15 a double holds no decimals: the statistics are written in exponent form with
+// the same decimals, in the report (in the user's locale) and in the sentence (with "."),
+// not as the 300 digits "%.3f" gives. t and z from exact arithmetic: z = 2e300 / 1;
+// t = z / sqrt(11 / 10) = 1.9069...e300.
+TEST(OutcomeReportLines, HugeStatisticsInExponentForm)
+{
+    const ReportOptions options{Options(95, IntervalKind::TwoSided), true, true};
+    const CaseAnalysis a = Analyse(-1e300, 1, 10, 1e300, options.analysis);
+    const Lines lines = OutcomeReportLines(a, options);
+    bool sawEffect = false;
+    for (const std::string& line : lines) {
+        EXPECT_LT(line.size(), 400u) << line;
+        if (line.rfind(" Effect size of the individual's score (z) = ", 0) == 0) {
+            EXPECT_EQ(line, " Effect size of the individual's score (z) = 2.000e+300");
+            sawEffect = true;
+        }
+    }
+    EXPECT_TRUE(sawEffect);
+    const std::string sentence = SummarySentence(a);
+    EXPECT_NE(sentence.find("t(9) = 1.91e+300"), std::string::npos) << sentence;
+    EXPECT_NE(sentence.find("effect size z = 2.00e+300"), std::string::npos) << sentence;
+    // Below 1e15 the fixed decimals stay.
+    EXPECT_EQ(StatisticDecimals(999999999999.5, 3), "999999999999.500");
+    EXPECT_EQ(StatisticDecimals(-1e15, 3), "-1.000e+15");
 }
 
 }  // namespace
