@@ -86,7 +86,7 @@ std::vector<std::string> OutcomeReportLines(const CaseAnalysis& a, const ReportO
         lines.push_back("");
     }
     if (options.showSentence) {
-        lines.push_back(" " + SummarySentence(a));
+        lines.push_back(" " + InReportLocale(SummarySentence(a)));
         lines.push_back("");
     }
     return lines;

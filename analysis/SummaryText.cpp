@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "NumberText.h"
+
 namespace {
 
 std::string LevelWords(const CaseOptions& options)
@@ -56,6 +58,32 @@ std::string PlainFixed(double x, int decimals)
         text.find('0') != std::string::npos)
         text.erase(0, 1);
     return text;
+}
+
+std::string InReportLocale(std::string sentence)
+{
+    const std::string half = FixedDecimals(0.5, 1);  // "0.5", "0,5": the locale's point between
+    const std::string point = half.substr(1, half.size() - 2);
+    if (point == ".")
+        return sentence;
+    // With a decimal comma the ", " between an interval's ends would read as one more
+    // decimal: inside "[...]" it becomes "; ", as such locales write a list of numbers.
+    const bool commaPoint = point == ",";
+    std::string out;
+    out.reserve(sentence.size());
+    bool inInterval = false;
+    for (std::size_t i = 0; i < sentence.size(); ++i) {
+        const char c = sentence[i];
+        inInterval = c == '[' || (inInterval && c != ']' && c != ')');
+        const bool decimalPoint = c == '.' && i + 1 < sentence.size() && sentence[i + 1] >= '0' && sentence[i + 1] <= '9';
+        if (decimalPoint)
+            out += point;
+        else if (commaPoint && inInterval && c == ',')
+            out += ';';
+        else
+            out += c;
+    }
+    return out;
 }
 
 std::string PlainShortest(double x)

@@ -14,6 +14,13 @@
 
 std::string SummarySentence(const CaseAnalysis& analysis);
 
+// A sentence as a text report shows it: every decimal point (a "." before a digit, as in
+// "1.74" and "p = .058") written as the user's locale writes it, so that the sentence
+// agrees with the report's other numbers ("t = 1,738" and "t(9) = 1,74" in a comma locale),
+// and with a decimal comma an interval's ends parted by "; " ("[0,77; 2,84]"). The JSON's
+// "summary" keeps the sentence as it is.
+std::string InReportLocale(std::string sentence);
+
 // Helpers of the sentences, locale-free: a real with a fixed number of decimals (no sign on
 // a value written as zero), the shortest text that reads back as the same double, and a
 // p-value as journals print it ("p = .044", or "p < .001" below .001).

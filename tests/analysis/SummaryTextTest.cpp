@@ -7,6 +7,7 @@
 // default report tail is checked against the report builder itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <string>
@@ -256,6 +257,32 @@ TEST(OutcomeReportLines, HugeStatisticsInExponentForm)
     // Below 1e15 the fixed decimals stay.
     EXPECT_EQ(StatisticDecimals(999999999999.5, 3), "999999999999.500");
     EXPECT_EQ(StatisticDecimals(-1e15, 3), "-1.000e+15");
+}
+
+}  // namespace
+
+namespace {
+
+// In a comma locale the report's sentence writes its decimals as the report's other lines
+// do, an interval's ends parted by "; "; the sentence itself (the JSON's "summary") keeps
+// ".". Before, the report said "t = 1,738" and its sentence "t(9) = 1.74".
+TEST(OutcomeReportLines, TheSentenceFollowsTheLocaleAsTheReportDoes)
+{
+    const char* saved = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string savedName = saved ? saved : "C";
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is missing";
+    const ReportOptions options{Options(95, IntervalKind::TwoSided), true, true};
+    const CaseAnalysis a = Analyse(0.24, 0.417, 10, 1, options.analysis);
+    const Lines lines = OutcomeReportLines(a, options);
+    const std::string plain = SummarySentence(a);
+    std::setlocale(LC_NUMERIC, savedName.c_str());
+    const std::string expected =
+        " The individual's score (1) is above the control sample (M = 0,24, SD = 0,417, n = 10); t(9) = 1,74, "
+        "p = ,058, one-tailed; effect size z = 1,82, 95% CI [0,77; 2,84]; an estimated 94,19% of the control "
+        "population would score lower (95% CI 77,97% to 99,77%).";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end());
+    EXPECT_NE(plain.find("t(9) = 1.74, p = .058"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("95% CI [0.77, 2.84]"), std::string::npos) << plain;
 }
 
 }  // namespace
