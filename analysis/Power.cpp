@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -49,27 +50,36 @@ std::optional<AnalysisRefusal> CheckEffect(double effect)
     return std::nullopt;
 }
 
-// Below this probability the library's generic Quantile is not used: it takes a p within
-// its tolerance of 0 (5e-12) for 0 and answers with the support's end, so every alpha up
-// to about 5e-12 gave the same critical value (-2147483647). Above it that Quantile is
-// exact to its tolerance and is kept.
-constexpr real SmallestGenericQuantile = 1e-10L;
+// Below this probability the library's generic Quantile is not used for the normal: it
+// takes a p within its tolerance of 0 (5e-12) for 0 and answers with the support's end, so
+// every alpha up to about 5e-12 gave the same critical value (-2147483647). Above it that
+// Quantile is exact to its tolerance and is kept.
+constexpr real SmallestGenericNormalQuantile = 1e-10L;
+// For the t the generic Quantile is kept down to this probability only: its search
+// (and the t's Cdf) must not reach |x| of about sqrt(nu / 1e-19), where the incomplete
+// beta function of the library does not return (nu = 1 at x = -3e9, alpha 2e-10; nu = 3
+// at x = -5e9). At 1e-6 the quantile is at most 3.2e5 in size (nu = 1).
+constexpr real SmallestGenericTQuantile = 1e-6L;
 // Bisection stops when the bracket is this narrow relative to its end: a few units in the
 // last place of a long double (64-bit significand, 1.1e-19), far below a double's.
 constexpr real QuantileRelativeWidth = 4e-19L;
+// Where z = nu / (x^2 + nu) is below this the t's lower tail is summed here (see
+// TLowerTail); above it the library's Cdf serves (|x| below 1e6 sqrt(nu)).
+constexpr real FarTailZ = 1e-12L;
 
-// The p quantile of a distribution's lower tail for p below SmallestGenericQuantile:
-// 1. the bracket: hi is the generic quantile at SmallestGenericQuantile (Cdf(hi) >= p);
-//    lo doubles from it until Cdf(lo) < p (the lower tail falls at least as fast as a
-//    power of x, so this ends within the exponent range of a long double);
-// 2. bisection on Cdf, which is monotone, until the bracket is QuantileRelativeWidth wide
-//    relative to its end: Cdf is computed directly in the tail, so every step is decided
-//    by a correct comparison, however small p.
-real TailQuantile(const stats::tDistribution& d, real p)
+using Tail = std::function<real(real)>;
+
+// The p quantile of a lower tail for a small p:
+// 1. the bracket: lowerTail(hi) >= p at the given start; lo doubles from it until
+//    lowerTail(lo) < p (the lower tail falls at least as fast as a power of x, so this
+//    ends within the exponent range of a long double);
+// 2. bisection, the tail being monotone, until the bracket is QuantileRelativeWidth wide
+//    relative to its end: the tail is computed directly, so every step is decided by a
+//    correct comparison, however small p.
+real TailQuantile(const Tail& lowerTail, real hi, real p)
 {
-    real hi = d.Quantile(SmallestGenericQuantile);
     real lo = 2 * hi - 1;
-    while (!(d.Cdf(lo) < p)) {
+    while (!(lowerTail(lo) < p)) {
         hi = lo;
         lo *= 2;
     }
@@ -77,7 +87,7 @@ real TailQuantile(const stats::tDistribution& d, real p)
         const real mid = lo + (hi - lo) / 2;
         if (mid <= lo || mid >= hi)
             break;  // the two ends are neighbours: nothing lies between
-        if (d.Cdf(mid) < p)
+        if (lowerTail(mid) < p)
             lo = mid;
         else
             hi = mid;
@@ -85,16 +95,44 @@ real TailQuantile(const stats::tDistribution& d, real p)
     return hi;
 }
 
-real LowerQuantile(const stats::tDistribution& d, real p)
+// P(T <= x) for x < 0 on nu degrees of freedom. Far out, I_z(a, 1/2) / 2 with a = nu / 2
+// and z = nu / (x^2 + nu) by its series at small z,
+//   I_z(a, b) = z^a (1 - z)^b / (a B(a, b)) sum_k (a + b)_k / (a + 1)_k z^k,
+// each term z times the last (two terms give 24 digits at z = 1e-12); the prefix in
+// logarithms, so that nothing underflows before the end (a tail of 1e-4000 is a long
+// double). Elsewhere the library's Cdf.
+real TLowerTail(const stats::tT_distribution& t, real nu, real x)
 {
-    return p >= SmallestGenericQuantile ? d.Quantile(p) : TailQuantile(d, p);
+    const real z = nu / (x * x + nu);
+    if (!(z < FarTailZ))
+        return t.Cdf(x);
+    const real a = nu / 2;
+    const real b = 0.5L;
+    real sum = 1;
+    real term = 1;
+    for (int k = 0; term > std::numeric_limits<real>::epsilon() * sum / 16; ++k) {
+        term *= (a + b + k) / (a + 1 + k) * z;
+        sum += term;
+    }
+    const real logBeta = std::lgamma(a) + std::lgamma(b) - std::lgamma(a + b);
+    return std::exp(a * std::log(z) + b * std::log1p(-z) - std::log(a) - logBeta) * sum / 2;
+}
+
+real LowerNormalQuantile(const stats::tNormal_distribution& normal, real p)
+{
+    if (p >= SmallestGenericNormalQuantile)
+        return normal.Quantile(p);
+    return TailQuantile([&](real x) { return normal.Cdf(x); }, normal.Quantile(SmallestGenericNormalQuantile), p);
 }
 
 // The alpha quantile of t on n - 1 degrees of freedom.
 real LowerCriticalT(double alpha, int32_t n)
 {
-    const stats::tT_distribution t(static_cast<real>(n - 1));
-    return LowerQuantile(t, alpha);
+    const real nu = static_cast<real>(n - 1);
+    const stats::tT_distribution t(nu);
+    if (alpha >= SmallestGenericTQuantile)
+        return t.Quantile(alpha);
+    return TailQuantile([&](real x) { return TLowerTail(t, nu, x); }, t.Quantile(SmallestGenericTQuantile), alpha);
 }
 
 // The largest noncentrality the non-central t takes (the library's HugeValue).
@@ -205,7 +243,7 @@ double PowerFixedScore(double alpha, int32_t n, double effect)
 double PowerCeiling(double alpha, double effect)
 {
     const stats::tNormal_distribution normal(0, 1);
-    return static_cast<double>(normal.Cdf(LowerQuantile(normal, alpha) - effect));
+    return static_cast<double>(normal.Cdf(LowerNormalQuantile(normal, alpha) - effect));
 }
 
 std::variant<PowerResult, AnalysisRefusal> ComputePower(const PowerEntries& e)
@@ -249,7 +287,7 @@ std::variant<ControlsResult, AnalysisRefusal> ControlsForPower(const ControlsEnt
         if (e.target < r.ceiling)
             r.n_random_case = SmallestOnRise(randomCase, e.target);
         const stats::tNormal_distribution normal(0, 1);
-        if (e.effect < LowerQuantile(normal, e.alpha)) {
+        if (e.effect < LowerNormalQuantile(normal, e.alpha)) {
             r.n_fixed_score = SmallestOnRise(fixedScore, e.target);
         } else {
             const int32_t peak = PeakOf(fixedScore);
