@@ -262,11 +262,13 @@ TEST(Power, TinyAlphaAgainstThirtyDigitReferences)
 
 // Identities that hold for every alpha the rule accepts, down to the smallest double: with
 // no effect the random case's power is alpha itself (the statistic is then central t), and
-// so is the ceiling (Phi(Phi^-1(alpha))).
+// so is the ceiling (Phi(Phi^-1(alpha))). n = 4 at alpha 1e-321 never returned while the
+// critical value came from the library's t distribution function, whose incomplete beta
+// does not return near |x| = 5e9 on 3 degrees of freedom.
 TEST(Power, AtNoEffectThePowerIsAlphaForEveryAcceptedAlpha)
 {
-    for (const double alpha : {0.05, 1e-11, 4e-12, 1e-12, 1e-30, 1e-100, 1e-300, 1e-310, 5e-324}) {
-        for (const int n : {2, 5, 30}) {
+    for (const double alpha : {0.05, 1e-7, 1e-11, 4e-12, 1e-12, 1e-30, 1e-100, 1e-300, 1e-321, 5e-324}) {
+        for (const int n : {2, 3, 4, 5, 30}) {
             SCOPED_TRACE("alpha " + std::to_string(alpha) + ", n " + std::to_string(n));
             const PowerResult r = Power(alpha, n, 0);
             // A subnormal alpha holds fewer digits: compare to its spacing there.
