@@ -10,7 +10,8 @@
 //
 // The quantiles of the p_i are Phi of the quantiles of the z_i: Phi is increasing, so the
 // k-th smallest p_i is Phi of the k-th smallest z_i, and the interpolation between two
-// order statistics is done on the p values. Only z_i are kept (all of them up to KeptDraws, else those a RankSelection needs).
+// order statistics is done on the p values. Only z_i are kept: all of them up to
+// KeptDraws, else those a RankSelection needs.
 #include "BayesEstimate.h"
 
 #include <algorithm>
