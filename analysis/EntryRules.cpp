@@ -153,7 +153,8 @@ std::variant<double, Refusal> CheckEntry(std::string_view name, EntryRule rule, 
         if (parsed.value == 0 && number.find_first_of("123456789") != std::string_view::npos &&
             !MeetsRule(rule, 0) && MeetsRule(rule, std::numeric_limits<double>::denorm_min()))
             return refuse(std::string(RuleText(rule)) +
-                          ", and a number this close to 0 reads as 0 (the smallest above 0 is 4.9406564584124654e-324)");
+                          ", and a number this close to 0 reads as 0 (the smallest above 0 is "
+                          "4.9406564584124654e-324)");
         return refuse(RuleText(rule));
     }
     return parsed.value;

@@ -68,8 +68,8 @@ SingleCaseResult AnalyseSingleCase(double mean, double sd, double sampleSizeValu
                    (sd * std::sqrt(static_cast<real>(n + 1.0) / static_cast<real>(n)));
     r.TValue = static_cast<double>(t);
     if (!std::isfinite(r.TValue))
-        throw std::domain_error("The numbers entered are too large to analyse: t = (score - mean) / (SD sqrt((n + 1) / n)) "
-                                "is beyond the largest double (1.7976931348623157e308) for score " +
+        throw std::domain_error("The numbers entered are too large to analyse: "
+                                "t = (score - mean) / (SD sqrt((n + 1) / n)) is beyond the largest double (1.7976931348623157e308) for score " +
                                 RoundTripNumber(score) + " with mean " + RoundTripNumber(mean) + " and SD " +
                                 RoundTripNumber(sd) + " at n = " + std::to_string(n) + ".");
 

@@ -75,7 +75,8 @@ std::string InReportLocale(std::string sentence)
     for (std::size_t i = 0; i < sentence.size(); ++i) {
         const char c = sentence[i];
         inInterval = c == '[' || (inInterval && c != ']' && c != ')');
-        const bool decimalPoint = c == '.' && i + 1 < sentence.size() && sentence[i + 1] >= '0' && sentence[i + 1] <= '9';
+        const bool decimalPoint =
+            c == '.' && i + 1 < sentence.size() && sentence[i + 1] >= '0' && sentence[i + 1] <= '9';
         if (decimalPoint)
             out += point;
         else if (commaPoint && inInterval && c == ',')

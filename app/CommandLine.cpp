@@ -393,7 +393,8 @@ std::string RawNotes(int argc, char* argv[], const QString& decoded)
             else if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=')
                 candidate = arg.substr(name.size() + 1);
         }
-        if (candidate && QString::fromLocal8Bit(candidate->data(), static_cast<qsizetype>(candidate->size())) == decoded)
+        if (candidate &&
+            QString::fromLocal8Bit(candidate->data(), static_cast<qsizetype>(candidate->size())) == decoded)
             found = std::string(*candidate);
     }
     return found;
