@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include "Csv.h"
 #include "JsonText.h"
 #include "NumberText.h"
 #include "Settings.h"
+#include "distrib.h"
 
 namespace {
 
@@ -43,9 +45,19 @@ std::string JoinWithAnd(const std::vector<std::string_view>& names)
 std::optional<std::string> Compute(const Analysis& analysis, const AnalysisValues& values,
                                    const AnalysisOptions& options, AnalysisResult& result)
 {
+    // The analyses' own refusals keep their words; what the distribution library or the
+    // memory says is its own, internal text ("Parameter 2 must be less than 2147483647",
+    // "Floating point division by zero", "std::bad_alloc"), and is told in the user's terms.
     try {
         result = analysis.compute(values, options);
         return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::string("There was not enough memory to analyse these numbers.");
+    } catch (const stats::EArgumentError&) {
+        return std::string("The numbers entered lie beyond the range the distributions can be computed over.");
+    } catch (const stats::EMathError&) {
+        return std::string("The numbers entered are too extreme to compute: the arithmetic overflowed or divided by "
+                           "zero.");
     } catch (const std::exception& e) {
         return std::string(e.what());
     } catch (...) {

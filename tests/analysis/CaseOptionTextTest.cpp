@@ -45,14 +45,16 @@ TEST(ReadCaseOption, AcceptedValues)
         {"interval", "upper", With([](CaseOptions& o) { o.interval = IntervalKind::Upper; })},
         {"method", "bayes", With([](CaseOptions& o) { o.method = EstimateMethod::Bayes; })},
         {"method", "classical", With([](CaseOptions& o) { o.method = EstimateMethod::Classical; })},
-        {"draws", "1", With([](CaseOptions& o) { o.draws = 1; })},
-        {"draws", "100000000", With([](CaseOptions& o) { o.draws = 100000000; })},
-        {"seed", "0", With([](CaseOptions& o) { o.seed = 0; })},
-        {"seed", "4294967295", With([](CaseOptions& o) { o.seed = 4294967295u; })},
-        {"seed", "7.0", With([](CaseOptions& o) { o.seed = 7; })},
+        {"draws", "1", With([](CaseOptions& o) { o.method = EstimateMethod::Bayes, o.draws = 1; })},
+        {"draws", "100000000", With([](CaseOptions& o) { o.method = EstimateMethod::Bayes, o.draws = 100000000; })},
+        {"seed", "0", With([](CaseOptions& o) { o.method = EstimateMethod::Bayes, o.seed = 0; })},
+        {"seed", "4294967295", With([](CaseOptions& o) { o.method = EstimateMethod::Bayes, o.seed = 4294967295u; })},
+        {"seed", "7.0", With([](CaseOptions& o) { o.method = EstimateMethod::Bayes, o.seed = 7; })},
     };
     for (const Accepted& row : rows) {
         CaseOptions o;
+        // The draws and the seed are read after --method bayes.
+        o.method = row.expected.method;
         const std::optional<Refusal> refusal = ReadCaseOption(row.name, row.text, o);
         EXPECT_FALSE(refusal.has_value()) << row.name << " " << row.text << ": " << refusal->Text();
         EXPECT_EQ(o, row.expected) << row.name << " " << row.text;
@@ -89,11 +91,27 @@ TEST(ReadCaseOption, RefusalsNameTheOptionTheRuleAndTheValue)
     for (const Refused& row : rows) {
         CaseOptions o;
         o.levelPercent = 80;  // a refusal leaves what was read before
+        o.method = EstimateMethod::Bayes;
         CaseOptions before = o;
         const std::optional<Refusal> refusal = ReadCaseOption(row.name, row.text, o);
         ASSERT_TRUE(refusal.has_value()) << row.name << " " << row.text;
         EXPECT_EQ(refusal->Text(), row.message);
         EXPECT_EQ(o, before) << row.name << " " << row.text;
+    }
+}
+
+// With the classical method the draws and the seed would change nothing: refused, not
+// silently ignored (they were read and dropped).
+TEST(ReadCaseOption, DrawsAndSeedAreRefusedWithTheClassicalMethod)
+{
+    for (const char* name : {"draws", "seed"}) {
+        CaseOptions o;
+        const CaseOptions before = o;
+        const std::optional<Refusal> refusal = ReadCaseOption(name, "5000", o);
+        ASSERT_TRUE(refusal.has_value()) << name;
+        EXPECT_EQ(refusal->Text(), std::string(name) + ": is used by the Bayesian estimate only: give --method bayes "
+                                                       "as well (got 5000)");
+        EXPECT_EQ(o, before);
     }
 }
 

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -258,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "n: must be a whole number from 2 to 2147483647 (got 3000000000)"},
         // Each entry a double, their difference beyond the double's range: t is no number.
         RowCheck{"refused_by_the_analysis", Row("a", std::string(308, '9'), "1", "20", "-" + std::string(308, '9')),
-                 "The numbers entered are too large to analyse."}),
+                 "The numbers entered are too large to analyse: t = (score - mean) / (SD sqrt((n + 1) / n)) is beyond "
+                 "the largest double (1.7976931348623157e308) for score -1e+308 with mean 1e+308 and SD 1 at n = 20."}),
     [](const testing::TestParamInfo<RowCheck>& row) { return std::string(row.param.name); });
 
 // ---- the whole table ----
@@ -636,6 +640,67 @@ TEST(NotesFromText, BreaksSeparateLinesAFinalBreakAddsNone)
     EXPECT_EQ(NotesFromText("Case A\r\nretest\r\n"), (Lines{"Case A", "retest"}));
     EXPECT_EQ(NotesFromText("a\n\nb"), (Lines{"a", "", "b"}));
     EXPECT_EQ(NotesFromText("\n"), Lines{""});
+}
+
+}  // namespace
+
+namespace {
+
+// What the memory or the distribution library says is internal text ("std::bad_alloc",
+// "Floating point division by zero", "Parameter 2 must be less than 2147483647"): a row's
+// error and a case's refusal say it in the user's terms. An analysis's own refusal keeps
+// its words. The analysis here is the single case's description with a computation that
+// throws each kind.
+TEST(RunOneCase, InternalErrorsAreToldInTheUsersTerms)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> thrower;
+        std::string refusal;
+    };
+    const std::vector<Row> rows = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "There was not enough memory to analyse these numbers."},
+        {"division by zero", [] { throw stats::EMathError(stats::tMathFault::DivisionByZero); },
+         "The numbers entered are too extreme to compute: the arithmetic overflowed or divided by zero."},
+        {"a parameter beyond its bound", [] { throw stats::EArgumentError(1302, "Parameter 2 must be less than 2147483647"); },
+         "The numbers entered lie beyond the range the distributions can be computed over."},
+        {"the analysis's own refusal", [] { throw std::domain_error("The sample size is too large to analyse."); },
+         "The sample size is too large to analyse."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Analysis throwing = Single;
+        throwing.compute = [&row](const AnalysisValues&, const AnalysisOptions&) -> AnalysisResult {
+            row.thrower();
+            return {};
+        };
+        const std::vector<std::string> entries{"100", "15", "20", "70"};
+        const OneCaseOutcome outcome = RunOneCase(throwing, entries);
+        EXPECT_FALSE(outcome.Computed());
+        EXPECT_EQ(outcome.refusal, row.refusal);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The entries read as the doubles nearest the decimals typed, through the one-case front
+// end: the sentence quotes "M = 0.24" and "SD = 0.417" (a digit-by-digit sum gave
+// 0.24000000000000002 and 0.41700000000000004), and t is the one of the literals (the
+// compiler's own correctly rounded reading of the same decimals).
+TEST(RunOneCase, EntriesReadAsTheNearestDoubles)
+{
+    ReportOptions report;
+    report.showSentence = true;
+    const std::vector<std::string> entries{"0.24", "0.417", "10", "1.1"};
+    const OneCaseOutcome outcome = RunOneCase(Single, entries, std::nullopt, SingleCaseSettings(report));
+    ASSERT_TRUE(outcome.Computed()) << outcome.refusal;
+    bool quoted = false;
+    for (const std::string& line : outcome.reportLines)
+        quoted = quoted || line.find("(M = 0.24, SD = 0.417, n = 10)") != std::string::npos;
+    EXPECT_TRUE(quoted);
+    EXPECT_EQ(outcome.result.fields.at(0), AnalyseSingleCase(0.24, 0.417, 10, 1.1).TValue);
 }
 
 }  // namespace
