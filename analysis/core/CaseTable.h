@@ -54,11 +54,6 @@ struct CaseRow {
     std::vector<std::string> cells;  // the input cells as read, in input order ("" when missing)
 };
 
-struct CaseTableInput {
-    std::vector<CaseRow> rows;
-    std::string error;  // set when the text is not CSV or lacks an input's column
-};
-
 // The columns a header row names: label (-1 when absent) and then each input, in input
 // order; `error` says what is missing or doubled. An optional input and one with a
 // default may be absent (its cells are then empty).
@@ -70,10 +65,6 @@ TableHeaderColumns FindTableColumns(const Analysis& analysis, const std::vector<
 
 // A row of the table from a record of its cells (taken from `record`); a missing cell is "".
 CaseRow RowFromRecord(std::vector<std::string>& record, const std::vector<long>& column);
-
-// Reads a table: the header names every input's column and optionally label, in any order
-// and case; other columns are ignored.
-CaseTableInput ReadCaseTable(const Analysis& analysis, std::string_view csvText);
 
 struct CaseOutcome {
     AnalysisValues values;  // the accepted entries as the numbers they were read as

@@ -67,9 +67,31 @@ double ReadBack(const std::string& text)
 
 // ---- reading a table ----
 
-TEST(ReadCaseTable, ColumnsInAnyOrderAndCaseOthersIgnored)
+// The rows of a table as a stream reads them: the header's columns found, each record
+// made a row (a table the tests give whole and well formed).
+struct TableRows {
+    std::vector<CaseRow> rows;
+    std::string error;  // what the header lacks or doubles
+};
+
+TableRows ReadRows(std::string_view text)
 {
-    const CaseTableInput in = ReadCaseTable(Single, "Score, N ,extra,SD,MEAN,Label\n70,20,x,15,100,a\n1,2\n");
+    TableRows in;
+    CsvReader reader(TextSource(text));
+    std::vector<std::string> record;
+    if (!reader.Next(record))
+        return in;
+    const TableHeaderColumns found = FindTableColumns(Single, record);
+    in.error = found.error;
+    while (found.error.empty() && reader.Next(record))
+        in.rows.push_back(RowFromRecord(record, found.column));
+    EXPECT_EQ(reader.Error(), "");
+    return in;
+}
+
+TEST(ReadRows, ColumnsInAnyOrderAndCaseOthersIgnored)
+{
+    const TableRows in = ReadRows("Score, N ,extra,SD,MEAN,Label\n70,20,x,15,100,a\n1,2\n");
     ASSERT_EQ(in.error, "");
     ASSERT_EQ(in.rows.size(), 2U);
     const CaseRow& a = in.rows[0];
@@ -81,13 +103,13 @@ TEST(ReadCaseTable, ColumnsInAnyOrderAndCaseOthersIgnored)
     EXPECT_EQ(b.cells, (std::vector<std::string>{"", "", "2", "1"}));
 }
 
-TEST(ReadCaseTable, LabelIsOptionalHeaderAloneIsAnEmptyTable)
+TEST(ReadRows, LabelIsOptionalHeaderAloneIsAnEmptyTable)
 {
-    const CaseTableInput noLabel = ReadCaseTable(Single, "mean,sd,n,score\n100,15,20,70\n");
+    const TableRows noLabel = ReadRows("mean,sd,n,score\n100,15,20,70\n");
     ASSERT_EQ(noLabel.error, "");
     ASSERT_EQ(noLabel.rows.size(), 1U);
     EXPECT_EQ(noLabel.rows[0].label, "");
-    const CaseTableInput headerOnly = ReadCaseTable(Single, "mean,sd,n,score\r\n");
+    const TableRows headerOnly = ReadRows("mean,sd,n,score\r\n");
     EXPECT_EQ(headerOnly.error, "");
     EXPECT_TRUE(headerOnly.rows.empty());
 }
@@ -107,13 +129,10 @@ class BadTableTest : public testing::TestWithParam<BadTable> {};
 
 TEST_P(BadTableTest, RefusedWithAReason)
 {
-    const CaseTableInput in = ReadCaseTable(Single, GetParam().text);
-    EXPECT_NE(in.error.find(GetParam().errorPart), std::string::npos) << in.error;
-    EXPECT_TRUE(in.rows.empty());
     const TableRun run = RunCaseTable(Single, GetParam().text, 1);
+    EXPECT_NE(run.error.find(GetParam().errorPart), std::string::npos) << run.error;
     EXPECT_FALSE(run.read);
     EXPECT_EQ(run.csv, "");
-    EXPECT_EQ(run.error, in.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -358,7 +377,7 @@ TEST(StreamCaseTable, BadInputAfterSomeRowsNamesItsLine)
 // under `options`, its text as TableRowText gives it, between TableStart and TableEnd.
 std::string WholeRunTable(const std::string& text, TableFormat format, const AnalysisOptions& options)
 {
-    const CaseTableInput in = ReadCaseTable(Single, text);
+    const TableRows in = ReadRows(text);
     EXPECT_EQ(in.error, "");
     std::string out = TableStart(Single, format);
     for (std::size_t i = 0; i < in.rows.size(); ++i)
@@ -431,7 +450,7 @@ TEST(StreamCaseTable, JsonArrayWrittenElementByElement)
 {
     std::setlocale(LC_ALL, "C");
     const AnalysisOptions options = AtLevel(90, IntervalKind::Lower);
-    const CaseTableInput in = ReadCaseTable(Single, EveryKind);
+    const TableRows in = ReadRows(EveryKind);
     ASSERT_EQ(in.rows.size(), 9U);
     CsvReader reader = PieceReader(EveryKind, 7);
     std::vector<std::string> pieces;
