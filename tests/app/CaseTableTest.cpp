@@ -390,7 +390,7 @@ AnalysisOptions AtLevel(double level, IntervalKind interval = IntervalKind::TwoS
     ReportOptions report;
     report.analysis.levelPercent = level;
     report.analysis.interval = interval;
-    return SingleCaseSettings(report);
+    return AnalysisOptions{report};
 }
 
 // The options reach every streamed row: at level 90 the streamed table, in either format,
