@@ -115,26 +115,6 @@ TEST(ReadCaseOption, DrawsAndSeedAreRefusedWithTheClassicalMethod)
     }
 }
 
-// ---- the options as named settings ----
-
-TEST(SingleCaseSettings, ReadBackAsTheOptionsTheyCameFrom)
-{
-    ReportOptions o;
-    o.analysis.levelPercent = 99.9;
-    o.analysis.interval = IntervalKind::Upper;
-    o.analysis.method = EstimateMethod::Bayes;
-    o.analysis.draws = 123456;
-    o.analysis.seed = 4294967295u;
-    o.showSentence = true;
-    EXPECT_EQ(SingleCaseReportOptions(SingleCaseSettings(o)), o);
-    o.analysis.interval = IntervalKind::Lower;
-    o.showEffectSize = true;
-    o.showSentence = false;
-    EXPECT_EQ(SingleCaseReportOptions(SingleCaseSettings(o)), o);
-    // Nothing named: the defaults.
-    EXPECT_EQ(SingleCaseReportOptions({}), ReportOptions{});
-}
-
 // ---- the description under options ----
 
 // The fields of one computation are those of AnalyseCase, in the order of the table's
@@ -153,7 +133,7 @@ TEST(SingleCaseAnalysis, FieldsFollowTheOptions)
         ReportOptions o;
         o.analysis.levelPercent = row.level;
         o.analysis.interval = row.kind;
-        const AnalysisResult r = SingleCaseAnalysis().compute({100, 15, row.n, 70}, SingleCaseSettings(o));
+        const AnalysisResult r = SingleCaseAnalysis().compute({100, 15, row.n, 70}, AnalysisOptions{o});
         const CaseAnalysis a = *AnalyseCase(100, 15, row.n, 70, o.analysis, 1).value;
         ASSERT_EQ(r.fields.size(), SingleCaseFields.size());
         EXPECT_EQ(r.fields[0], a.test.TValue);
@@ -192,7 +172,7 @@ TEST(SingleCaseAnalysis, ReportEndsWithTheOptionsLines)
     o.analysis.levelPercent = 90;
     o.showEffectSize = true;
     o.showSentence = true;
-    const OneCaseOutcome shaped = RunOneCase(SingleCaseAnalysis(), entries, std::nullopt, SingleCaseSettings(o));
+    const OneCaseOutcome shaped = RunOneCase(SingleCaseAnalysis(), entries, std::nullopt, AnalysisOptions{o});
     ASSERT_TRUE(shaped.Computed()) << shaped.refusal;
     const CaseAnalysis a = *AnalyseCase(100, 15, 10, 70, o.analysis, 1).value;
     const std::vector<std::string> tail = OutcomeReportLines(a, o);
@@ -223,7 +203,7 @@ TEST(TableJsonObject, TheCasesKeysBetweenTheInputsAndTheError)
 {
     ReportOptions o;
     o.analysis.interval = IntervalKind::Lower;
-    const AnalysisOptions settings = SingleCaseSettings(o);
+    const AnalysisOptions settings = AnalysisOptions{o};
     const CaseRow row{"a \"quoted\" label", {"100", "15", "10", "70"}};
     const CaseOutcome outcome = RunCaseRow(SingleCaseAnalysis(), row, settings);
     ASSERT_TRUE(outcome.Computed()) << outcome.error;
@@ -262,15 +242,15 @@ TEST(RunCaseTable, BayesianRowsDependOnTheSeedAloneNotOnThreads)
     o.analysis.method = EstimateMethod::Bayes;
     o.analysis.draws = 20000;
     const std::string table = "mean,sd,n,score\n100,15,10,70\n100,15,20,130\n10,2,5,10.5\n100,15,2,70\n";
-    const TableRun one = RunCaseTable(SingleCaseAnalysis(), table, 1, {}, {SingleCaseSettings(o), TableFormat::Csv});
+    const TableRun one = RunCaseTable(SingleCaseAnalysis(), table, 1, {}, {AnalysisOptions{o}, TableFormat::Csv});
     ASSERT_TRUE(one.read);
     EXPECT_FALSE(one.anyRefused) << one.csv;
     for (const unsigned threads : {2U, 4U})
-        EXPECT_EQ(RunCaseTable(SingleCaseAnalysis(), table, threads, {}, {SingleCaseSettings(o), TableFormat::Csv}).csv,
+        EXPECT_EQ(RunCaseTable(SingleCaseAnalysis(), table, threads, {}, {AnalysisOptions{o}, TableFormat::Csv}).csv,
                   one.csv)
             << threads << " threads";
     o.analysis.seed = 2;
-    const TableRun other = RunCaseTable(SingleCaseAnalysis(), table, 2, {}, {SingleCaseSettings(o), TableFormat::Csv});
+    const TableRun other = RunCaseTable(SingleCaseAnalysis(), table, 2, {}, {AnalysisOptions{o}, TableFormat::Csv});
     EXPECT_NE(other.csv, one.csv);
     // Classical columns (label..two_tailed, effect_size) agree; the posterior ones differ.
     const auto cell = [](const std::string& csv, std::size_t line, std::size_t column) {

@@ -73,9 +73,31 @@ double ReadBack(const std::string& text)
 
 // ---- reading a table ----
 
-TEST(ReadCaseTable, ColumnsInAnyOrderAndCaseOthersIgnored)
+// The rows of a table as a stream reads them: the header's columns found, each record
+// made a row (a table the tests give whole and well formed).
+struct TableRows {
+    std::vector<CaseRow> rows;
+    std::string error;  // what the header lacks or doubles
+};
+
+TableRows ReadRows(std::string_view text)
 {
-    const CaseTableInput in = ReadCaseTable(Single, "Score, N ,extra,SD,MEAN,Label\n70,20,x,15,100,a\n1,2\n");
+    TableRows in;
+    CsvReader reader(TextSource(text));
+    std::vector<std::string> record;
+    if (!reader.Next(record))
+        return in;
+    const TableHeaderColumns found = FindTableColumns(Single, record);
+    in.error = found.error;
+    while (found.error.empty() && reader.Next(record))
+        in.rows.push_back(RowFromRecord(record, found.column));
+    EXPECT_EQ(reader.Error(), "");
+    return in;
+}
+
+TEST(ReadRows, ColumnsInAnyOrderAndCaseOthersIgnored)
+{
+    const TableRows in = ReadRows("Score, N ,extra,SD,MEAN,Label\n70,20,x,15,100,a\n1,2\n");
     ASSERT_EQ(in.error, "");
     ASSERT_EQ(in.rows.size(), 2U);
     const CaseRow& a = in.rows[0];
@@ -87,13 +109,13 @@ TEST(ReadCaseTable, ColumnsInAnyOrderAndCaseOthersIgnored)
     EXPECT_EQ(b.cells, (std::vector<std::string>{"", "", "2", "1"}));
 }
 
-TEST(ReadCaseTable, LabelIsOptionalHeaderAloneIsAnEmptyTable)
+TEST(ReadRows, LabelIsOptionalHeaderAloneIsAnEmptyTable)
 {
-    const CaseTableInput noLabel = ReadCaseTable(Single, "mean,sd,n,score\n100,15,20,70\n");
+    const TableRows noLabel = ReadRows("mean,sd,n,score\n100,15,20,70\n");
     ASSERT_EQ(noLabel.error, "");
     ASSERT_EQ(noLabel.rows.size(), 1U);
     EXPECT_EQ(noLabel.rows[0].label, "");
-    const CaseTableInput headerOnly = ReadCaseTable(Single, "mean,sd,n,score\r\n");
+    const TableRows headerOnly = ReadRows("mean,sd,n,score\r\n");
     EXPECT_EQ(headerOnly.error, "");
     EXPECT_TRUE(headerOnly.rows.empty());
 }
@@ -113,13 +135,10 @@ class BadTableTest : public testing::TestWithParam<BadTable> {};
 
 TEST_P(BadTableTest, RefusedWithAReason)
 {
-    const CaseTableInput in = ReadCaseTable(Single, GetParam().text);
-    EXPECT_NE(in.error.find(GetParam().errorPart), std::string::npos) << in.error;
-    EXPECT_TRUE(in.rows.empty());
     const TableRun run = RunCaseTable(Single, GetParam().text, 1);
+    EXPECT_NE(run.error.find(GetParam().errorPart), std::string::npos) << run.error;
     EXPECT_FALSE(run.read);
     EXPECT_EQ(run.csv, "");
-    EXPECT_EQ(run.error, in.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,11 +163,19 @@ INSTANTIATE_TEST_SUITE_P(
 // A row of more cells than its header no longer has its cells under their names (an
 // unquoted decimal comma shifts every cell after it): refused, saying so, never computed
 // on its first cells; a row of fewer cells is read with the missing ones empty.
-TEST(ReadCaseTable, ARowWiderThanItsHeaderIsRefused)
+TEST(RowFromRecord, ARowWiderThanItsHeaderIsRefused)
 {
     std::setlocale(LC_ALL, "C");
     const std::string text = "label,mean,sd,n,score\na,100,5,15,20,70\nb,100,15,20,70,\nc,100,15,20,70\n";
-    const CaseTableInput in = ReadCaseTable(Single, text);
+    CsvReadResult csv = ReadCsv(text);
+    ASSERT_EQ(csv.records.size(), 4U);
+    const TableHeaderColumns found = FindTableColumns(Single, csv.records.front());
+    ASSERT_EQ(found.error, "");
+    struct {
+        std::vector<CaseRow> rows;
+    } in;
+    for (std::size_t r = 1; r < csv.records.size(); ++r)
+        in.rows.push_back(RowFromRecord(csv.records[r], found.column, found.cells));
     ASSERT_EQ(in.rows.size(), 3U);
     EXPECT_EQ(in.rows[0].refusal, "the row has 6 cells, the header 5 (a comma in a number or a text that is not quoted?)");
     EXPECT_EQ(in.rows[1].refusal, "the row has 6 cells, the header 5 (a comma in a number or a text that is not quoted?)");
@@ -444,7 +471,7 @@ TEST(StreamCaseTable, BadInputAfterSomeRowsNamesItsLine)
 // under `options`, its text as TableRowText gives it, between TableStart and TableEnd.
 std::string WholeRunTable(const std::string& text, TableFormat format, const AnalysisOptions& options)
 {
-    const CaseTableInput in = ReadCaseTable(Single, text);
+    const TableRows in = ReadRows(text);
     EXPECT_EQ(in.error, "");
     std::string out = TableStart(Single, format);
     for (std::size_t i = 0; i < in.rows.size(); ++i)
@@ -457,7 +484,7 @@ AnalysisOptions AtLevel(double level, IntervalKind interval = IntervalKind::TwoS
     ReportOptions report;
     report.analysis.levelPercent = level;
     report.analysis.interval = interval;
-    return SingleCaseSettings(report);
+    return AnalysisOptions{report};
 }
 
 // The options reach every streamed row: at level 90 the streamed table, in either format,
@@ -517,7 +544,7 @@ TEST(StreamCaseTable, JsonArrayWrittenElementByElement)
 {
     std::setlocale(LC_ALL, "C");
     const AnalysisOptions options = AtLevel(90, IntervalKind::Lower);
-    const CaseTableInput in = ReadCaseTable(Single, EveryKind);
+    const TableRows in = ReadRows(EveryKind);
     ASSERT_EQ(in.rows.size(), 9U);
     CsvReader reader = PieceReader(EveryKind, 7);
     std::vector<std::string> pieces;
@@ -691,10 +718,10 @@ namespace {
 // compiler's own correctly rounded reading of the same decimals).
 TEST(RunOneCase, EntriesReadAsTheNearestDoubles)
 {
-    ReportOptions report;
-    report.showSentence = true;
+    AnalysisOptions options;
+    options.report.showSentence = true;
     const std::vector<std::string> entries{"0.24", "0.417", "10", "1.1"};
-    const OneCaseOutcome outcome = RunOneCase(Single, entries, std::nullopt, SingleCaseSettings(report));
+    const OneCaseOutcome outcome = RunOneCase(Single, entries, std::nullopt, options);
     ASSERT_TRUE(outcome.Computed()) << outcome.refusal;
     bool quoted = false;
     for (const std::string& line : outcome.reportLines)
