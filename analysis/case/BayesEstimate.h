@@ -10,19 +10,19 @@
 // or at L (upper limit alone). Under this prior the limits are the classical ones up to the
 // Monte Carlo error, and the mean of the p_i estimates the classical percentage below.
 //
-// The draws come in blocks of BayesBlockSize, block b from a stream seeded from
-// (seed, b). Blocks may run on any threads; each writes its own sums, and the sums are
-// added in block order, so the answer depends on the seed alone. Up to 2^20 draws every z_i
-// is kept for the quantiles; beyond, the quantiles are the exact order statistics found by
-// histograms of the z_i over passes that draw the same blocks again (see the .cpp), so the
-// memory stays bounded (a few tens of MB) whatever the number of draws.
+// The draws come from the analyses' Monte Carlo driver (MonteCarlo.h): blocks of
+// BayesBlockSize, block b from a stream seeded from (seed, b), on any threads, the sums
+// added in block order, so the answer depends on the seed alone. The quantiles are the
+// exact order statistics of the z_i; beyond 2^20 draws they are found by a selection over
+// the draws made again, so the memory stays bounded (a few tens of MB) whatever the draws.
 #include <cstdint>
 #include <vector>
 
 #include "CaseOptions.h"
 #include "EffectSize.h"
+#include "MonteCarlo.h"
 
-inline constexpr int64_t BayesBlockSize = 8192;
+inline constexpr int64_t BayesBlockSize = MonteCarloBlockSize;
 
 struct BayesEstimate {
     double percentBelow = 0;       // 100 * mean of the p_i
@@ -30,10 +30,8 @@ struct BayesEstimate {
     EffectLimits limits;
 };
 
-// The sample quantile of sorted data at probability q in [0, 1]: linear interpolation
-// between the order statistics at (N - 1) q (the rule most statistics packages use by
-// default). `data` is reordered (std::nth_element); it must hold at least one value.
-double SampleQuantile(std::vector<double>& data, double q);
+// SampleQuantile(data, q) (MonteCarlo.h): the rule the limits follow, linear interpolation
+// between the order statistics at (N - 1) q.
 
 // n >= 2, SD > 0, draws >= 1, level in [50, 99.9]: the estimate. threads = 0 uses as many as
 // the machine has. Throws std::invalid_argument for arguments outside these ranges.
