@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Analysis.h"
-#include "AnalysisRefusal.h"
 #include "ComputeSteps.h"
 #include "EntryRules.h"
 #include "ui/Dialogs.h"
@@ -34,6 +33,12 @@ FieldCheck CheckFormFields(const std::vector<FormField>& fields, Dialogs& dialog
 // The fields of a case's inputs as a window shows them: the caption, the entry's text, the
 // rule and whether it may be left out; `entries` one text per input, in input order.
 std::vector<FormField> FormFields(const Analysis& instance, const std::vector<std::string>& entries);
+
+// What a window shows for a case the analysis refuses after the entries' checks: the text
+// of its check across inputs (Refusal::Text()) or of a computation's refusal.
+struct AnalysisRefusal {
+    std::string message;
+};
 
 // The warning box's text for a refusal of the analysis: "INPUT ERROR", an empty line and
 // the message, lines separated by carriage returns.

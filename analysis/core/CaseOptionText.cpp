@@ -5,6 +5,9 @@
 
 namespace {
 
+constexpr std::string_view LevelRule = "must be from 50 to 99.9";
+constexpr std::string_view DrawsRule = "must be a whole number from 1 to 100000000";
+
 Refusal Refuse(std::string_view name, std::string_view rule, std::string_view text)
 {
     return {std::string(name), std::string(rule), std::string(text)};
@@ -26,7 +29,7 @@ std::optional<Refusal> ReadCaseOption(std::string_view name, std::string_view te
     if (name == "level") {
         const std::optional<double> x = Number(text);
         if (!x || !(*x >= CaseOptions::MinLevelPercent && *x <= CaseOptions::MaxLevelPercent))
-            return Refuse(name, "must be from 50 to 99.9", text);
+            return Refuse(name, LevelRule, text);
         options.levelPercent = *x;
         return std::nullopt;
     }
@@ -51,7 +54,7 @@ std::optional<Refusal> ReadCaseOption(std::string_view name, std::string_view te
     if (name == "draws") {
         const std::optional<double> x = Number(text);
         if (!x || !WholeIn(*x, 1, static_cast<double>(CaseOptions::MaxDraws)))
-            return Refuse(name, "must be a whole number from 1 to 100000000", text);
+            return Refuse(name, DrawsRule, text);
         options.draws = static_cast<int64_t>(*x);
         return std::nullopt;
     }
@@ -63,4 +66,16 @@ std::optional<Refusal> ReadCaseOption(std::string_view name, std::string_view te
         return std::nullopt;
     }
     return Refuse(name, "is not an option", text);
+}
+
+std::optional<Refusal> CheckCaseOptionValues(const CaseOptions& options)
+{
+    const auto refuse = [](std::string_view name, std::string_view rule, double value) {
+        return Refuse(name, rule, ValueText(value));
+    };
+    if (!(options.levelPercent >= CaseOptions::MinLevelPercent && options.levelPercent <= CaseOptions::MaxLevelPercent))
+        return refuse("level", LevelRule, options.levelPercent);
+    if (options.method == EstimateMethod::Bayes && !(options.draws >= 1 && options.draws <= CaseOptions::MaxDraws))
+        return refuse("draws", DrawsRule, static_cast<double>(options.draws));
+    return std::nullopt;
 }

@@ -20,3 +20,8 @@ inline constexpr std::array<std::string_view, 5> CaseOptionNames = {"level", "in
 // with the rule "is not an option". "draws" and "seed" are refused unless `options` already
 // holds the Bayesian method: read "method" before them, as CaseOptionNames' order does.
 std::optional<Refusal> ReadCaseOption(std::string_view name, std::string_view text, CaseOptions& options);
+
+// The same rules for options a caller set directly (a computation called without the
+// command line): the refusal of the first option out of its range, in ReadCaseOption's
+// words, the value as ValueText writes it; nothing when they can be used.
+std::optional<Refusal> CheckCaseOptionValues(const CaseOptions& options);

@@ -175,3 +175,20 @@ std::variant<double, Refusal> CheckEntry(std::string_view name, EntryRule rule, 
     }
     return parsed.value;
 }
+
+std::optional<Refusal> CheckValue(std::string_view name, EntryRule rule, double value)
+{
+    if (std::isfinite(value) && MeetsRule(rule, value))
+        return std::nullopt;
+    return Refusal{std::string(name), std::string(RuleText(rule)), ValueText(value)};
+}
+
+std::string ValueText(double value)
+{
+    constexpr double Exact = 9007199254740992.0;  // 2^53: every whole number below is a double
+    char buffer[64];
+    const bool whole = std::fabs(value) < Exact && value == std::floor(value);
+    const auto [end, error] = whole ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                                    : std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
+}

@@ -39,8 +39,10 @@ AnalysisResult Compute(const AnalysisValues& v, const AnalysisOptions& settings)
     const CovariateEntries e = CovariateEntriesFromValues(v, k, LimitsOf(settings));
 
     auto outcome = AnalyseWithCovariates(e);
-    if (const auto* refusal = std::get_if<AnalysisRefusal>(&outcome))
-        throw std::domain_error(refusal->message);
+    // The inputs' rules and the check across them ran before; only options set outside the
+    // options' own checks could still be refused here.
+    if (const auto* refusal = std::get_if<Refusal>(&outcome))
+        throw std::domain_error(refusal->Text());
     const CovariateResult& r = std::get<CovariateResult>(outcome);
 
     AnalysisResult out;
@@ -91,26 +93,11 @@ JsonValue::Object RefusedJson(const AnalysisOptions& settings)
 std::optional<Refusal> CrossCheck(const Analysis& instance, const AnalysisValues& v)
 {
     const int k = instance.groupCount;
-    const double n = v.at(2).value();
-    if (!(n > k + 1))
-        return Refusal{"n",
-                       "must be greater than k + 1 = " + std::to_string(k + 1) + " with " + std::to_string(k) +
-                           (k == 1 ? " covariate" : " covariates"),
-                       JsonText(JsonValue(n))};
+    if (auto refusal = CheckSampleAboveCovariates(v.at(2).value(), k))
+        return refusal;
     const CovariateEntries e = CovariateEntriesFromValues(v, k, CaseOptions{});
-    if (!CorrelationsPositiveDefinite(e)) {
-        std::string given;
-        for (std::size_t i = CovariateTestInputs; i < v.size(); ++i) {
-            const std::string_view name = instance.inputs[i].name;
-            if (name.ends_with("_r") || name.starts_with("covariate_correlation"))
-                given += (given.empty() ? "" : ", ") + std::string(name) + " " + JsonText(JsonValue(*v[i]));
-        }
-        return Refusal{"correlations",
-                       "must make a positive definite correlation matrix of the covariates and the test: these are "
-                       "not positive definite (no set of scores can have them), or so close to it that the results "
-                       "would carry no reliable digits",
-                       given};
-    }
+    if (!CorrelationsPositiveDefinite(e))
+        return CorrelationsRefusal(e);
     return std::nullopt;
 }
 

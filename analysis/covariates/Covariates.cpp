@@ -20,8 +20,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <tuple>
 
+#include "CaseOptionText.h"
 #include "ConfidenceLimits.h"
 #include "EffectSize.h"
 #include "EntryRules.h"
@@ -63,65 +67,69 @@ std::string Number(int i)
     return std::to_string(i);
 }
 
-bool InsideUnit(double r)
+std::string MemberName(int j, std::string_view member)
 {
-    return r > -1 && r < 1;
+    return "covariate_" + Number(j + 1) + "_" + std::string(member);
 }
 
-std::optional<AnalysisRefusal> CheckEntries(const CovariateEntries& e)
+std::string PairName(int i, int j)
+{
+    return "covariate_correlation_" + Number(i) + "_" + Number(j);
+}
+
+// Each value against its input's rule (CovariateAnalysis.cpp), then n above k + 1 and the
+// options. Entries that are not a case of the description (more than MaxCovariates
+// covariates, the pairs not every pair once, the Bayesian method) are a caller's fault.
+std::optional<Refusal> CheckEntries(const CovariateEntries& e)
 {
     const int k = static_cast<int>(e.covariates.size());
     if (k > MaxCovariates)
-        return AnalysisRefusal{"At most " + Number(MaxCovariates) + " covariates can be allowed for; " +
-                               Number(k) + " were given."};
-    if (!WholeIn(e.sampleSizeValue, 2, 2147483647.0))
-        return AnalysisRefusal{"The sample size must be a whole number greater than 1."};
-    if (!std::isfinite(e.testMean) || !std::isfinite(e.score))
-        return AnalysisRefusal{"The test's mean and the individual's score must be finite numbers."};
-    if (!(e.testSd > 0) || !std::isfinite(e.testSd))
-        return AnalysisRefusal{"The standard deviation of the test must be greater than 0."};
+        throw std::invalid_argument("At most " + Number(MaxCovariates) + " covariates can be allowed for; " +
+                                    Number(k) + " were given.");
+    for (const auto& [name, rule, value] : {std::tuple{"mean", EntryRule::AnyNumber, e.testMean},
+                                            std::tuple{"sd", EntryRule::Positive, e.testSd},
+                                            std::tuple{"n", EntryRule::SampleSize, e.sampleSizeValue},
+                                            std::tuple{"score", EntryRule::AnyNumber, e.score}})
+        if (auto refusal = CheckValue(name, rule, value))
+            return refusal;
     for (int j = 0; j < k; ++j) {
         const Covariate& c = e.covariates[static_cast<std::size_t>(j)];
-        const std::string name = "covariate " + Number(j + 1);
-        if (!std::isfinite(c.mean) || !std::isfinite(c.value))
-            return AnalysisRefusal{"The mean and the individual's value of " + name + " must be finite numbers."};
-        if (!(c.sd > 0) || !std::isfinite(c.sd))
-            return AnalysisRefusal{"The standard deviation of " + name + " must be greater than 0."};
-        if (!InsideUnit(c.rWithTest))
-            return AnalysisRefusal{"The correlation of " + name +
-                                   " with the test must lie strictly between -1 and 1."};
+        for (const auto& [member, rule, value] : {std::tuple{"mean", EntryRule::AnyNumber, c.mean},
+                                                  std::tuple{"sd", EntryRule::Positive, c.sd},
+                                                  std::tuple{"value", EntryRule::AnyNumber, c.value},
+                                                  std::tuple{"r", EntryRule::Correlation, c.rWithTest}})
+            if (auto refusal = CheckValue(MemberName(j, member), rule, value))
+                return refusal;
     }
 
     std::array<std::array<bool, MaxCovariates>, MaxCovariates> given{};
     for (const CovariatePairCorrelation& pair : e.correlations) {
-        const std::string name =
-            "The correlation between covariates " + Number(pair.first) + " and " + Number(pair.second);
-        if (pair.first < 1 || pair.second < 1 || pair.first > k || pair.second > k)
-            return AnalysisRefusal{name + " names a covariate that was not given (there are " + Number(k) +
-                                   ")."};
-        if (pair.first == pair.second)
-            return AnalysisRefusal{name + " pairs a covariate with itself."};
+        if (pair.first < 1 || pair.second < 1 || pair.first > k || pair.second > k || pair.first == pair.second)
+            throw std::invalid_argument("The correlation between covariates " + Number(pair.first) + " and " +
+                                        Number(pair.second) + " is not one of a pair of the " + Number(k) +
+                                        " covariates.");
         bool& seen = given[static_cast<std::size_t>(std::min(pair.first, pair.second) - 1)]
                           [static_cast<std::size_t>(std::max(pair.first, pair.second) - 1)];
         if (seen)
-            return AnalysisRefusal{name + " is given more than once."};
+            throw std::invalid_argument("The correlation between covariates " + Number(pair.first) + " and " +
+                                        Number(pair.second) + " is given more than once.");
         seen = true;
-        if (!InsideUnit(pair.r))
-            return AnalysisRefusal{name + " must lie strictly between -1 and 1."};
+        if (auto refusal = CheckValue(PairName(std::min(pair.first, pair.second), std::max(pair.first, pair.second)),
+                                      EntryRule::Correlation, pair.r))
+            return refusal;
     }
     for (int i = 0; i < k; ++i)
         for (int j = i + 1; j < k; ++j)
             if (!given[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)])
-                return AnalysisRefusal{"The correlation between covariates " + Number(i + 1) + " and " +
-                                       Number(j + 1) + " is missing."};
+                throw std::invalid_argument("The correlation between covariates " + Number(i + 1) + " and " +
+                                            Number(j + 1) + " is missing.");
 
-    if (e.sampleSizeValue <= k + 1)
-        return AnalysisRefusal{"With " + Number(k) + (k == 1 ? " covariate" : " covariates") +
-                               " the sample size must be greater than " + Number(k + 1) + "."};
-    if (auto refusal = CheckCaseOptions(e.options))
-        return AnalysisRefusal{*refusal};
+    if (auto refusal = CheckSampleAboveCovariates(e.sampleSizeValue, k))
+        return refusal;
+    if (auto refusal = CheckCaseOptionValues(e.options))
+        return refusal;
     if (e.options.method != EstimateMethod::Classical)
-        return AnalysisRefusal{"The score allowing for covariates is computed by the classical method only."};
+        throw std::invalid_argument("The score allowing for covariates is computed by the classical method only.");
     return std::nullopt;
 }
 
@@ -167,15 +175,37 @@ wide Dot(const Vector& a, const Vector& b, int k)
     return s;
 }
 
-const AnalysisRefusal NotPositiveDefinite{
-    "The correlations are inconsistent: the correlation matrix of the covariates and the test is not "
-    "positive definite (no set of scores can have these correlations), or so close to it that the "
-    "results would carry no reliable digits."};
-const AnalysisRefusal TooLarge{"The numbers entered are too large to analyse."};
-
 }  // namespace
 
-std::variant<CovariateResult, AnalysisRefusal> AnalyseWithCovariates(const CovariateEntries& e)
+std::optional<Refusal> CheckSampleAboveCovariates(double n, int k)
+{
+    if (n > k + 1)
+        return std::nullopt;
+    return Refusal{"n",
+                   "must be greater than k + 1 = " + Number(k + 1) + " with " + Number(k) +
+                       (k == 1 ? " covariate" : " covariates"),
+                   ValueText(n)};
+}
+
+Refusal CorrelationsRefusal(const CovariateEntries& e)
+{
+    std::string given;
+    auto add = [&given](const std::string& name, double r) {
+        given += (given.empty() ? "" : ", ") + name + " " + ValueText(r);
+    };
+    const int k = static_cast<int>(e.covariates.size());
+    for (int j = 0; j < k; ++j)
+        add(MemberName(j, "r"), e.covariates[static_cast<std::size_t>(j)].rWithTest);
+    for (const CovariatePairCorrelation& pair : e.correlations)
+        add(PairName(pair.first, pair.second), pair.r);
+    return Refusal{"correlations",
+                   "must make a positive definite correlation matrix of the covariates and the test: these are "
+                   "not positive definite (no set of scores can have them), or so close to it that the results "
+                   "would carry no reliable digits",
+                   given};
+}
+
+std::variant<CovariateResult, Refusal> AnalyseWithCovariates(const CovariateEntries& e)
 {
     if (auto refusal = CheckEntries(e))
         return *refusal;
@@ -205,13 +235,13 @@ std::variant<CovariateResult, AnalysisRefusal> AnalyseWithCovariates(const Covar
     // 2. Cholesky factor; the whole matrix's last pivot is 1 - R^2.
     Matrix l{};
     if (!Cholesky(rxx, k, l))
-        return NotPositiveDefinite;
+        return CorrelationsRefusal(e);
     const auto w = ForwardSolve(l, k, rxy);
     const auto u = ForwardSolve(l, k, z0);
     const wide rSquared = Dot(w, w, k);
     const wide unexplained = 1 - rSquared;
     if (!(unexplained > SingularPivot))
-        return NotPositiveDefinite;
+        return CorrelationsRefusal(e);
 
     // 3. Regression quantities.
     const wide n = r.n;
@@ -230,7 +260,7 @@ std::variant<CovariateResult, AnalysisRefusal> AnalyseWithCovariates(const Covar
     // Finite in long double is not enough: the results are doubles.
     for (const real value : {t, z, e.testMean + shift, syx, z / std::sqrt(theta)})
         if (!std::isfinite(static_cast<double>(value)))
-            return TooLarge;
+            throw std::domain_error("The numbers entered are too large to analyse.");
 
     r.r_squared = static_cast<double>(rSquared);
     r.theta = static_cast<double>(theta);

@@ -22,8 +22,8 @@
 #include <variant>
 #include <vector>
 
-#include "AnalysisRefusal.h"
 #include "CaseOptions.h"
+#include "EntryRules.h"
 
 inline constexpr int MaxCovariates = 5;
 
@@ -74,14 +74,23 @@ struct CovariateResult {
     std::optional<double> upper_pct;
 };
 
-// The analysis, or a refusal naming the entry at fault: a sample size that is not a whole
-// number greater than k + 1, an SD <= 0, a correlation outside (-1, 1), a pair of
-// covariates whose correlation is missing, given twice or names no covariate, a
-// correlation matrix of the covariates and the test that is not positive definite, more
-// than MaxCovariates covariates, options that CheckCaseOptions refuses (a level outside
-// [50, 99.9] percent), the Bayesian method (not offered here), or numbers too large to
-// give finite results. Errors of the distribution library pass to the caller.
-std::variant<CovariateResult, AnalysisRefusal> AnalyseWithCovariates(const CovariateEntries& entries);
+// The analysis, or the refusal of the input whose rule a value breaks, in the rule's words
+// and under the input's name in the description ("sd", "covariate_2_r",
+// "covariate_correlation_1_2": an SD <= 0, a correlation outside (-1, 1), a number that is
+// not finite), of n not above k + 1 (CheckSampleAboveCovariates), of correlations that make
+// no positive definite matrix (CorrelationsRefusal), or of a level outside [50, 99.9]
+// (CheckCaseOptionValues). Throws std::invalid_argument for entries that are no case of the
+// description (more than MaxCovariates covariates, a pair of covariates missing, given
+// twice or naming no covariate, the Bayesian method), std::domain_error for numbers too
+// large to give finite results. Errors of the distribution library pass to the caller.
+std::variant<CovariateResult, Refusal> AnalyseWithCovariates(const CovariateEntries& entries);
+
+// The check across inputs of n: greater than k + 1 with k covariates.
+std::optional<Refusal> CheckSampleAboveCovariates(double n, int k);
+
+// The refusal of correlations that make no positive definite correlation matrix of the
+// covariates and the test (CorrelationsPositiveDefinite false), naming each correlation.
+Refusal CorrelationsRefusal(const CovariateEntries& entries);
 
 // True when the correlations (with the test and of each pair, every pair given once) make
 // a positive definite correlation matrix of the covariates and the test, as the analysis

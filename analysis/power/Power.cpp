@@ -25,30 +25,15 @@
 #include <functional>
 #include <limits>
 #include <map>
-#include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "EntryRules.h"
-#include "NumberText.h"
 #include "distrib.h"
 
 using stats::real;
 
 namespace {
-
-std::optional<AnalysisRefusal> CheckAlpha(double alpha)
-{
-    if (!(alpha > 0 && alpha <= 0.5))
-        return AnalysisRefusal{"The significance level alpha must lie above 0 and at most 0.5."};
-    return std::nullopt;
-}
-
-std::optional<AnalysisRefusal> CheckEffect(double effect)
-{
-    if (!std::isfinite(effect))
-        return AnalysisRefusal{"The effect (in control SDs) must be a finite number."};
-    return std::nullopt;
-}
 
 // Below this probability the library's generic Quantile is not used for the normal: it
 // takes a p within its tolerance of 0 (5e-12) for 0 and answers with the support's end, so
@@ -135,21 +120,6 @@ real LowerCriticalT(double alpha, int32_t n)
     return TailQuantile([&](real x) { return TLowerTail(t, nu, x); }, t.Quantile(SmallestGenericTQuantile), alpha);
 }
 
-// The largest noncentrality the non-central t takes (the library's HugeValue).
-constexpr real LargestNoncentrality = 2147483647.0L;
-
-// The non-central t for a power, or a refusal that names the effect, the number of controls
-// and the bound when the noncentrality lies beyond what the distribution takes.
-stats::tNon_central_t_distribution PowerDistribution(int32_t n, double effect, real delta)
-{
-    if (!(std::fabs(delta) <= LargestNoncentrality))
-        throw std::domain_error("The effect is too large to analyse: with " + std::to_string(n) +
-                                " controls an effect of " + RoundTripNumber(effect) +
-                                " SDs gives a noncentrality of " + RoundTripNumber(static_cast<double>(delta)) +
-                                ", and the power can be computed only up to 2147483647 in size.");
-    return stats::tNon_central_t_distribution(static_cast<real>(n) - 1, delta);
-}
-
 using PowerOfN = std::function<double(int32_t)>;
 
 // `power` computed once for each n: the searches below ask again for n they have evaluated
@@ -229,14 +199,14 @@ double PowerRandomCase(double alpha, int32_t n, double effect)
 {
     const real nn = n;
     const real delta = effect / std::sqrt(1 + 1 / nn);
-    const stats::tNon_central_t_distribution f = PowerDistribution(n, effect, delta);
+    const stats::tNon_central_t_distribution f(static_cast<real>(n) - 1, delta);
     return static_cast<double>(f.Cdf(LowerCriticalT(alpha, n)));
 }
 
 double PowerFixedScore(double alpha, int32_t n, double effect)
 {
     const real nn = n;
-    const stats::tNon_central_t_distribution f = PowerDistribution(n, effect, effect * std::sqrt(nn));
+    const stats::tNon_central_t_distribution f(static_cast<real>(n) - 1, effect * std::sqrt(nn));
     return static_cast<double>(f.Cdf(LowerCriticalT(alpha, n) * std::sqrt(nn + 1)));
 }
 
@@ -246,14 +216,13 @@ double PowerCeiling(double alpha, double effect)
     return static_cast<double>(normal.Cdf(LowerNormalQuantile(normal, alpha) - effect));
 }
 
-std::variant<PowerResult, AnalysisRefusal> ComputePower(const PowerEntries& e)
+std::variant<PowerResult, Refusal> ComputePower(const PowerEntries& e)
 {
-    if (auto refusal = CheckAlpha(e.alpha))
-        return *refusal;
-    if (!WholeIn(e.sampleSizeValue, 2, 2147483647.0))
-        return AnalysisRefusal{"The number of controls must be a whole number of at least 2."};
-    if (auto refusal = CheckEffect(e.effect))
-        return *refusal;
+    for (const auto& [name, rule, value] : {std::tuple{"alpha", EntryRule::Alpha, e.alpha},
+                                            std::tuple{"n", EntryRule::SampleSize, e.sampleSizeValue},
+                                            std::tuple{"effect", EntryRule::Effect, e.effect}})
+        if (auto refusal = CheckValue(name, rule, value))
+            return *refusal;
 
     PowerResult r;
     r.n = static_cast<int32_t>(e.sampleSizeValue);
@@ -265,14 +234,13 @@ std::variant<PowerResult, AnalysisRefusal> ComputePower(const PowerEntries& e)
     return r;
 }
 
-std::variant<ControlsResult, AnalysisRefusal> ControlsForPower(const ControlsEntries& e)
+std::variant<ControlsResult, Refusal> ControlsForPower(const ControlsEntries& e)
 {
-    if (auto refusal = CheckAlpha(e.alpha))
-        return *refusal;
-    if (!(e.target > 0 && e.target < 1))
-        return AnalysisRefusal{"The target power must lie strictly between 0 and 1."};
-    if (auto refusal = CheckEffect(e.effect))
-        return *refusal;
+    for (const auto& [name, rule, value] : {std::tuple{"alpha", EntryRule::Alpha, e.alpha},
+                                            std::tuple{"effect", EntryRule::Effect, e.effect},
+                                            std::tuple{"target_power", EntryRule::Probability, e.target}})
+        if (auto refusal = CheckValue(name, rule, value))
+            return *refusal;
 
     ControlsResult r;
     r.alpha = e.alpha;

@@ -13,7 +13,7 @@
 #include <optional>
 #include <variant>
 
-#include "AnalysisRefusal.h"
+#include "EntryRules.h"
 
 struct PowerEntries {
     double alpha = 0.05;          // in (0, 0.5]
@@ -30,12 +30,13 @@ struct PowerResult {
     double ceiling = 0;  // the random case's limit as n grows
 };
 
-// The two powers and the ceiling, or a refusal: alpha outside (0, 0.5], a sample size that
-// is not a whole number of at least 2, an effect that is not a finite number. Errors of the
-// distribution library pass to the caller.
-std::variant<PowerResult, AnalysisRefusal> ComputePower(const PowerEntries& entries);
+// The two powers and the ceiling, or the refusal of the input ("alpha", "n", "effect")
+// whose rule (PowerAnalysis.cpp's inputs) the value breaks, in the rule's words. Errors of
+// the distribution library pass to the caller.
+std::variant<PowerResult, Refusal> ComputePower(const PowerEntries& entries);
 
-// The powers of one sample size, for entries already checked.
+// The powers of one sample size, for entries already checked (an effect within its rule
+// keeps the noncentrality, at most 1000 sqrt(2147483647), in the distribution's range).
 double PowerRandomCase(double alpha, int32_t n, double effect);
 double PowerFixedScore(double alpha, int32_t n, double effect);
 // Phi(Phi^-1(alpha) - effect).
@@ -73,7 +74,7 @@ struct ControlsResult {
     std::optional<double> power_fixed_score;
 };
 
-// The smallest numbers of controls, or a refusal: alpha outside (0, 0.5], a target outside
-// (0, 1), an effect that is not a finite number. The search follows the shape of each
-// power as n grows (see the .cpp).
-std::variant<ControlsResult, AnalysisRefusal> ControlsForPower(const ControlsEntries& entries);
+// The smallest numbers of controls, or the refusal of the input ("alpha", "effect",
+// "target_power") whose rule the value breaks, in the rule's words. The search follows the
+// shape of each power as n grows (see the .cpp).
+std::variant<ControlsResult, Refusal> ControlsForPower(const ControlsEntries& entries);

@@ -36,11 +36,12 @@ std::optional<double> Count(const std::optional<int32_t>& n)
     return static_cast<double>(*n);
 }
 
+// The inputs' rules ran before, and the values passed on meet them: no refusal is expected here.
 template <typename T>
-const T& Accepted(const std::variant<T, AnalysisRefusal>& outcome)
+const T& Accepted(const std::variant<T, Refusal>& outcome)
 {
-    if (const auto* refusal = std::get_if<AnalysisRefusal>(&outcome))
-        throw std::domain_error(refusal->message);
+    if (const auto* refusal = std::get_if<Refusal>(&outcome))
+        throw std::domain_error(refusal->Text());
     return std::get<T>(outcome);
 }
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,17 +36,25 @@ namespace {
 CovariateResult Analyse(const CovariateEntries& e)
 {
     auto outcome = AnalyseWithCovariates(e);
-    if (const auto* refusal = std::get_if<AnalysisRefusal>(&outcome))
-        ADD_FAILURE() << "refused: " << refusal->message;
+    if (const auto* refusal = std::get_if<Refusal>(&outcome))
+        ADD_FAILURE() << "refused: " << refusal->Text();
     return std::get<CovariateResult>(outcome);
 }
 
-std::string Refusal(const CovariateEntries& e)
+// "refused: " and the refusal's text, "invalid: " or "domain: " and the error's, or
+// "(accepted)".
+std::string Outcome(const CovariateEntries& e)
 {
-    auto outcome = AnalyseWithCovariates(e);
-    if (const auto* refusal = std::get_if<AnalysisRefusal>(&outcome))
-        return refusal->message;
-    return "(accepted)";
+    try {
+        auto outcome = AnalyseWithCovariates(e);
+        if (const auto* refusal = std::get_if<Refusal>(&outcome))
+            return "refused: " + refusal->Text();
+        return "(accepted)";
+    } catch (const std::invalid_argument& error) {
+        return std::string("invalid: ") + error.what();
+    } catch (const std::domain_error& error) {
+        return std::string("domain: ") + error.what();
+    }
 }
 
 // A result's value by its output key, for the published digits' tables.
@@ -256,27 +265,27 @@ TEST(Covariates, RefusesEntriesItCannotAnalyse)
     struct Row {
         const char* name;
         void (*change)(CovariateEntries&);
-        const char* message;  // a part of the refusal's text
+        const char* message;  // the outcome's text, or its start
     };
     const Row rows[] = {
-        {"test SD zero", [](CovariateEntries& e) { e.testSd = 0; }, "standard deviation of the test"},
-        {"test SD negative", [](CovariateEntries& e) { e.testSd = -1; }, "standard deviation of the test"},
+        {"test SD zero", [](CovariateEntries& e) { e.testSd = 0; }, "refused: sd: must be greater than 0 (got 0)"},
+        {"test SD negative", [](CovariateEntries& e) { e.testSd = -1; }, "refused: sd: must be greater than 0 (got -1)"},
         {"covariate SD zero", [](CovariateEntries& e) { e.covariates[1].sd = 0; },
-         "standard deviation of covariate 2"},
+         "refused: covariate_2_sd: must be greater than 0 (got 0)"},
         {"r with test 1", [](CovariateEntries& e) { e.covariates[0].rWithTest = 1; },
-         "covariate 1 with the test must lie strictly between -1 and 1"},
+         "refused: covariate_1_r: must lie strictly between -1 and 1 (got 1)"},
         {"r with test -1.2", [](CovariateEntries& e) { e.covariates[1].rWithTest = -1.2; },
-         "covariate 2 with the test must lie strictly between -1 and 1"},
+         "refused: covariate_2_r: must lie strictly between -1 and 1 (got -1.2)"},
         {"r between covariates -1", [](CovariateEntries& e) { e.correlations[0].r = -1; },
-         "between covariates 1 and 2 must lie strictly between -1 and 1"},
+         "refused: covariate_correlation_1_2: must lie strictly between -1 and 1 (got -1)"},
         {"missing pair", [](CovariateEntries& e) { e.correlations.clear(); },
-         "between covariates 1 and 2 is missing"},
+         "invalid: The correlation between covariates 1 and 2 is missing"},
         {"pair given twice", [](CovariateEntries& e) { e.correlations.push_back({2, 1, -0.3}); },
-         "given more than once"},
+         "invalid: The correlation between covariates 2 and 1 is given more than once"},
         {"pair names covariate 3 of 2", [](CovariateEntries& e) { e.correlations.push_back({1, 3, 0.1}); },
-         "names a covariate that was not given"},
+         "invalid: The correlation between covariates 1 and 3 is not one of a pair of the 2 covariates"},
         {"pair of a covariate with itself", [](CovariateEntries& e) { e.correlations.push_back({2, 2, 0.1}); },
-         "with itself"},
+         "invalid: The correlation between covariates 2 and 2 is not one of a pair"},
         // r12 = 0.9, r1y = 0.9, r2y = -0.9: each inside (-1, 1), together impossible.
         {"not positive definite",
          [](CovariateEntries& e) {
@@ -284,7 +293,7 @@ TEST(Covariates, RefusesEntriesItCannotAnalyse)
              e.covariates[1].rWithTest = -0.9;
              e.correlations[0].r = 0.9;
          },
-         "not positive definite"},
+         "refused: correlations: must make a positive definite"},
         // Three covariates pairwise -0.6: R_xx itself is not positive definite (its
         // smallest eigenvalue is 1 - 2 (0.6) < 0).
         {"covariates' matrix not positive definite",
@@ -294,23 +303,31 @@ TEST(Covariates, RefusesEntriesItCannotAnalyse)
              e.covariates[1].rWithTest = 0;
              e.correlations = {{1, 2, -0.6}, {1, 3, -0.6}, {2, 3, -0.6}};
          },
-         "not positive definite"},
+         "refused: correlations: must make a positive definite"},
         // r12 = 1 - 1e-14: positive definite in exact arithmetic, but its pivot 2e-14 is
         // below what long double rounding leaves the results (SingularPivot 1e-12).
         {"covariates correlated 1 - 1e-14",
          [](CovariateEntries& e) { e.correlations[0].r = 1 - 1e-14; },
-         "not positive definite"},
+         "refused: correlations: must make a positive definite"},
         {"n = k + 1", [](CovariateEntries& e) { e.sampleSizeValue = 3; },
-         "With 2 covariates the sample size must be greater than 3"},
-        {"n not whole", [](CovariateEntries& e) { e.sampleSizeValue = 30.5; }, "whole number greater than 1"},
-        {"n = 1", [](CovariateEntries& e) { e.sampleSizeValue = 1; }, "whole number greater than 1"},
+         "refused: n: must be greater than k + 1 = 3 with 2 covariates (got 3)"},
+        {"n not whole", [](CovariateEntries& e) { e.sampleSizeValue = 30.5; },
+         "refused: n: must be a whole number from 2 to 2147483647 (got 30.5)"},
+        {"n = 1", [](CovariateEntries& e) { e.sampleSizeValue = 1; },
+         "refused: n: must be a whole number from 2 to 2147483647 (got 1)"},
+        {"n too large", [](CovariateEntries& e) { e.sampleSizeValue = 3000000000; },
+         "refused: n: must be a whole number from 2 to 2147483647 (got 3000000000)"},
         {"six covariates",
          [](CovariateEntries& e) { e.covariates.assign(6, Covariate{0, 1, 0, 0.1}); },
-         "At most 5 covariates"},
-        {"level 99.95", [](CovariateEntries& e) { e.options.levelPercent = 99.95; }, "confidence level"},
-        {"level 40", [](CovariateEntries& e) { e.options.levelPercent = 40; }, "confidence level"},
-        {"Bayesian method", [](CovariateEntries& e) { e.options.method = EstimateMethod::Bayes; }, "classical"},
-        {"score not a number", [](CovariateEntries& e) { e.score = NAN; }, "finite"},
+         "invalid: At most 5 covariates"},
+        {"level 99.95", [](CovariateEntries& e) { e.options.levelPercent = 99.95; },
+         "refused: level: must be from 50 to 99.9 (got 99.95)"},
+        {"level 40", [](CovariateEntries& e) { e.options.levelPercent = 40; }, "refused: level: must be from 50 to 99.9 (got 40)"},
+        {"Bayesian method", [](CovariateEntries& e) { e.options.method = EstimateMethod::Bayes; },
+         "invalid: The score allowing for covariates is computed by the classical method only."},
+        {"score not a number", [](CovariateEntries& e) { e.score = NAN; }, "refused: score: must be a number (got nan)"},
+        {"covariate value infinite", [](CovariateEntries& e) { e.covariates[0].value = INFINITY; },
+         "refused: covariate_1_value: must be a number (got inf)"},
         // t near -2e308 / 1e-300: beyond the range of a double.
         {"score too far from the mean",
          [](CovariateEntries& e) {
@@ -318,13 +335,13 @@ TEST(Covariates, RefusesEntriesItCannotAnalyse)
              e.testSd = 1e-300;
              e.score = -1e308;
          },
-         "too large"},
+         "domain: The numbers entered are too large to analyse."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CovariateEntries e = AgeAndEducationExample();
         row.change(e);
-        EXPECT_NE(Refusal(e).find(row.message), std::string::npos) << Refusal(e);
+        EXPECT_EQ(Outcome(e).rfind(row.message, 0), 0u) << Outcome(e);
     }
 }
 
@@ -337,7 +354,7 @@ TEST(Covariates, StronglyCorrelatedCovariatesAreAnalysed)
     // Keeps the whole matrix positive definite: its determinant
     // 1 - 0.999^2 - 0.5^2 - 0.49^2 + 2 (0.999)(0.5)(0.49) = 0.0014.
     e.covariates[1].rWithTest = -0.49;
-    EXPECT_EQ(Refusal(e), "(accepted)");
+    EXPECT_EQ(Outcome(e), "(accepted)");
 }
 
 // One degree of freedom (n = k + 2): the test, but no limits, as the plain analysis gives

@@ -28,8 +28,8 @@ namespace {
 PowerResult Power(double alpha, double n, double effect)
 {
     auto outcome = ComputePower({alpha, n, effect});
-    if (const auto* refusal = std::get_if<AnalysisRefusal>(&outcome))
-        ADD_FAILURE() << "refused: " << refusal->message;
+    if (const auto* refusal = std::get_if<Refusal>(&outcome))
+        ADD_FAILURE() << "refused: " << refusal->Text();
     return std::get<PowerResult>(outcome);
 }
 
@@ -154,19 +154,21 @@ TEST(Power, RefusesEntriesItCannotUse)
         const char* message;
     };
     const Row rows[] = {
-        {"alpha 0", {0, 10, -2}, "alpha"},
-        {"alpha negative", {-0.05, 10, -2}, "alpha"},
-        {"alpha above 0.5", {0.51, 10, -2}, "alpha"},
-        {"alpha not a number", {NAN, 10, -2}, "alpha"},
-        {"n = 1", {0.05, 1, -2}, "at least 2"},
-        {"n not whole", {0.05, 10.5, -2}, "at least 2"},
-        {"effect infinite", {0.05, 10, -INFINITY}, "effect"},
+        {"alpha 0", {0, 10, -2}, "alpha: must be above 0 and at most 0.5 (got 0)"},
+        {"alpha negative", {-0.05, 10, -2}, "alpha: must be above 0 and at most 0.5 (got -0.05)"},
+        {"alpha above 0.5", {0.51, 10, -2}, "alpha: must be above 0 and at most 0.5 (got 0.51)"},
+        {"alpha not a number", {NAN, 10, -2}, "alpha: must be above 0 and at most 0.5 (got nan)"},
+        {"n = 1", {0.05, 1, -2}, "n: must be a whole number from 2 to 2147483647 (got 1)"},
+        {"n not whole", {0.05, 10.5, -2}, "n: must be a whole number from 2 to 2147483647 (got 10.5)"},
+        {"n too large", {0.05, 3000000000, -2}, "n: must be a whole number from 2 to 2147483647 (got 3000000000)"},
+        {"effect infinite", {0.05, 10, -INFINITY}, "effect: must lie from -1000 to 1000 (got -inf)"},
+        {"effect beyond 1000", {0.05, 10, 1000.5}, "effect: must lie from -1000 to 1000 (got 1000.5)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto outcome = ComputePower(row.entries);
-        ASSERT_TRUE(std::holds_alternative<AnalysisRefusal>(outcome));
-        EXPECT_NE(std::get<AnalysisRefusal>(outcome).message.find(row.message), std::string::npos);
+        ASSERT_TRUE(std::holds_alternative<Refusal>(outcome));
+        EXPECT_EQ(std::get<Refusal>(outcome).Text(), row.message);
     }
     // alpha = 0.5 is the largest accepted.
     EXPECT_TRUE(std::holds_alternative<PowerResult>(ComputePower({0.5, 10, -2})));
@@ -177,17 +179,17 @@ TEST(Power, RefusesEntriesItCannotUse)
         const char* message;
     };
     const TargetRow targets[] = {
-        {"target 0", {0.05, -2, 0}, "target power"},
-        {"target 1", {0.05, -2, 1}, "target power"},
-        {"target above 1", {0.05, -2, 1.2}, "target power"},
-        {"alpha 0.6", {0.6, -2, 0.8}, "alpha"},
-        {"effect not a number", {0.05, NAN, 0.8}, "effect"},
+        {"target 0", {0.05, -2, 0}, "target_power: must lie strictly between 0 and 1 (got 0)"},
+        {"target 1", {0.05, -2, 1}, "target_power: must lie strictly between 0 and 1 (got 1)"},
+        {"target above 1", {0.05, -2, 1.2}, "target_power: must lie strictly between 0 and 1 (got 1.2)"},
+        {"alpha 0.6", {0.6, -2, 0.8}, "alpha: must be above 0 and at most 0.5 (got 0.6)"},
+        {"effect not a number", {0.05, NAN, 0.8}, "effect: must lie from -1000 to 1000 (got nan)"},
     };
     for (const TargetRow& row : targets) {
         SCOPED_TRACE(row.name);
         auto outcome = ControlsForPower(row.entries);
-        ASSERT_TRUE(std::holds_alternative<AnalysisRefusal>(outcome));
-        EXPECT_NE(std::get<AnalysisRefusal>(outcome).message.find(row.message), std::string::npos);
+        ASSERT_TRUE(std::holds_alternative<Refusal>(outcome));
+        EXPECT_EQ(std::get<Refusal>(outcome).Text(), row.message);
     }
 }
 
@@ -279,17 +281,23 @@ TEST(Power, AtNoEffectThePowerIsAlphaForEveryAcceptedAlpha)
     }
 }
 
-// A noncentrality beyond what the non-central t takes: the refusal names the effect, the
-// number of controls and the bound, not the library's "Parameter 2 must be less than".
-TEST(Power, AnEffectBeyondTheNoncentralityBoundIsRefusedInItsOwnWords)
+// The effect's rule (-1000 to 1000) keeps the noncentrality within what the non-central t
+// takes at every sample size, so the library's "Parameter 2 must be less than" never
+// reaches a user: the largest effects at the largest n are computed (the deficit's power
+// 1, as its ceiling Phi(Phi^-1(alpha) + 1000) is 1 to double precision; the one-tailed
+// deficit test's power for an excess of 1000 is 0, below Phi(Phi^-1(alpha) - 1000)), and
+// beyond the rule the effect is refused in the rule's words.
+TEST(Power, TheEffectsRuleKeepsTheNoncentralityInTheDistributionsRange)
 {
-    try {
-        (void)ComputePower({0.05, 10, 1e9});
-        ADD_FAILURE() << "no refusal";
-    } catch (const std::domain_error& e) {
-        EXPECT_STREQ(e.what(), "The effect is too large to analyse: with 10 controls an effect of 1e+09 SDs gives a "
-                               "noncentrality of 3162277660.1683793, and the power can be computed only up to "
-                               "2147483647 in size.");
+    for (const double effect : {-1000.0, 1000.0}) {
+        SCOPED_TRACE(effect);
+        const PowerResult r = Power(0.05, 2147483647, effect);
+        EXPECT_EQ(r.power_random_case, effect < 0 ? 1 : 0);
+        EXPECT_EQ(r.power_fixed_score, effect < 0 ? 1 : 0);
+        const auto refused = ComputePower({0.05, 10, 1e3 * effect});
+        ASSERT_TRUE(std::holds_alternative<Refusal>(refused));
+        EXPECT_EQ(std::get<Refusal>(refused).Text(),
+                  "effect: must lie from -1000 to 1000 (got " + std::string(effect < 0 ? "-" : "") + "1000000)");
     }
 }
 
