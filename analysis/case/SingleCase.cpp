@@ -1,14 +1,21 @@
 #include "SingleCase.h"
 
-#include "TDistribution.h"
+#include "ConfidenceLimits.h"
 #include "NumberText.h"
+#include "TDistribution.h"
 
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
+using stats::real;
+
 namespace {
+
+constexpr real UpperProbability = 0.975L;  // its root gives the lower limit
+constexpr real LowerProbability = 0.025L;  // its root gives the upper limit
+
 // A whole number below 10^16 in its digits (3000000000, not 3e+09), any other value in the
 // shortest text that reads back as it.
 std::string WholeOrShortest(double x)
@@ -34,7 +41,6 @@ SingleCaseResult AnalyseSingleCase(double mean, double sd, double sampleSizeValu
     // t in extended precision: the tails multiply its relative rounding by up to nu t^2 /
     // (nu + t^2) (890 at n = 2000, t = 40), so the double t, rounded four times, would
     // cost the p-value its last three digits. The double t is the extended one rounded once.
-    using stats::real;
     const real t = (static_cast<real>(score) - mean) /
                    (sd * std::sqrt(static_cast<real>(n + 1.0) / static_cast<real>(n)));
     r.TValue = static_cast<double>(t);
@@ -54,4 +60,18 @@ SingleCaseResult AnalyseSingleCase(double mean, double sd, double sampleSizeValu
     r.PercentBelow = static_cast<double>(r.TValue >= 0 ? 100 - 100 * tail : 100 * tail);
     r.LimitsAvailable = n > 2;
     return r;
+}
+
+void ComputeConfidenceLimits(double mean, double sd, int32_t n, double score, stats::tNormal_distribution& normal,
+                             SingleCaseResult& result)
+{
+    const real rootN = std::sqrt(static_cast<real>(n));
+    // c in extended precision: far in the tails the percentage multiplies the relative
+    // rounding of c by about (delta / sqrt n)^2.
+    const real c = rootN * ((static_cast<real>(score) - mean) / sd);
+    const real df = static_cast<real>(n - 1);
+    const real deltaLower = NoncentralityForQuantile(df, c, UpperProbability);
+    const real deltaUpper = NoncentralityForQuantile(df, c, LowerProbability);
+    result.UpperLimitPercent = static_cast<double>(normal.Cdf(deltaUpper / rootN) * 100);
+    result.LowerLimitPercent = static_cast<double>(normal.Cdf(deltaLower / rootN) * 100);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The significance test of one individual's score against a normative sample known by
 // its mean, standard deviation and size, and the point estimate of the percentage of the
-// population that would score lower. The confidence limits on that percentage are filled
-// in separately (ConfidenceLimits.h).
+// population that would score lower, and the 95% confidence limits on that percentage.
 #include <cstdint>
+
+#include "distrib.h"
 
 struct SingleCaseResult {
     int32_t SampleSize = 0;        // n
@@ -24,3 +25,12 @@ struct SingleCaseResult {
 // Throws std::domain_error for a sample size beyond the 32-bit range or numbers too large
 // to give a finite t (neither can be typed; both can be pasted).
 SingleCaseResult AnalyseSingleCase(double mean, double sd, double sampleSizeValue, double score);
+
+// The 95% confidence limits on the percentage below: the standardized statistic
+// c = sqrt(n) (score - mean) / SD is an observation of a non-central t with n - 1 degrees
+// of freedom; the noncentralities at which c is its 97.5% and 2.5% point
+// (NoncentralityForQuantile, ConfidenceLimits.h) give the lower and upper limit as
+// 100 Phi(delta / sqrt(n)). Sets result.LowerLimitPercent and result.UpperLimitPercent
+// for a sample of n > 2, using normal (the standard normal) for Phi.
+void ComputeConfidenceLimits(double mean, double sd, int32_t n, double score, stats::tNormal_distribution& normal,
+                             SingleCaseResult& result);

@@ -31,8 +31,6 @@
 // where the percentage there is already 0 or 100 as a double, that end is returned.
 #include "ConfidenceLimits.h"
 
-#include "SingleCase.h"
-
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -41,9 +39,6 @@
 using stats::real;
 
 namespace {
-
-constexpr real UpperProbability = 0.975L;  // its root gives the lower limit
-constexpr real LowerProbability = 0.025L;  // its root gives the upper limit
 
 // Relative accuracy of the limit in percent at which the search stops; the limits are
 // wanted to 1e-12, the distribution function is accurate to about 1e-18.
@@ -355,18 +350,4 @@ real NoncentralityForQuantile(real df, real c, real p)
         b += std::fabs(d) > tolerance ? d : (half > 0 ? tolerance : -tolerance);
         fb = f(b);
     }
-}
-
-void ComputeConfidenceLimits(double mean, double sd, int32_t n, double score, stats::tNormal_distribution& normal,
-                             SingleCaseResult& result)
-{
-    const real rootN = std::sqrt(static_cast<real>(n));
-    // c in extended precision: far in the tails the percentage multiplies the relative
-    // rounding of c by about (delta / sqrt n)^2.
-    const real c = rootN * ((static_cast<real>(score) - mean) / sd);
-    const real df = static_cast<real>(n - 1);
-    const real deltaLower = NoncentralityForQuantile(df, c, UpperProbability);
-    const real deltaUpper = NoncentralityForQuantile(df, c, LowerProbability);
-    result.UpperLimitPercent = static_cast<double>(normal.Cdf(deltaUpper / rootN) * 100);
-    result.LowerLimitPercent = static_cast<double>(normal.Cdf(deltaLower / rootN) * 100);
 }

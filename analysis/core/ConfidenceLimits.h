@@ -1,13 +1,10 @@
 #pragma once
-// 95% confidence limits on the percentage of the population below an individual's score.
-// The standardized statistic c = sqrt(n) (score - mean) / SD is an observation of a
-// non-central t distribution with n - 1 degrees of freedom; the noncentralities at which c
-// is its 97.5% and 2.5% point give the lower and upper limit as 100 Phi(delta / sqrt(n)).
-#include <cstdint>
-
+// Confidence limits by inverting the non-central t distribution in its noncentrality: an
+// observed c taken as an observation of a non-central t with df degrees of freedom, the
+// noncentralities at which c is its upper and lower quantiles give the limits (the single
+// case's 95% limits on the percentage below, SingleCase.h, the effect-size limits at any
+// level, the covariates' limits).
 #include "distrib.h"
-
-struct SingleCaseResult;
 
 // The noncentrality delta at which the p-quantile of the non-central t with df degrees of
 // freedom equals c, that is G(c; df, delta) = p: a start from the normal approximation,
@@ -23,8 +20,3 @@ struct SingleCaseResult;
 // the percentage is already 0 or 100 as a double there, otherwise the library's
 // EArgumentError passes, as do its other errors.
 stats::real NoncentralityForQuantile(stats::real df, stats::real c, stats::real p);
-
-// Sets result.LowerLimitPercent and result.UpperLimitPercent for a sample of n > 2, using
-// normal (the standard normal) for Phi.
-void ComputeConfidenceLimits(double mean, double sd, int32_t n, double score, stats::tNormal_distribution& normal,
-                             SingleCaseResult& result);
