@@ -16,14 +16,18 @@
 //   3. a range that holds at most `kept` values is collected by the next pass instead, and
 //      the rank picked among its values by nth_element (a range narrowed to one key is
 //      that key's value at once).
-// The first pass also hands each block to firstSight (the sums). The counts are whole
-// numbers added in any order and the collected values are the same set whatever worker
-// found them, so the order statistics do not depend on the threads. With 18 bits at the
-// first level a usual posterior at 10^8 draws needed a second counting pass (twice the
-// time of 20 bits); with 20 it takes the first pass and one collecting pass.
+// The first pass also hands each block to firstSight (the sums), and collects a bracket
+// of keys about each quantile, placed by the first blocks' values: a rank that falls inside
+// its bracket is picked there, and needs no further pass. The counts are whole numbers
+// added in any order and the collected values are the same set whatever worker found them
+// (a bracket that would hold too many is not used at all), so the order statistics do not
+// depend on the threads. With 18 bits at the first level a usual posterior at 10^8 draws
+// needed a second counting pass (twice the time of 20 bits); with 20 a rank its bracket
+// misses takes one collecting pass after the first.
 #include "MonteCarlo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <stdexcept>
@@ -34,6 +38,10 @@ namespace {
 
 constexpr int FirstLevelBits = 20;
 constexpr int LevelBits = 16;
+// The blocks whose values place the brackets, at most (262144 draws), and the half-width
+// of a bracket in standard errors of the pilot's rank.
+constexpr int64_t PilotBlocks = 32;
+constexpr double BracketWidth = 8;
 
 uint64_t OrderedKey(double x)
 {
@@ -88,6 +96,29 @@ struct Search {
     std::size_t offset = 0;
     bool Serves(const Target& t) const { return !t.done && t.value == value && t.range == range; }
 };
+
+// The keys in [low, high] of one value, about one quantile: the first pass collects its
+// values (at most `most`; beyond, it only counts them) and counts those below it.
+struct Bracket {
+    std::size_t value = 0;
+    uint64_t low = 0;
+    uint64_t high = 0;
+    int64_t most = 0;
+};
+
+// A bracket about the quantile at q of the values the sorted `pilot` samples: BracketWidth
+// standard errors of its rank either side, open-ended at the pilot's ends.
+Bracket BracketAbout(std::size_t value, const std::vector<double>& pilot, double q, int64_t most)
+{
+    const auto m = static_cast<double>(pilot.size());
+    const double centre = q * (m - 1);
+    const double margin = BracketWidth * std::sqrt(q * (1 - q) * m) + 2;
+    const double low = std::floor(centre - margin);
+    const double high = std::ceil(centre + margin);
+    const uint64_t lowKey = low <= 0 ? 0 : OrderedKey(pilot[static_cast<std::size_t>(low)]);
+    const uint64_t highKey = high >= m - 1 ? ~uint64_t{0} : OrderedKey(pilot[static_cast<std::size_t>(high)]);
+    return {value, lowKey, highKey, most};
+}
 
 // The rank's bucket in a range's histogram becomes its range.
 void Narrow(Target& t, const uint64_t* counts, std::size_t buckets)
@@ -183,6 +214,35 @@ std::vector<std::vector<QuantileBracket>> RunMonteCarloPasses(
             result[v].push_back({0, 0, h - static_cast<double>(k)});
         }
 
+    // Beyond `kept` draws the first pass also collects a bracket about each quantile, placed
+    // by the values of the first blocks (drawn once more beforehand), so that an order
+    // statistic whose rank falls inside its bracket is picked among those at once: usually
+    // no further pass is needed. The brackets together hold at most `kept` values; one that
+    // would hold more, or misses its ranks (a chance of about 1e-15 at 8 standard errors),
+    // leaves them to the histograms, which costs time only.
+    std::vector<Bracket> brackets;
+    if (draws > run.kept) {
+        const int64_t pilotBlocks = std::clamp<int64_t>(blocks / 16, 1, PilotBlocks);
+        const int64_t pilotDraws = std::min(draws, pilotBlocks * MonteCarloBlockSize);
+        std::vector<std::vector<double>> pilot(valueCount, std::vector<double>(static_cast<std::size_t>(pilotDraws)));
+        ParallelFor(pilotBlocks, threads, [&](int64_t b, unsigned) {
+            const int64_t first = b * MonteCarloBlockSize;
+            std::vector<double*> columns;
+            for (std::vector<double>& column : pilot)
+                columns.push_back(column.data() + first);
+            const MonteCarloBlock block(b, first, blockSize(b), std::move(columns));
+            stats::tRandomStream stream = stats::tRandomStream::ForBlock(run.seed, static_cast<uint64_t>(b));
+            draw(stream, block);
+        });
+        const auto most = std::max<int64_t>(1, run.kept / static_cast<int64_t>(targets.size() / 2));
+        for (std::size_t v = 0; v < valueCount; ++v) {
+            std::sort(pilot[v].begin(), pilot[v].end());
+            for (const double q : run.quantiles[v])
+                brackets.push_back(BracketAbout(v, pilot[v], q, most));
+        }
+    }
+    std::vector<std::atomic<int64_t>> inside(brackets.size());
+
     for (bool firstPass = true;; firstPass = false) {
         // The pass's ranges, each once.
         std::vector<Search> searches;
@@ -202,6 +262,8 @@ std::vector<std::vector<QuantileBracket>> RunMonteCarloPasses(
             std::vector<double> scratch;
             std::vector<uint32_t> counts;  // at most MonteCarloMostDraws a worker
             std::vector<std::vector<double>> found;
+            std::vector<int64_t> below;                  // a bracket's, the first pass
+            std::vector<std::vector<double>> bracketed;  // a bracket's values
         };
         std::vector<Worker> workers(threads);
         ParallelFor(blocks, threads, [&](int64_t b, unsigned index) {
@@ -210,6 +272,10 @@ std::vector<std::vector<QuantileBracket>> RunMonteCarloPasses(
                 w.scratch.resize(valueCount * static_cast<std::size_t>(MonteCarloBlockSize));
                 w.counts.assign(width, 0);
                 w.found.resize(searches.size());
+                if (firstPass) {
+                    w.below.assign(brackets.size(), 0);
+                    w.bracketed.resize(brackets.size());
+                }
             }
             std::vector<double*> columns;
             for (std::size_t v = 0; v < valueCount; ++v)
@@ -217,8 +283,19 @@ std::vector<std::vector<QuantileBracket>> RunMonteCarloPasses(
             const MonteCarloBlock block(b, b * MonteCarloBlockSize, blockSize(b), std::move(columns));
             stats::tRandomStream stream = stats::tRandomStream::ForBlock(run.seed, static_cast<uint64_t>(b));
             draw(stream, block);
-            if (firstPass)
+            if (firstPass) {
                 firstSight(block);
+                for (std::size_t r = 0; r < brackets.size(); ++r) {
+                    const Bracket& br = brackets[r];
+                    for (const double x : block.Values(br.value)) {
+                        const uint64_t key = OrderedKey(x);
+                        if (key < br.low)
+                            ++w.below[r];
+                        else if (key <= br.high && inside[r].fetch_add(1, std::memory_order_relaxed) < br.most)
+                            w.bracketed[r].push_back(x);
+                    }
+                }
+            }
             for (std::size_t r = 0; r < searches.size(); ++r) {
                 const Search& s = searches[r];
                 for (const double x : block.Values(s.value)) {
@@ -232,6 +309,34 @@ std::vector<std::vector<QuantileBracket>> RunMonteCarloPasses(
                 }
             }
         });
+
+        // The ranks inside their brackets, picked among the brackets' values (a bracket's
+        // quantile is targets 2 r and 2 r + 1; their ranks are still of all the values).
+        for (std::size_t r = 0; r < brackets.size(); ++r) {
+            int64_t below = 0;
+            for (const Worker& w : workers)
+                below += w.below.empty() ? 0 : w.below[r];
+            const int64_t held = inside[r].load();
+            std::vector<double> values;
+            if (held <= brackets[r].most)
+                for (Worker& w : workers) {
+                    if (w.bracketed.empty())
+                        continue;
+                    values.insert(values.end(), w.bracketed[r].begin(), w.bracketed[r].end());
+                    std::vector<double>().swap(w.bracketed[r]);
+                }
+            if (held <= brackets[r].most && static_cast<int64_t>(values.size()) != held)
+                throw std::logic_error("A bracket's values are not the values it counted.");
+            for (Target* t : {&targets[2 * r], &targets[2 * r + 1]}) {
+                if (held > brackets[r].most || t->rank < below || t->rank >= below + held)
+                    continue;
+                const auto k = values.begin() + static_cast<std::ptrdiff_t>(t->rank - below);
+                std::nth_element(values.begin(), k, values.end());
+                t->result = *k;
+                t->done = true;
+            }
+        }
+        brackets.clear();
 
         std::vector<uint64_t> total(width, 0);
         for (Worker& w : workers) {

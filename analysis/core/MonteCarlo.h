@@ -20,12 +20,15 @@
 // weight, so that a caller may interpolate a function of them too (Phi of an effect).
 //
 // Memory, whatever the draws: up to `kept` values in all (N times the values a draw) every
-// value is held and the order statistics read from them (nth_element). Beyond, the draws
-// are made again, block by block, pass by pass, and each order statistic is found exactly
-// by a selection on the values' bits (MonteCarlo.cpp): at most `kept` values held for one
-// range of ranks, histograms of 2^20 counts (4 MiB) a worker at the first level and 2^16
-// after, and one Sums a block. The order statistics are those of all the draws, as if
-// every draw were kept: the selection adds no error to the Monte Carlo error. No Qt.
+// value is held and the order statistics read from them (nth_element). Beyond, each order
+// statistic is found exactly by a selection on the values' bits (MonteCarlo.cpp): the
+// first pass collects a bracket about each quantile, placed by the values of the first
+// blocks (at most 2^18 draws), and usually finds them there; otherwise the draws are made
+// again, block by block, pass by pass. Held at once: the first blocks' values, at most
+// `kept` values for the brackets together and `kept` for one range of ranks later,
+// histograms of 2^20 counts (4 MiB) a worker at the first level and 2^16 after, and one
+// Sums a block. The order statistics are those of all the draws, as if every draw were
+// kept: the selection adds no error to the Monte Carlo error. No Qt.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
