@@ -3,6 +3,8 @@
 //   BayesOneCase/threads:1  one Bayesian estimate of the worked example (mean 100, SD 15,
 //     n 10, score 70) with 10^6 draws on one thread (the goal: under 0.5 s).
 //   BayesOneCase/threads:2  the same on two threads (same answer, see the tests).
+//   BayesBeyondKept/threads:4  the same with 10^7 draws (beyond the 2^20 values the Monte
+//     Carlo driver holds: its quantiles by the selection) on four threads.
 //   TodaysLimits            ComputeConfidenceLimits, the report's 95% limits.
 //   ClassicalOptions/<level>/<kind>  ClassicalEffectLimits at that level and kind
 //     (kind 0 two-sided, 1 lower, 2 upper): the classical options cost what today's
@@ -28,6 +30,16 @@ void BayesOneCase(benchmark::State& state)
     }
 }
 BENCHMARK(BayesOneCase)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BayesBeyondKept(benchmark::State& state)
+{
+    const auto threads = static_cast<unsigned>(state.range(0));
+    for (auto _ : state) {
+        const BayesEstimate b = EstimateBayes(100, 15, 10, 70, 95, IntervalKind::TwoSided, 10000000, 314159, threads);
+        benchmark::DoNotOptimize(b.percentBelow);
+    }
+}
+BENCHMARK(BayesBeyondKept)->ArgName("threads")->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void TodaysLimits(benchmark::State& state)
 {
