@@ -13,8 +13,9 @@
 // The draws come from the analyses' Monte Carlo driver (MonteCarlo.h): blocks of
 // BayesBlockSize, block b from a stream seeded from (seed, b), on any threads, the sums
 // added in block order, so the answer depends on the seed alone. The quantiles are the
-// exact order statistics of the z_i; beyond 2^20 draws they are found by a selection over
-// the draws made again, so the memory stays bounded (a few tens of MB) whatever the draws.
+// exact order statistics of the z_i; beyond 2^20 draws they are found by the driver's
+// selection (usually within the one pass, else over the draws made again), so the memory
+// stays bounded (about 100 MB at most) whatever the draws.
 #include <cstdint>
 #include <vector>
 
