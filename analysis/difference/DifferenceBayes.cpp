@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "DifferenceVariates.h"
 #include "RandomStream.h"
 
 using stats::real;
@@ -99,31 +100,35 @@ public:
                                              (static_cast<real>(in.scoreY) - in.meanY));
     }
 
-    double operator()(stats::tRandomStream& stream) const
+    double operator()(NormalPairs& source) const
     {
+        // The squares below overflow only for a11 or a22 under 1e-150, a chi-square draw
+        // under 1e-300 (probability about 1e-150 at 1 df): no hypot is needed.
         double u11, u12, u22, q;
         for (;;) {
-            const double a11 = std::sqrt(2 * static_cast<double>(firstHalfChi_(stream)));
-            const double a22 = std::sqrt(2 * static_cast<double>(secondHalfChi_(stream)));
-            const double a21 = static_cast<double>(stream.StandardNormal());
+            const double a11 = std::sqrt(2 * firstHalfChi_(source));
+            const double a22 = std::sqrt(2 * secondHalfChi_(source));
+            const double a21 = source();
             u11 = s_ / a11;
             u12 = (r_ - s_ * a21 / a11) / a22;
             u22 = 1 / a22;
-            q = std::hypot(u11, u12);
+            q = std::sqrt(u11 * u11 + u12 * u12);
             if (!calibrated_)
                 break;
-            const double u = static_cast<double>(stream.Uniform());
+            const double u = source.Uniform();
             if (u * u * (q * q) <= u11 * u11)  // u^2 <= 1 - rho^2
                 break;
         }
-        const double normal = static_cast<double>(stream.StandardNormal());
+        const double normal = source();
         if (standardized_) {
             const double twoMinusTwoRho = u12 > 0 ? 2 * u11 * u11 / (q * (q + u12)) : 2 * (q - u12) / q;
             const double sigma1 = rootK_ * q;
             const double sigma2 = rootK_ * u22;
             return (zx_ / sigma1 - zy_ / sigma2) / std::sqrt(twoMinusTwoRho) - normal * inverseRootN_;
         }
-        const double sdD = rootK_ * std::hypot(sdX_ * u11, sdX_ * u12 - sdY_ * u22);
+        const double e1 = sdX_ * u11;
+        const double e2 = sdX_ * u12 - sdY_ * u22;
+        const double sdD = rootK_ * std::sqrt(e1 * e1 + e2 * e2);
         return rawDifference_ / sdD - normal * inverseRootN_;
     }
 
@@ -139,8 +144,8 @@ private:
     double rawDifference_ = 0;
     double rootK_;
     double inverseRootN_;
-    stats::tGammaSampler firstHalfChi_;   // a11^2 / 2
-    stats::tGammaSampler secondHalfChi_;  // a22^2 / 2
+    GammaVariate firstHalfChi_;   // a11^2 / 2
+    GammaVariate secondHalfChi_;  // a22^2 / 2
 };
 
 }  // namespace
@@ -167,11 +172,12 @@ DifferenceBayesEstimate EstimateDifferenceBayes(const DifferenceInputs& in, Diff
 
     auto runBlock = [&](int64_t block) {
         stats::tRandomStream stream = stats::tRandomStream::ForBlock(seed, static_cast<uint64_t>(block));
+        NormalPairs source(stream);
         const int64_t first = block * DifferenceBlockSize;
         const int64_t last = std::min(draws, first + DifferenceBlockSize);
         BlockSums s;
         for (int64_t i = first; i < last; ++i) {
-            const double zhat = sampler(stream);
+            const double zhat = sampler(source);
             const real p = Phi(zhat);
             effects[static_cast<std::size_t>(i)] = zhat;
             s.sum += p;
