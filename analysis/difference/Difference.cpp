@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <limits>
 
 #include "CoreLinks.h"
@@ -163,6 +164,12 @@ double DifferenceSd(double sdX, double sdY, double r)
 
 namespace {
 
+// (score_x - mean_x) - (score_y - mean_y), the person's difference less the controls'.
+real RawDifference(const DifferenceInputs& in)
+{
+    return (static_cast<real>(in.scoreX) - in.meanX) - (static_cast<real>(in.scoreY) - in.meanY);
+}
+
 // The standardized difference test: psi, its tails and the percentage below.
 void StandardizedClassical(const real d, DifferenceResult& result)
 {
@@ -180,8 +187,11 @@ void StandardizedClassical(const real d, DifferenceResult& result)
 void RawClassical(DifferenceResult& result)
 {
     const DifferenceInputs& in = result.inputs;
-    const real difference = (static_cast<real>(in.scoreX) - in.meanX) - (static_cast<real>(in.scoreY) - in.meanY);
+    const real difference = RawDifference(in);
     const real sd = DifferenceSd(in.sdX, in.sdY, in.r);
+    result.effectSize = static_cast<double>(difference / sd);
+    if (!std::isfinite(result.effectSize))
+        throw std::domain_error("The numbers entered are too large to analyse.");
     const real n = result.n;
     const real rootN = std::sqrt(n);
     const real t = difference / (sd * std::sqrt((n + 1) / n));
@@ -264,10 +274,6 @@ CheckedDifference AnalyseDifference(const DifferenceInputs& in, const Difference
             r.effectSize = static_cast<double>(d / std::sqrt(2 - 2 * static_cast<real>(in.r)));
             StandardizedClassical(d, r);
         } else {
-            const real difference = (static_cast<real>(in.scoreX) - in.meanX) - (static_cast<real>(in.scoreY) - in.meanY);
-            r.effectSize = static_cast<double>(difference / static_cast<real>(DifferenceSd(in.sdX, in.sdY, in.r)));
-            if (!std::isfinite(r.effectSize))
-                throw std::domain_error("The numbers entered are too large to analyse.");
             RawClassical(r);
         }
         if (options.method == DifferenceMethod::Bayes)

@@ -70,6 +70,8 @@ struct DifferenceOptions {
 // Why the entries or options cannot be analysed: the input by its table name ("sd_x",
 // "draws"), the rule it breaks ("above 0") and the value given; `message` is the one
 // sentence for the user, e.g. "The SD of task X (sd_x) must be above 0; it is -1."
+// Entries that pass the checks but whose statistics overflow (a score of 1e308 with an SD
+// of 1e-300) give input "", rule "computable" and the distribution library's message.
 struct DifferenceRefusal {
     std::string input;
     std::string rule;
