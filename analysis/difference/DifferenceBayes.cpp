@@ -4,7 +4,7 @@
 // matrix: k = n - 1, nu = n (standard) or k = nu = n - 2 (calibrated). In the tasks' own
 // units, Sigma = Dg Sigma' Dg with Dg = diag(sd_x, sd_y) and Sigma' ~ inverse-Wishart(k R, nu),
 // R the correlation matrix of r. With R = M0 M0^T, M0 = [[s, r], [0, 1]] upper triangular,
-// s = sqrt(1 - r^2), and the Bartlett factor B = [[a11, 0], [a21, a22]] of a
+// s = sqrt(1 - r^2), and the lower triangular factor B = [[a11, 0], [a21, a22]] of a
 // Wishart(I, nu) draw (a11^2 chi-square with nu df, a22^2 chi-square with nu - 1 df, a21
 // standard normal, all independent), Sigma'^-1 = M0^-T B B^T M0^-1 is Wishart(R^-1, nu), so
 //   Sigma' = k U U^T,   U = M0 B^-T = [[s / a11, (r - s a21 / a11) / a22], [0, 1 / a22]].

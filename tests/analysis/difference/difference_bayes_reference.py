@@ -2,7 +2,7 @@
 """Monte Carlo references for the Bayesian estimate of the abnormality of a difference.
 
 An independent sampler, written from the definitions with numpy (not from the program's
-sampler, which uses the Bartlett factor and folds the draw of mu into one normal):
+sampler, which draws the triangular factor of a Wishart matrix and folds the draw of mu into one normal):
 
   Sigma^-1 ~ Wishart(Psi^-1, nu) drawn as the sum of nu outer products x x^T of normal
   vectors x ~ N(0, Psi^-1); Sigma its inverse. Psi = S = (n - 1) A and nu = n for the
@@ -50,8 +50,8 @@ def Phi(z):
 
 def draw_sigma(rng, psi_inverse, nu, count):
     """count draws of Sigma ~ inverse-Wishart(Psi, nu), as arrays s11, s12, s22."""
-    chol = np.linalg.cholesky(psi_inverse)
-    x = rng.standard_normal((count, nu, 2)) @ chol.T
+    root = np.linalg.cholesky(psi_inverse)  # lower triangular, root root^T = Psi^-1
+    x = rng.standard_normal((count, nu, 2)) @ root.T
     w11 = np.einsum("ij,ij->i", x[:, :, 0], x[:, :, 0])
     w12 = np.einsum("ij,ij->i", x[:, :, 0], x[:, :, 1])
     w22 = np.einsum("ij,ij->i", x[:, :, 1], x[:, :, 1])
