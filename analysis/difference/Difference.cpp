@@ -271,7 +271,7 @@ CheckedDifference AnalyseDifference(const DifferenceInputs& in, const Difference
             throw std::domain_error("The numbers entered are too large to analyse.");
 
         if (options.scale == DifferenceScale::Standardized) {
-            r.effectSize = static_cast<double>(d / std::sqrt(2 - 2 * static_cast<real>(in.r)));
+            r.effectSize = StandardizedEffectSize(r.d, in.r);
             StandardizedClassical(d, r);
         } else {
             RawClassical(r);
