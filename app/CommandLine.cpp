@@ -360,8 +360,10 @@ std::string InputHelp(const AnalysisInput& input)
     return text;
 }
 
-std::string CommonOptionHelp(OptionName option)
+std::string CommonOptionHelp(const Analysis& a, OptionName option)
 {
+    if (option == OptionName::Method && !a.methodHelp.empty())
+        return "  --method METHOD\n" + Paragraph("classical (default) or bayes: " + std::string(a.methodHelp), 24);
     switch (option) {
     case OptionName::Level:
         return HelpRow("--level VALUE", "confidence level in percent, from 50 to 99.9 (default 95)");
@@ -412,7 +414,7 @@ std::string AnalysisHelp(const Analysis& a)
     if (!a.options.empty() || !a.choices.empty() || a.takesNotes) {
         text += "\nOptions:\n";
         for (const OptionName option : a.options)
-            text += CommonOptionHelp(option);
+            text += CommonOptionHelp(a, option);
         for (const AnalysisChoice& choice : a.choices) {
             std::vector<std::string> values(choice.values.begin(), choice.values.end());
             std::string names;

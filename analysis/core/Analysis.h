@@ -99,6 +99,8 @@ struct Analysis {
     bool takesNotes = false;                    // the report prints the user's notes
     std::span<const OptionName> options{};      // the common options it reads
     std::span<const AnalysisChoice> choices{};  // its own options with named values
+    std::string_view methodHelp{};  // what --method bayes computes, for the help, when it
+                                    // is not the single case's (empty: the single case's)
     std::span<const std::string_view> fields{};
     std::span<const std::string_view> jsonKeys{};  // every key its JSON object may hold, in order
     // A worked example: one entry per input of the case with the group's windowCount

@@ -50,7 +50,7 @@ struct DifferenceOptions {
     static constexpr double MinLevelPercent = 50;
     static constexpr double MaxLevelPercent = 99.9;
     static constexpr int64_t DefaultDraws = 1000000;
-    static constexpr int64_t MaxDraws = 100000000;  // 800 MB of draws kept for the quantiles
+    static constexpr int64_t MaxDraws = 100000000;  // memory bounded whatever the draws (DifferenceBayes.h)
     static constexpr uint32_t DefaultSeed = 314159;
 
     DifferenceScale scale = DifferenceScale::Standardized;

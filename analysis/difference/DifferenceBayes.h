@@ -19,11 +19,23 @@
 // The draws come in blocks of DifferenceBlockSize, block b from the stream
 // tRandomStream::ForBlock(seed, b); blocks run on any threads, each writes its own draws
 // and sums, and the sums are added in block order, so the answer depends on the seed alone.
+//
+// Memory, whatever the draws: up to `kept` draws (DifferenceKeptDraws, 2^21: 16 MiB) every
+// zhat is kept and the quantiles read from them; beyond, the draws are made again from the
+// same streams and the four order statistics the quantiles need are found by a radix
+// selection (DifferenceBayes.cpp): at most `kept` zhat held at once, a histogram of 2^16
+// counts (512 KiB) a worker for each of at most four ranges of values, and 32 bytes of sums
+// a block. The quantiles are the very order statistics of all the draws: the same numbers as
+// if every draw were kept, so this adds no error to the Monte Carlo error. Each further pass
+// costs the time of the draws once more (one more at 10^7 draws, one or two at 10^8).
 #include <cstdint>
 
 #include "Difference.h"
 
 inline constexpr int64_t DifferenceBlockSize = 8192;
+inline constexpr int64_t DifferenceKeptDraws = int64_t{1} << 21;
+// More threads than this would only multiply the histograms; the numbers do not depend on it.
+inline constexpr int64_t DifferenceMostThreads = 16;
 
 struct DifferenceBayesEstimate {
     double percentBelow = 0;       // 100 * mean of the p
@@ -36,7 +48,9 @@ struct DifferenceBayesEstimate {
 
 // The inputs as CheckDifference accepts them (n >= 4, SDs above 0, |r| < 1, draws >= 1,
 // level in [50, 99.9]); throws std::invalid_argument otherwise. threads = 0 uses as many
-// as the machine has.
+// as the machine has (at most DifferenceMostThreads). `kept` (at least 1) bounds the draws
+// held at once; the numbers do not depend on it.
 DifferenceBayesEstimate EstimateDifferenceBayes(const DifferenceInputs& in, DifferenceScale scale,
                                                 DifferencePrior prior, double levelPercent, int64_t draws,
-                                                uint32_t seed, unsigned threads = 0);
+                                                uint32_t seed, unsigned threads = 0,
+                                                int64_t kept = DifferenceKeptDraws);

@@ -107,6 +107,34 @@ TEST(DifferenceBayes, TheSeedAloneFixesTheNumbers)
         }
 }
 
+// Beyond the draws it keeps, the estimate makes the draws again and selects the order
+// statistics by their bits: the very numbers of keeping every draw, on any threads, for
+// bounds that leave one collecting pass (a bucket fits), several counting passes (a
+// bucket never fits until its bits are all fixed: one draw kept) and the bound between.
+TEST(DifferenceBayes, BoundedMemoryGivesTheOrderStatisticsOfAllDraws)
+{
+    const DifferenceInputs in{15, 40, 6, 31, 12, 3, 13, -0.3};
+    const int64_t draws = 7 * DifferenceBlockSize + 555;
+    for (DifferenceScale scale : {DifferenceScale::Standardized, DifferenceScale::Raw})
+        for (double level : {95.0, 50.0, 99.9}) {
+            SCOPED_TRACE(std::string(ScaleName(scale)) + ", level " + std::to_string(level));
+            const auto all = EstimateDifferenceBayes(in, scale, DifferencePrior::Calibrated, level, draws, 7, 1, draws);
+            for (const int64_t kept : {int64_t{1}, int64_t{40}, int64_t{5000}, draws - 1})
+                for (const unsigned threads : {1u, 5u}) {
+                    SCOPED_TRACE("kept " + std::to_string(kept) + ", threads " + std::to_string(threads));
+                    const auto bounded =
+                        EstimateDifferenceBayes(in, scale, DifferencePrior::Calibrated, level, draws, 7, threads, kept);
+                    EXPECT_EQ(bounded.percentBelow, all.percentBelow);
+                    EXPECT_EQ(bounded.lowerPct, all.lowerPct);
+                    EXPECT_EQ(bounded.upperPct, all.upperPct);
+                    EXPECT_EQ(bounded.effectLower, all.effectLower);
+                    EXPECT_EQ(bounded.effectUpper, all.effectUpper);
+                }
+        }
+    EXPECT_THROW(EstimateDifferenceBayes(in, DifferenceScale::Raw, DifferencePrior::Standard, 95, 10, 1, 1, 0),
+                 std::invalid_argument);
+}
+
 // Through the analysis: the Bayesian fields come from the estimate, the tasks' tests and
 // the effect size stay classical, and one_tailed is the smaller tail of the posterior mean.
 TEST(DifferenceBayes, AnalysisFillsTheBayesianFields)
