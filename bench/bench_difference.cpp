@@ -6,7 +6,10 @@
 //                                      (n 20; X 100 / 15, Y 50 / 10, r 0.6, scores 70 and 48),
 //                                      1000000 draws, standardized (0) or raw (1),
 //                                      calibrated (0) or standard (1) prior.
-// Both keep their draws and take the quantiles, as the analyses do.
+//   DifferenceBayesBeyondKept          the same at 4000000 draws, more than the estimate keeps
+//                                      (DifferenceKeptDraws): its quantiles by the selection
+//                                      over draws made again, standardized, calibrated prior.
+// Up to their bound both keep their draws and take the quantiles, as the analyses do.
 #include <benchmark/benchmark.h>
 
 #include "BayesEstimate.h"
@@ -38,6 +41,20 @@ void DifferenceBayes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Draws);
 }
 BENCHMARK(DifferenceBayes)->ArgNames({"raw", "standard"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+void DifferenceBayesBeyondKept(benchmark::State& state)
+{
+    const DifferenceInputs worked{20, 100, 15, 70, 50, 10, 48, 0.6};
+    constexpr int64_t Many = 4000000;
+    static_assert(Many > DifferenceKeptDraws);
+    for (auto _ : state) {
+        const DifferenceBayesEstimate b = EstimateDifferenceBayes(worked, DifferenceScale::Standardized,
+                                                                  DifferencePrior::Calibrated, 95, Many, 314159, 1);
+        benchmark::DoNotOptimize(b.percentBelow);
+    }
+    state.SetItemsProcessed(state.iterations() * Many);
+}
+BENCHMARK(DifferenceBayesBeyondKept)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
