@@ -109,7 +109,13 @@ Quantile QuantileAt(std::vector<double>& draws, double q)
 //   2. the bucket becomes the range; once a range holds few enough draws (together at most
 //      `kept` for the ranges of one pass) its draws are collected and the rank is selected
 //      among them (nth_element): the order statistic itself, as if every draw were kept.
-// The first histogram is made in the pass that sums the p. A pass's ranges are counted or
+// The first pass, which sums the p, also makes the first histogram and collects the draws
+// of a bracket about each quantile, placed by the draws of the first blocks (made once more
+// beforehand): an order statistic whose rank falls inside its bracket is selected among
+// those at once, so that usually no further pass is needed; the others go on by the
+// histograms. A bracket spans 8 standard errors of the pilot's quantile either side (about
+// 0.5% of the draws at 262144 pilot draws); a rank outside it is a chance of about 1e-15, and
+// costs time only. A pass's ranges are counted or
 // collected by each worker on its own and added (counts) or joined (draws) after: the
 // counts and the set of draws, and so the order statistics, do not depend on the threads.
 
@@ -172,6 +178,78 @@ void Narrow(Wanted& w, const std::vector<uint64_t>& counts)
         before += c;
     }
     throw std::logic_error("The draws counted again are not the draws counted before.");
+}
+
+// The blocks whose draws place the brackets, at most (262144 draws), and the half-width of
+// a bracket in standard errors of the pilot's quantile.
+constexpr int64_t PilotBlocks = 32;
+constexpr double BracketWidth = 8;
+
+// The draws whose keys lie in [low, high], collected by the first pass (at most `most`;
+// beyond, only counted), and the count of those below `low`: an order statistic whose rank
+// r satisfies below <= r < below + inside is the (r - below)-th of the collected draws.
+class Bracket {
+public:
+    Bracket(uint64_t low, uint64_t high, int64_t most) : low_(low), high_(high), most_(most) {}
+    Bracket(const Bracket& other) : Bracket(other.low_, other.high_, other.most_) {}
+
+    void Prepare(unsigned workers)
+    {
+        found_.assign(workers, {});
+        below_.assign(workers, 0);
+    }
+
+    void Take(uint64_t key, double zhat, unsigned worker)
+    {
+        if (key < low_) {
+            ++below_[worker];
+        } else if (key <= high_) {
+            if (inside_.fetch_add(1, std::memory_order_relaxed) < most_)
+                found_[worker].push_back(zhat);
+        }
+    }
+
+    // The order statistic of rank r (0-based) of all the draws, when the bracket holds it.
+    std::optional<double> Select(int64_t rank)
+    {
+        const int64_t inside = inside_.load();
+        int64_t below = 0;
+        for (const int64_t b : below_)
+            below += b;
+        if (inside > most_ || rank < below || rank >= below + inside)
+            return std::nullopt;
+        if (all_.empty())
+            for (auto& part : found_) {
+                all_.insert(all_.end(), part.begin(), part.end());
+                std::vector<double>().swap(part);
+            }
+        const auto at = all_.begin() + static_cast<std::ptrdiff_t>(rank - below);
+        std::nth_element(all_.begin(), at, all_.end());
+        return *at;
+    }
+
+private:
+    uint64_t low_;
+    uint64_t high_;
+    int64_t most_;
+    std::atomic<int64_t> inside_{0};
+    std::vector<int64_t> below_;
+    std::vector<std::vector<double>> found_;
+    std::vector<double> all_;
+};
+
+// A bracket about the quantile at q of the draws the sorted `pilot` samples: BracketWidth
+// standard errors of its rank either side, open-ended at the pilot's ends.
+Bracket BracketAbout(const std::vector<double>& pilot, double q, int64_t most)
+{
+    const auto m = static_cast<double>(pilot.size());
+    const double centre = q * (m - 1);
+    const double margin = BracketWidth * std::sqrt(q * (1 - q) * m) + 2;
+    const double low = std::floor(centre - margin);
+    const double high = std::ceil(centre + margin);
+    const uint64_t lowKey = low <= 0 ? 0 : OrderedKey(pilot[static_cast<std::size_t>(low)]);
+    const uint64_t highKey = high >= m - 1 ? ~uint64_t{0} : OrderedKey(pilot[static_cast<std::size_t>(high)]);
+    return Bracket(lowKey, highKey, most);
 }
 
 // Runs task(block, worker) for every block on `threads` workers (worker 0 the caller's
@@ -312,9 +390,25 @@ DifferenceBayesEstimate EstimateDifferenceBayes(const DifferenceInputs& in, Diff
     };
 
     const bool keepAll = draws <= kept;
+    const double qLower = (100 - levelPercent) / 200;
+    const double qUpper = (100 + levelPercent) / 200;
+    // Without them: a bracket about each quantile from the first blocks' draws, whose draws
+    // the first pass collects (together at most `kept`).
+    std::vector<Bracket> brackets;
+    if (!keepAll) {
+        const int64_t pilotBlocks = std::clamp<int64_t>(blocks / 16, 1, PilotBlocks);
+        std::vector<double> pilot;
+        for (int64_t block = 0; block < pilotBlocks; ++block)
+            drawBlock(block, [&](int64_t, double zhat) { pilot.push_back(zhat); });
+        std::sort(pilot.begin(), pilot.end());
+        for (const double q : {qLower, qUpper})
+            brackets.push_back(BracketAbout(pilot, q, kept / 2));
+    }
     std::vector<double> effects(keepAll ? static_cast<std::size_t>(draws) : 0);
     // Without them: the first histogram, of the whole line, a worker's own.
     std::vector<std::vector<uint64_t>> firstCounts(keepAll ? 0 : threads, std::vector<uint64_t>(keepAll ? 0 : RangeBuckets));
+    for (Bracket& b : brackets)
+        b.Prepare(threads);
     std::vector<BlockSums> sums(static_cast<std::size_t>(blocks));
     RunBlocks(blocks, threads, [&](int64_t block, unsigned worker) {
         BlockSums s;
@@ -322,10 +416,14 @@ DifferenceBayesEstimate EstimateDifferenceBayes(const DifferenceInputs& in, Diff
             const real p = Phi(zhat);
             s.sum += p;
             s.sumOfSquares += p * p;
-            if (keepAll)
+            if (keepAll) {
                 effects[static_cast<std::size_t>(i)] = zhat;
-            else
-                ++firstCounts[worker][KeyRange{}.Bucket(OrderedKey(zhat))];
+                return;
+            }
+            const uint64_t key = OrderedKey(zhat);
+            ++firstCounts[worker][KeyRange{}.Bucket(key)];
+            for (Bracket& b : brackets)
+                b.Take(key, zhat, worker);
         });
         sums[static_cast<std::size_t>(block)] = s;
     });
@@ -344,8 +442,6 @@ DifferenceBayesEstimate EstimateDifferenceBayes(const DifferenceInputs& in, Diff
     DifferenceBayesEstimate estimate;
     estimate.percentBelow = static_cast<double>(100 * meanP);
     estimate.percentBelowError = static_cast<double>(100 * std::sqrt(variance / count));
-    const double qLower = (100 - levelPercent) / 200;
-    const double qUpper = (100 + levelPercent) / 200;
     if (keepAll) {
         const Quantile lower = QuantileAt(effects, qLower);
         const Quantile upper = QuantileAt(effects, qUpper);
@@ -367,8 +463,17 @@ DifferenceBayesEstimate EstimateDifferenceBayes(const DifferenceInputs& in, Diff
         for (std::size_t b = 0; b < RangeBuckets; ++b)
             merged[b] += counts[b];
     firstCounts.clear();
-    for (Wanted& w : wanted)
-        Narrow(w, merged);
+    // An order statistic whose rank falls among a bracket's collected draws is one of them;
+    // the others (a rank outside its bracket, a bracket holding too many) are narrowed by
+    // the first histogram and searched for by the passes below.
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        Wanted& w = wanted[i];
+        if (const auto value = brackets[i / 2].Select(w.rank))
+            w.value = value;
+        else
+            Narrow(w, merged);
+    }
+    brackets.clear();
 
     for (;;) {
         // This pass's ranges, each once: collected when they fit together, else counted.

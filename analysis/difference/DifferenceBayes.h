@@ -26,8 +26,9 @@
 // selection (DifferenceBayes.cpp): at most `kept` zhat held at once, a histogram of 2^16
 // counts (512 KiB) a worker for each of at most four ranges of values, and 32 bytes of sums
 // a block. The quantiles are the very order statistics of all the draws: the same numbers as
-// if every draw were kept, so this adds no error to the Monte Carlo error. Each further pass
-// costs the time of the draws once more (one more at 10^7 draws, one or two at 10^8).
+// if every draw were kept, so this adds no error to the Monte Carlo error. Usually the first
+// pass finds them (among the draws of a bracket about each quantile); a further pass, where
+// one is needed, costs the time of the draws once more.
 #include <cstdint>
 
 #include "Difference.h"
