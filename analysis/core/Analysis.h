@@ -7,7 +7,8 @@
 //   inputs                name (option and column), label (caption), rule, default,
 //                         optional; a repeated group of inputs (covariates 1 to k);
 //   crossCheck            the one check across inputs, after each input's rule;
-//   options, choices      the typed options the analysis reads (AnalysisOptions.h);
+//   options, choices      the typed options the analysis reads (AnalysisOptions.h), and
+//   methodHelp            the help's words for its Bayesian method where they differ;
 //   fields, jsonKeys      the result's numbers in table order, its JSON keys in order;
 //   compute, report, json, refusedJson.
 // The checks run once, in this layer (CheckCase), and give one refusal type (Refusal).
