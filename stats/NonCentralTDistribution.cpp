@@ -48,6 +48,7 @@
 #include "NonCentralTDistribution.h"
 
 #include "NormalDistribution.h"
+#include "NumericKernel.h"
 
 #include <cmath>
 #include <numbers>
@@ -69,56 +70,6 @@ constexpr real LargeLambda = 100;
 // Faults are read from the IEEE flags once per this many terms (and at the
 // end); the passes are bounded, so a not-a-number cannot keep one running.
 constexpr int64_t FaultCheckInterval = 1024;
-
-constexpr real LnTwo = std::numbers::ln2_v<real>;
-constexpr real LnTwoPi = 1.837877066409345483560659472811235L;
-
-// StirlingCorrection(k) = ln Gamma(k + 1) - (k + 1/2) ln k + k - ln(2 pi) / 2 as well (since
-// ln Gamma(k + 1) = ln Gamma(k) + ln k): the saddle-point forms below take it for k >= 50.
-
-// k ln(k / lambda) + lambda - k without cancellation (the deviance bd0): for k
-// near lambda by the series in v = (k - lambda) / (k + lambda).
-real Deviance(real k, real lambda)
-{
-    if (std::fabs(k - lambda) < 0.1L * (k + lambda)) {
-        const real v = (k - lambda) / (k + lambda);
-        const real v2 = v * v;
-        real sum = (k - lambda) * v;
-        real power = 2 * k * v;
-        for (int j = 1; j < 200; ++j) {
-            power *= v2;
-            const real next = sum + power / (2 * j + 1);
-            if (next == sum)
-                break;
-            sum = next;
-        }
-        return sum;
-    }
-    return k * std::log(k / lambda) + lambda - k;
-}
-
-// Poisson probability of k >= LargeLambda / 2 by the saddle-point form.
-real SaddlePointPoisson(real k, real lambda)
-{
-    return std::exp(-StirlingCorrection(k) - Deviance(k, lambda) - (LnTwoPi + std::log(k)) / 2);
-}
-
-// ln(x^a y^m / B(a, m)), x + y = 1, given ln(1 / B(a, m)) and both logarithms. With a and m
-// both from DevianceFrom on, the three terms are each of size (a + m) ln 2 or more and cancel
-// to the size of ln(a + m): their roundings (7e-14 at nu = 10^6, delta = 1000) are avoided
-// by the saddle-point form of the binomial term, as the Poisson weight does,
-//   ln(a m / n) + S(n) - S(a) - S(m) - bd0(a, n x) - bd0(m, n y) + ln(n / (2 pi a m)) / 2,
-// n = a + m, S = StirlingCorrection, bd0 = Deviance.
-constexpr real DevianceFrom = 50;
-
-real LnBetaFront(real a, real m, real x, real y, real lnFront, real lnx, real lny)
-{
-    if (a < DevianceFrom || m < DevianceFrom)
-        return lnFront + a * lnx + m * lny;
-    const real n = a + m;
-    return std::log(a * m / n) + StirlingCorrection(n) - StirlingCorrection(a) - StirlingCorrection(m) - Deviance(a, n * x) -
-           Deviance(m, n * y) + (std::log(n / (a * m)) - LnTwoPi) / 2;
-}
 
 // One family of the series, sum_j w_j f_j over the Poisson-type weights w_j and
 // the incomplete beta values f_j = I_x(j + shift, m) (or their complements
@@ -272,50 +223,6 @@ real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, i
     return SumFamilyOf<false, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr);
 }
 
-// Nodes and weights of the 20-point Gauss-Legendre rule on [-1, 1], found once by Newton's
-// method on the Legendre polynomial from the usual cosine guesses.
-struct tGaussLegendre20 {
-    static constexpr int Order = 20;
-    real Node[Order];
-    real Weight[Order];
-    // The integral of f over `panels` panels of width `panel` from `lowest`, the rule on each.
-    template <class Integrand>
-    real OverPanels(real lowest, real panel, int panels, const Integrand& f) const
-    {
-        real sum = 0;
-        for (int k = 0; k < panels; ++k) {
-            const real centre = lowest + (k + 0.5L) * panel;
-            real part = 0;
-            for (int i = 0; i < Order; ++i)
-                part += Weight[i] * f(centre + Node[i] * panel / 2);
-            sum += part * panel / 2;
-        }
-        return sum;
-    }
-    tGaussLegendre20()
-    {
-        for (int i = 0; i < Order; ++i) {
-            real x = std::cos(std::numbers::pi_v<real> * (i + 0.75L) / (Order + 0.5L));
-            real derivative = 1;
-            for (int iteration = 0; iteration < 100; ++iteration) {
-                real p0 = 1, p1 = x;
-                for (int k = 2; k <= Order; ++k) {
-                    const real p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-                    p0 = p1;
-                    p1 = p2;
-                }
-                derivative = Order * (x * p1 - p0) / (x * x - 1);
-                const real step = p1 / derivative;
-                x -= step;
-                if (std::fabs(step) < 1e-19L)
-                    break;
-            }
-            Node[i] = x;
-            Weight[i] = 2 / ((1 - x * x) * derivative * derivative);
-        }
-    }
-};
-
 // P(T <= u) for u < 0 and noncentrality d > 0, the far lower tail, where the series'
 // terms cancel: E[Phi(u V - d)] over V = sqrt(chi-square(nu) / nu), integrated directly.
 // The integrand's logarithm, -(u v - d)^2 / 2 + (nu - 1) ln v - nu v^2 / 2 up to slowly
@@ -331,7 +238,7 @@ constexpr int QuadratureUpperWidth = 64;
 
 real FarLowerTailByQuadrature(real u, real d, real nu)
 {
-    static const tGaussLegendre20 rule;
+    const tGaussLegendre20& rule = GaussLegendre20();
     const real uu = u * u;
     const real peak = (d * u + std::sqrt(d * d * uu + 4 * (uu + nu) * (nu - 1))) / (2 * (uu + nu));
     const real atPeak = peak > 0 ? peak : 1 / std::sqrt(uu + nu);
@@ -410,7 +317,7 @@ real LargeNoncentralityTail(real u, real d, real nu, bool upper)
         if (!(g > 0) || std::fabs(step) < 1e-6L * width)
             break;
     }
-    static const tGaussLegendre20 rule;
+    const tGaussLegendre20& rule = GaussLegendre20();
     constexpr int Panels = 2 * MixtureHalfWidth / MixturePanelWidths;
     const real panel = MixturePanelWidths * width;
     const real lowest = z - MixtureHalfWidth * width;
@@ -575,7 +482,7 @@ real tNon_central_t_distribution::SumDensity(real u) const
     // One family: weights w_j (w_(j+1) = w_j lambda / (j + 1 + weightShift)) times a_j G_j.
     const auto family = [&](real w0, real shift, real weightShift, real lnFront) {
         const real a0 = k0 + shift;
-        const real aG0 = std::exp(LnBetaFront(a0, m, x, y, lnFront, lnx, lny));  // a_k0 G_k0
+        const real aG0 = std::exp(LnBinomialFront(a0, m, x, y, lnFront, lnx, lny));  // a_k0 G_k0
         real sum = w0 * aG0;
         real w = w0, aG = aG0, j = k0;
         for (int64_t i = c.K0 + 1; i <= jHigh; ++i) {
@@ -668,8 +575,8 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
             const real lnx = LogOfOneMinus(x, y);
             const real lny = LogOfOneMinus(y, x);
             yPowerM = std::exp(m * lny);
-            gOdd = std::exp(LnBetaFront(k0 + 0.5L, m, x, y, c.LnFrontOdd, lnx, lny)) / (k0 + 0.5L);
-            gEven = std::exp(LnBetaFront(k0 + 1, m, x, y, c.LnFrontEven, lnx, lny)) / (k0 + 1);
+            gOdd = std::exp(LnBinomialFront(k0 + 0.5L, m, x, y, c.LnFrontOdd, lnx, lny)) / (k0 + 0.5L);
+            gEven = std::exp(LnBinomialFront(k0 + 1, m, x, y, c.LnFrontEven, lnx, lny)) / (k0 + 1);
         }
         // The fronts x^a y^m / B(a, m) are a G at k0.
         tStartValues next;

@@ -5,7 +5,8 @@
 // (Poisson-weighted incomplete beta functions) outward from the largest
 // Poisson weight, the far lower tail by quadrature where the series cancels;
 // Density by the same series differentiated in t. |delta| < Tolerance hands
-// over to the owned CentralT. Kernels: LnGamma, LnGammaRatio,
+// over to the owned CentralT. Kernels: LnGamma, LnGammaRatio, LnBeta, the Poisson and
+// binomial saddle-point terms (PoissonTerms), the Gauss-Legendre rule (Quadrature),
 // IncompleteBetaTailFromFront, erfc.
 #pragma once
 

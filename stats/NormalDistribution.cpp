@@ -16,6 +16,54 @@
 
 namespace stats {
 
+namespace {
+
+// StandardNormalQuantile stops once a Newton step is below this, or after QuantileSteps
+// steps (a dozen suffice down to p = 1e-300).
+constexpr real QuantileStep = 1e-8L;
+constexpr int QuantileSteps = 200;
+
+real QuantileByNewton(real p)
+{
+    const bool lower = p < 0.5L;
+    const real tail = lower ? p : 1 - p;
+    real z = 0;
+    for (int i = 0; i < QuantileSteps; ++i) {
+        const real step = (StandardNormalLowerTail(z) - tail) / StandardNormalDensity(z);  // z <= 0
+        z -= step;
+        if (std::fabs(step) < QuantileStep)
+            break;
+    }
+    return lower ? z : -z;
+}
+
+}  // namespace
+
+real StandardNormalLowerTail(real z)
+{
+    return std::erfc(-z / SqrtTwo) / 2;
+}
+
+real StandardNormalDensity(real z)
+{
+    return std::exp(-z * z / 2) * InverseRootTwoPi;
+}
+
+real StandardNormalQuantile(real p)
+{
+    thread_local real lastP[2] = {-1, -1};
+    thread_local real lastZ[2] = {0, 0};
+    for (int i = 0; i < 2; ++i)
+        if (lastP[i] == p)
+            return lastZ[i];
+    const real z = QuantileByNewton(p);
+    lastP[1] = lastP[0];
+    lastZ[1] = lastZ[0];
+    lastP[0] = p;
+    lastZ[0] = z;
+    return z;
+}
+
 tNormal_distribution::tNormal_distribution(real mean, real variance)
 {
     ParameterCount = 2;
