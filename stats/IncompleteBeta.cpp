@@ -73,21 +73,4 @@ real IncompleteBetaTailFromFront(real x, real y, real a, real b, real front, boo
     return guard.Check(upper == !lowerConverges ? direct : 1 - direct);
 }
 
-real IncompleteBeta(real x, real a, real b)
-{
-    if (x <= 0)
-        return 0;
-    if (x >= 1)
-        return 1;
-    tFloatGuard guard;
-    try {
-        return guard.Check(IncompleteBetaTail(x, 1 - x, a, b, false));
-    } catch (const std::exception&) {
-        // The one routine that turns errors into a result; the guard puts the
-        // caller's flags back, so nothing raised here is reported later.
-        guard.Discard();
-        return 1;
-    }
-}
-
 }  // namespace stats

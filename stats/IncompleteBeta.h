@@ -15,9 +15,6 @@ namespace stats {
 // Continued fraction of the incomplete beta function. No checks.
 real BetaContinuedFraction(real x, real a, real b);
 
-// I_x(a, b); every error inside gives 1.
-real IncompleteBeta(real x, real a, real b);
-
 // I_x(a, b) (upper false) or 1 - I_x(a, b) (upper true) given both x and
 // y = 1 - x, so that a caller who knows y without cancellation passes it.
 // The side of the continued fraction that converges is evaluated and the

@@ -132,10 +132,6 @@ tFloatGuard::~tFloatGuard()
         std::feraiseexcept(saved_ & ~now);
 }
 
-void tFloatGuard::Discard() const noexcept
-{
-    std::feclearexcept(FaultFlags);
-}
 
 void RaiseArgumentErrorIf(bool condition, ArgumentMessageId id)
 {

@@ -11,8 +11,8 @@
 //   1. Every public routine that does floating-point work opens a
 //      `tFloatGuard guard;` first. The guard saves the caller's flags and
 //      clears FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW; its destructor puts the
-//      caller's flags back, so routines nest and a fault swallowed inside
-//      (IncompleteBeta) leaves nothing raised behind.
+//      caller's flags back, so routines nest and a fault raised inside leaves
+//      nothing raised behind once its EMathError has passed.
 //   2. Before returning, the routine ends with `return guard.Check(result);`
 //      which throws EMathError when a fault flag is raised or the result is
 //      not finite, and returns the result otherwise.
@@ -108,8 +108,6 @@ public:
 
     // Throws EMathError for a raised fault flag or a non-finite result.
     real Check(real result) const { return CheckFinite(result); }
-    // Clears the fault flags raised since the guard opened.
-    void Discard() const noexcept;
 
 private:
     int saved_;

@@ -350,7 +350,12 @@ constexpr real SearchCancellationLimit = 1e-5L;
 
 }  // namespace
 
+#ifdef STATS_EVALUATION_COUNTS
 thread_local tNon_central_t_distribution::tEvaluationCounts tNon_central_t_distribution::EvaluationCounts;
+#define COUNT_EVALUATION(counter) (++EvaluationCounts.counter)
+#else
+#define COUNT_EVALUATION(counter) ((void)0)
+#endif
 
 tNon_central_t_distribution::tNon_central_t_distribution(real df, real delta)
 {
@@ -463,7 +468,7 @@ real tNon_central_t_distribution::SumDensity(real u) const
     // d/dt I_x(a, m) = 2 a G / t with G = x^a y^m / (a B(a, m)), so the density
     // is (2 / u) (s sum P_j a_j G^o_j + sum Q_j a_j G^e_j), summed outward from
     // k0 until a term falls below SeriesTolerance of the sum beyond the mode.
-    ++EvaluationCounts.SeriesPasses;
+    COUNT_EVALUATION(SeriesPasses);
     const tSeriesConstants& c = Series;
     const real uu = u * u;
     const real x = uu / (uu + Df);
@@ -517,7 +522,7 @@ real tNon_central_t_distribution::SumDensity(real u) const
 
 real tNon_central_t_distribution::Density(real x) const
 {
-    ++EvaluationCounts.DensityCalls;
+    COUNT_EVALUATION(DensityCalls);
     tFloatGuard guard;
     RejectNaN(x);
     if (ApproxEqual(0, Delta))
@@ -534,7 +539,7 @@ real tNon_central_t_distribution::Density(real x) const
 
 real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
 {
-    ++EvaluationCounts.SeriesPasses;
+    COUNT_EVALUATION(SeriesPasses);
     const tSeriesConstants& c = Series;
     // phi(d) = e^-lambda / sqrt(2 pi), the slope of Phi(-d).
     const auto normalDensity = [&c] { return std::exp(-c.Lambda - LnTwoPi / 2); };
@@ -658,7 +663,7 @@ real tNon_central_t_distribution::Tail(real x, bool upper) const
 
 real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope) const
 {
-    ++EvaluationCounts.CdfCalls;
+    COUNT_EVALUATION(CdfCalls);
     tFloatGuard guard;
     RejectNaN(x);
     slope = std::numeric_limits<real>::quiet_NaN();
@@ -677,13 +682,13 @@ real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope) 
 
 real tNon_central_t_distribution::Cdf(real x) const
 {
-    ++EvaluationCounts.CdfCalls;
+    COUNT_EVALUATION(CdfCalls);
     return Tail(x, false);
 }
 
 real tNon_central_t_distribution::UpperTail(real x) const
 {
-    ++EvaluationCounts.CdfCalls;
+    COUNT_EVALUATION(CdfCalls);
     return Tail(x, true);
 }
 

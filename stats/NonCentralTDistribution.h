@@ -50,15 +50,19 @@ public:
     // Id 1363 when the variance does not exist (nu <= 2).
     real Variance() const override;
 
+#ifdef STATS_EVALUATION_COUNTS
     // Calls of Cdf and Density, and passes over the series, counted over all
-    // objects of the calling thread for the benchmarks. One count per thread: objects used
-    // on different threads never share a counter.
+    // objects of the calling thread for the benchmarks and the search's tests; compiled in
+    // only with the build option STATS_EVALUATION_COUNTS (on when the tests or benchmarks
+    // are built). One count per thread: objects used on different threads never share a
+    // counter.
     struct tEvaluationCounts {
         uint64_t CdfCalls = 0;
         uint64_t DensityCalls = 0;
         uint64_t SeriesPasses = 0;
     };
     static thread_local tEvaluationCounts EvaluationCounts;
+#endif
 
     real GetDf() const { return Df; }
     real GetDelta() const { return Delta; }

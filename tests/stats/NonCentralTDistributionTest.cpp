@@ -23,6 +23,7 @@ namespace {
 using stats::real;
 using stats::tNon_central_t_distribution;
 using stats::tT_distribution;
+using stats_test::Full;
 using stats_test::Near;
 using test_support::MixtureCdf;
 using test_support::MixtureDensity;
@@ -35,20 +36,22 @@ using test_support::MixtureExpectation;
 struct tPointCase {
     const char* name;
     real nu, delta, t;
-    real cdf, density;  // reference values, 7 decimals
+    real cdf, density;  // references, 30 digits
 };
 
-// Seven-decimal reference values of the non-central t; every row is also
-// held to the mixture quadrature at 1e-9 below. Row 1: Phi(-1.2) and
-// e^-0.72 Gamma(2.5) / (Gamma(1/2) Gamma(2) sqrt 4) in closed form (at t = 0
-// only the normal term and the central density at 0 survive).
+// Reference values of the non-central t, 30 digits, from mpmath by quadrature over the chi
+// variable (tests/support/reference/make_point_cases.py, which checks each by a second
+// panelling); every row is also held to the test's own mixture quadrature at 1e-9 below.
+// Row 1 is also checked in closed form: Phi(-1.2) and e^-0.72 Gamma(2.5) / (Gamma(1/2)
+// Gamma(2) sqrt 4) (at t = 0 only the normal term and the central density at 0 survive).
 const tPointCase PointCases[] = {
-    {"t = 0, closed form", 4, 1.2L, 0, 0.1150697L, 0.1825321L},
-    {"k0 = kmin = 0", 5, 1, 1.5L, 0.6496208L, 0.3020944L},
-    {"negative t", 5, 1, -1.5L, 0.0131701L, -1},
-    {"reflected delta", 2, -1.3L, 2, 0.9920633L, 0.0067441L},
-    {"mirror of the reflected row", 2, 1.3L, -2, 0.0079367L, 0.0067441L},
-    {"backward pass of 24 terms", 9, 7, 10, 0.8602496L, 0.0704822L},
+    {"t = 0, closed form", 4, 1.2L, 0, 0.115069670221708268022220206957L, 0.182532095984989368771062867998L},
+    {"k0 = kmin = 0", 5, 1, 1.5L, 0.649620804215225131973942240262L, 0.302094373201091017171068973207L},
+    {"negative t", 5, 1, -1.5L, 0.013170072496862751032774905449L, 0.0218989423525124748217736982613L},
+    {"reflected delta", 2, -1.3L, 2, 0.992063348164881284791028583018L, 0.00674405075687985524284056341006L},
+    {"mirror of the reflected row", 2, 1.3L, -2, 0.00793665183511871520897141698192L,
+     0.00674405075687985524284056341006L},
+    {"backward pass of 24 terms", 9, 7, 10, 0.860249599159457954881521322091L, 0.0704821807848449857059908615839L},
 };
 
 TEST(NonCentralT, ReferenceValuesAndMixtureQuadrature)
@@ -57,11 +60,13 @@ TEST(NonCentralT, ReferenceValuesAndMixtureQuadrature)
         SCOPED_TRACE(row.name);
         tNon_central_t_distribution d(row.nu, row.delta);
         const real cdf = d.Cdf(row.t);
+        const real upper = d.UpperTail(row.t);
         const real density = d.Density(row.t);
-        EXPECT_TRUE(Near(cdf, row.cdf, 5e-8L));
-        if (row.density >= 0) {
-            EXPECT_TRUE(Near(density, row.density, 5e-8L));
-        }
+        EXPECT_LE(std::fabs(cdf - row.cdf), 1e-15L * row.cdf) << Full(cdf) << " against " << Full(row.cdf);
+        EXPECT_LE(std::fabs(upper - (1 - row.cdf)), 1e-15L * (1 - row.cdf))
+            << Full(upper) << " against " << Full(1 - row.cdf);
+        EXPECT_LE(std::fabs(density - row.density), 1e-15L * row.density)
+            << Full(density) << " against " << Full(row.density);
         EXPECT_TRUE(Near(cdf, MixtureCdf(row.nu, row.delta, row.t), 1e-9L));
         EXPECT_TRUE(Near(density, MixtureDensity(row.nu, row.delta, row.t), 1e-9L));
     }
