@@ -38,4 +38,13 @@ int32_t TruncateInt(real x);
 // multiplies that logarithm: 1e9 in the non-central t at delta = 50000).
 real LogOfOneMinus(real x, real y);
 
+// p cut to [0, 1]: a probability formed as a sum of terms (1/2 + a sum, Phi(-d) + two sums)
+// or as 1 minus a value can leave the unit interval by its last rounding (1 + 3e-18 in the
+// non-central t's upper tail at a negative point); every tail the library returns is cut
+// where it is formed. A not-a-number passes, for the caller's guard to raise.
+inline real ClampProbability(real p)
+{
+    return p < 0 ? real{0} : p > 1 ? real{1} : p;
+}
+
 }  // namespace stats

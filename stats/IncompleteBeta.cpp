@@ -9,25 +9,39 @@
 
 namespace stats {
 
-real BetaContinuedFraction(real x, real a, real b)
+real BetaContinuedFraction(real x, real y, real a, real b)
 {
-    // Even and odd steps of the continued fraction, renormalised by the
-    // denominator of each step.
+    // Even and odd steps of the continued fraction, renormalised by the denominator of
+    // each step: with the odd coefficient d = -(a + m)(a + b + m) x / ((a + 2m)(a + 2m + 1))
+    // and the even one e = m (b - m) x / ((a + 2m - 1)(a + 2m)),
+    //   A' = A + e A_prev,  A'' = A' + d A = (1 + d) A + e A_prev  (the same for B).
+    // For x near 1 and a large, d is near -1 and 1 + d cancels (to 2e-9 for a t with 2.1e9
+    // degrees of freedom at 2, where it cost 4e-11 of the tail); it is then formed from y:
+    //   1 + d = (a (2m + 1 - b) + m (3m + 2 - b) + (a + m)(a + b + m) y) / ((a + 2m)(a + 2m + 1)),
+    // whose terms are all positive once 2m + 1 >= b. Elsewhere 1 + d is formed from x as it
+    // stands (near x = 0 it is near 1, and the y form would cancel for a large b).
     tFloatGuard guard;
     const real sum = a + b;
     const real up = a + 1;
     const real down = a - 1;
+    const bool nearOne = x > 0.5L;
+    const auto onePlusOdd = [&](real m) {
+        const real denominator = (a + 2 * m) * (up + 2 * m);
+        if (nearOne && 2 * m + 1 >= b)
+            return (a * (2 * m + 1 - b) + m * (3 * m + 2 - b) + (a + m) * (sum + m) * y) / denominator;
+        return 1 - (a + m) * (sum + m) * x / denominator;
+    };
     real am = 1, bm = 1, az = 1;
-    real bz = 1 - sum * x / up;
+    real bz = onePlusOdd(0);
     real m = 1;
     for (;;) {
         const real m2 = 2 * m;
-        real d = m * (b - m) * x / ((down + m2) * (a + m2));
-        const real ap = az + d * am;
-        const real bp = bz + d * bm;
-        d = -(a + m) * (sum + m) * x / ((a + m2) * (up + m2));
-        const real app = ap + d * az;
-        const real bpp = bp + d * bz;
+        const real e = m * (b - m) * x / ((down + m2) * (a + m2));
+        const real ap = az + e * am;
+        const real bp = bz + e * bm;
+        const real odd = onePlusOdd(m);
+        const real app = odd * az + e * am;
+        const real bpp = odd * bz + e * bm;
         const real previous = az;
         am = ap / bpp;
         bm = bp / bpp;
@@ -67,10 +81,10 @@ real IncompleteBetaTailFromFront(real x, real y, real a, real b, real front, boo
     if (y <= 0)
         return guard.Check(upper ? real{0} : real{1});
     const bool lowerConverges = x < (a + 1) / (a + b + 2);
-    const real direct = lowerConverges ? front * BetaContinuedFraction(x, a, b) / a
-                                       : front * BetaContinuedFraction(y, b, a) / b;
+    const real direct = lowerConverges ? front * BetaContinuedFraction(x, y, a, b) / a
+                                       : front * BetaContinuedFraction(y, x, b, a) / b;
     // direct is the lower tail when lowerConverges, the upper tail otherwise.
-    return guard.Check(upper == !lowerConverges ? direct : 1 - direct);
+    return guard.Check(ClampProbability(upper == !lowerConverges ? direct : 1 - direct));
 }
 
 }  // namespace stats

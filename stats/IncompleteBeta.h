@@ -12,8 +12,9 @@
 
 namespace stats {
 
-// Continued fraction of the incomplete beta function. No checks.
-real BetaContinuedFraction(real x, real a, real b);
+// Continued fraction of the incomplete beta function at x, given y = 1 - x as well (see the
+// .cpp: near x = 1 its odd steps are formed from y). No checks.
+real BetaContinuedFraction(real x, real y, real a, real b);
 
 // I_x(a, b) (upper false) or 1 - I_x(a, b) (upper true) given both x and
 // y = 1 - x, so that a caller who knows y without cancellation passes it.

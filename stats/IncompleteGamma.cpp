@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "Arithmetic.h"
 #include "KernelErrors.h"
 #include "LogGamma.h"
 
@@ -101,10 +102,10 @@ real IncompleteGammaP(real x, real a)
     CheckBound(1301, a, 0);
     RaiseArgumentErrorIf(a > HugeValue, IdArgumentTooLarge);
     if (x < a + 1)
-        return guard.Check(GammaSeries(x, a));
+        return guard.Check(ClampProbability(GammaSeries(x, a)));
     // x >= a + 1 lies above the median (which is below a for every shape), so P > 1/2 and
     // forming it from the upper tail keeps its relative accuracy.
-    return guard.Check(1 - GammaContinuedFraction(x, a));
+    return guard.Check(ClampProbability(1 - GammaContinuedFraction(x, a)));
 }
 
 real IncompleteGammaQ(real x, real a)
@@ -117,12 +118,12 @@ real IncompleteGammaQ(real x, real a)
     if (x == 0)
         return 1;
     if (x < a + 1 && a < 1)
-        return guard.Check(GammaUpperSmallShape(x, a));
+        return guard.Check(ClampProbability(GammaUpperSmallShape(x, a)));
     // x < a + 1 with a >= 1: P <= P(1, 2) = 1 - e^-2 < 0.87, so Q >= 0.13 and its complement
     // costs less than one digit of the extended precision.
     if (x < a + 1)
-        return guard.Check(1 - GammaSeries(x, a));
-    return guard.Check(GammaContinuedFraction(x, a));
+        return guard.Check(ClampProbability(1 - GammaSeries(x, a)));
+    return guard.Check(ClampProbability(GammaContinuedFraction(x, a)));
 }
 
 }  // namespace stats

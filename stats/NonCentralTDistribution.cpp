@@ -235,25 +235,57 @@ real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, i
 // Needs nu >= 1.
 constexpr int QuadratureHalfWidth = 24;
 constexpr int QuadratureUpperWidth = 64;
+// Halvings of the first panel for a fractional nu (see the function): they end where the
+// smooth factor changes by less than GradedRestLevel over the rest, some 70 halvings from a
+// panel of unit width and rate; the bound is only a guard.
+constexpr real GradedRestLevel = 1e-20L;
+constexpr int GradedPanelsAtMost = 400;
 
 real FarLowerTailByQuadrature(real u, real d, real nu)
 {
     const tGaussLegendre20& rule = GaussLegendre20();
     const real uu = u * u;
-    const real peak = (d * u + std::sqrt(d * d * uu + 4 * (uu + nu) * (nu - 1))) / (2 * (uu + nu));
+    // Below nu = 1 the integrand falls from v = 0 on: no interior peak.
+    const real discriminant = d * d * uu + 4 * (uu + nu) * (nu - 1);
+    const real peak = nu >= 1 && discriminant >= 0 ? (d * u + std::sqrt(discriminant)) / (2 * (uu + nu)) : 0;
     const real atPeak = peak > 0 ? peak : 1 / std::sqrt(uu + nu);
-    const real width = 1 / std::sqrt(uu + nu + (nu - 1) / (atPeak * atPeak));
-    const real lnNormaliser = std::numbers::ln2_v<real> + nu / 2 * std::log(nu / 2) - LnGamma(nu / 2);
+    const real curvature = uu + nu + (nu - 1) / (atPeak * atPeak);
+    const real width = curvature > uu + nu ? 1 / std::sqrt(curvature) : 1 / std::sqrt(uu + nu);
+    const real lnNormaliser = LnTwo + nu / 2 * std::log(nu / 2) - LnGamma(nu / 2);
     const real lowest = std::fmax(real{0}, atPeak - QuadratureHalfWidth * width);
     const real highest = atPeak + QuadratureUpperWidth * width;
     const int panels = static_cast<int>(std::ceil((highest - lowest) / width));
     const real panel = (highest - lowest) / panels;
-    return rule.OverPanels(lowest, panel, panels, [&](real v) {
+    const auto integrand = [&](real v) {
         const real lnDensity = lnNormaliser + (nu - 1) * std::log(v) - nu * v * v / 2;
         // Phi(w) = erfc(-w / sqrt 2) / 2, w = u v - d < 0: a direct tail.
-        const real phi = std::erfc(-(u * v - d) / std::numbers::sqrt2_v<real>) / 2;
+        const real phi = std::erfc(-(u * v - d) / SqrtTwo) / 2;
         return phi * std::exp(lnDensity);
-    });
+    };
+    // For a whole nu the factor v^(nu - 1) is a polynomial and the rule integrates the first
+    // panel as any other. Otherwise it is not smooth at v = 0 (nu = 1.5: v^(1/2); below 1 it
+    // is unbounded), and the rule on a panel from 0 lost 1e-5 of the tail (nu = 1.5,
+    // delta = 5, t = -1). That panel is then integrated over panels halving towards 0,
+    // [e / 2, e], on each of which the singularity lies a panel's width away (the rule's
+    // error there is about 5.8^-40), down to an e at which the smooth factor
+    // f(v) = Phi(u v - d) exp(-nu v^2 / 2) is constant to GradedRestLevel over [0, e] (its
+    // logarithmic slope is below |u| (d + 1) + u^2 + nu there), or at which the rest is
+    // below SeriesTolerance of the sum; the rest [0, e] is then e^lnNormaliser f(0) e^nu / nu.
+    if (lowest > 0 || IsWholeNumber(nu))
+        return rule.OverPanels(lowest, panel, panels, integrand);
+    real sum = rule.OverPanels(panel, panel, panels - 1, integrand);
+    const real restFactor = std::erfc(d / SqrtTwo) / 2 * std::exp(lnNormaliser) / nu;
+    const real rate = std::fabs(u) * (d + 1) + uu + nu;
+    real end = panel;
+    for (int level = 0; level < GradedPanelsAtMost; ++level) {
+        const real rest = restFactor * std::exp(nu * std::log(end));
+        if (end * rate <= GradedRestLevel || rest <= SeriesTolerance * sum)
+            break;
+        const real start = end / 2;
+        sum += rule.OverPanels(start, end - start, 1, integrand);
+        end = start;
+    }
+    return sum + restFactor * std::exp(nu * std::log(end));
 }
 
 // Panels of the mixture over the normal variable: MixtureHalfWidth widths either side of
@@ -287,7 +319,7 @@ real LargeNoncentralityTail(real u, real d, real nu, bool upper)
     const auto tail = [&](real z) {
         const real at = y(z);
         if (at > HugeValue)
-            return upper ? 1 - GammaContinuedFraction(at, a) : GammaContinuedFraction(at, a);
+            return ClampProbability(upper ? 1 - GammaContinuedFraction(at, a) : GammaContinuedFraction(at, a));
         return upper ? IncompleteGammaP(at, a) : IncompleteGammaQ(at, a);
     };
     // D(z), from the gamma density x^(a-1) e^-x / Gamma(a) = exp(LnGammaFront(x, a)) / x.
@@ -322,7 +354,7 @@ real LargeNoncentralityTail(real u, real d, real nu, bool upper)
     const real panel = MixturePanelWidths * width;
     const real lowest = z - MixtureHalfWidth * width;
     const real sum = rule.OverPanels(lowest, panel, Panels, [&](real v) { return tail(v) * std::exp(-v * v / 2); });
-    return guard.Check(sum / std::sqrt(2 * std::numbers::pi_v<real>));
+    return guard.Check(ClampProbability(sum / std::sqrt(2 * Pi)));
 }
 
 namespace {
@@ -629,18 +661,18 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
         *slope = cancelled ? std::numeric_limits<real>::quiet_NaN() : upper ? -lowerSlope : lowerSlope;
     }
     if (upper)
-        return positive ? oddSum + evenSum : 0.5L + oddSum + evenSum;
+        return ClampProbability(positive ? oddSum + evenSum : 0.5L + oddSum + evenSum);
     if (positive)
-        return c.NormalTail + oddSum + evenSum;
+        return ClampProbability(c.NormalTail + oddSum + evenSum);
     const real lower = c.NormalTail - oddSum + evenSum;
     const real limit = slope != nullptr ? SearchCancellationLimit : CancellationLimit;
-    if (lower < limit * (c.NormalTail + oddSum + evenSum) && Df >= 1) {
+    if (lower < limit * (c.NormalTail + oddSum + evenSum)) {
         // The slope above cancels as the tail does: not formed here.
         if (slope != nullptr)
             *slope = std::numeric_limits<real>::quiet_NaN();
-        return FarLowerTailByQuadrature(u, c.D, Df);
+        return ClampProbability(FarLowerTailByQuadrature(u, c.D, Df));
     }
-    return lower > 0 ? lower : 0;
+    return ClampProbability(lower);
 }
 
 real tNon_central_t_distribution::Tail(real x, bool upper) const

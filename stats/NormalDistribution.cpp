@@ -125,7 +125,7 @@ real tNormal_distribution::Tail(real z, bool upper)
         return far ? 0 : 1;
     if (far)
         return IncompleteGammaQ(half, 0.5L) / 2;
-    return 0.5L + IncompleteGammaP(half, 0.5L) / 2;
+    return ClampProbability(0.5L + IncompleteGammaP(half, 0.5L) / 2);
 }
 
 real tNormal_distribution::Mean() const

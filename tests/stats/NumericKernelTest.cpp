@@ -389,7 +389,7 @@ TEST(FaultDetection, TolerantLoopsStopOnNotANumber)
 {
     // Without a check these loops would never meet their tolerance.
     EXPECT_TRUE(RaisesMathError([] { GammaContinuedFraction(NaN, 1); }, tMathFault::InvalidOperation));
-    EXPECT_TRUE(RaisesMathError([] { BetaContinuedFraction(NaN, 2, 3); }, tMathFault::InvalidOperation));
+    EXPECT_TRUE(RaisesMathError([] { BetaContinuedFraction(NaN, NaN, 2, 3); }, tMathFault::InvalidOperation));
     EXPECT_TRUE(RaisesMathError([] { GammaSeries(NaN, 2); }, tMathFault::InvalidOperation));
 }
 
