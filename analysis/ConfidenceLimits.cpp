@@ -25,9 +25,11 @@
 //      than LimitTolerance, wherever x lies in the tail, and is also below LimitTolerance
 //      relative to delta itself (absolute below |delta| = 1), since callers use delta as
 //      well; or when the bracket is down to a few units in the last place of delta.
-// From |delta| = 65536 on, where the series would need 2^31 terms, the equation is formed
-// from the tails as mixtures over the normal variable (LargeNoncentralityTail), without
-// the slope, so Brent's method serves there. The search's range ends at |delta| = 1e300;
+// Where the series is long (nu >= 60 and lambda = delta^2 / 2 >= 1e5) the distribution's
+// TailAndSlope forms value and slope from the mixture over the chi variable instead; from
+// |delta| = 65536 on, where the series would need 2^31 terms, the equation is formed from
+// that mixture with its slope for nu >= 60, and otherwise from the mixture over the normal
+// variable (LargeNoncentralityTail) without the slope, so that Brent's method serves there. The search's range ends at |delta| = 1e300;
 // where the percentage there is already 0 or 100 as a double, that end is returned.
 #include "ConfidenceLimits.h"
 
@@ -90,6 +92,12 @@ public:
     real operator()(real delta, real& slope)
     {
         if (std::fabs(delta) >= stats::LargeNoncentrality) {
+            if (Df >= stats::ChiMixtureFromDf) {
+                real tailSlope = 0;
+                const real tail = stats::ChiMixtureTail(C, delta, Df, Upper, &tailSlope);
+                slope = Upper ? tailSlope : -tailSlope;
+                return Upper ? tail - Target : Target - tail;
+            }
             slope = std::numeric_limits<real>::quiet_NaN();
             return Beyond(delta);
         }
@@ -101,10 +109,15 @@ public:
     }
 
 private:
-    // The same beyond the series' range, from the mixture over the normal variable, which
-    // holds past the distribution's parameter range too; a negative delta by reflection.
+    // The same beyond the series' range, from the mixture over the chi variable where nu is
+    // large, otherwise from the mixture over the normal variable; both hold past the
+    // distribution's parameter range too (the latter reflects a negative delta).
     real Beyond(real delta) const
     {
+        if (Df >= stats::ChiMixtureFromDf) {
+            const real tail = stats::ChiMixtureTail(C, delta, Df, Upper, nullptr);
+            return Upper ? tail - Target : Target - tail;
+        }
         const real tail = delta > 0 ? stats::LargeNoncentralityTail(C, delta, Df, Upper)
                                     : stats::LargeNoncentralityTail(-C, -delta, Df, !Upper);
         return Upper ? tail - Target : Target - tail;

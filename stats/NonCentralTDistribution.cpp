@@ -359,6 +359,163 @@ real LargeNoncentralityTail(real u, real d, real nu, bool upper)
 
 namespace {
 
+// The chi mixture's layout: panels of ChiPanelWidths local widths (1 / sqrt(-h'') of the
+// log integrand h where the panel starts) from the peak outward on each side, until h has
+// fallen ChiDrop below its peak (e^-54 = 3.5e-24); at most ChiPanelsAtMost a side. The peak
+// is found by Newton's method on h' to ChiPeakStep of its width, in ChiPeakSteps at most.
+constexpr real ChiPanelWidths = 3;
+// A step is shortened (at most ChiStepRefinements times) while the panel's far end allows
+// less than ChiStepShrink of it.
+constexpr int ChiStepRefinements = 8;
+// Phi(w) is 1 to 7.6e-24 from here on (the panels need not resolve it there).
+constexpr real PhiSaturatedFrom = 10;
+constexpr real ChiStepShrink = 0.7L;
+constexpr real ChiDrop = 54;
+constexpr int ChiPanelsAtMost = 64;
+constexpr real ChiPeakStep = 1e-3L;
+constexpr int ChiPeakSteps = 100;
+// Below this argument ln Phi and the inverse Mills ratio phi / Phi take their asymptotic
+// series (they only steer the layout; the integrand itself takes erfc).
+constexpr real MillsAsymptoticBelow = -20;
+
+// ln Phi(w) and phi(w) / Phi(w).
+void LogPhiAndMills(real w, real& lnPhi, real& mills)
+{
+    if (w > MillsAsymptoticBelow) {
+        const real phi = std::erfc(-w / SqrtTwo) / 2;
+        lnPhi = std::log(phi);
+        mills = std::exp(-w * w / 2) * InverseRootTwoPi / phi;
+        return;
+    }
+    // Phi(w) = phi(w) / (-w) (1 - 1/w^2 + 3/w^4 - 15/w^6 + 105/w^8 - ...).
+    const real r = 1 / (w * w);
+    const real series = 1 - r * (1 - r * (3 - r * (15 - 105 * r)));
+    lnPhi = -w * w / 2 - LnTwoPi / 2 - std::log(-w) + std::log(series);
+    mills = -w / series;
+}
+
+}  // namespace
+
+// With V = sqrt(W / a), W gamma(a = nu / 2), T <= t exactly when Z <= t V - delta, so
+//   P(T <= t) = E[Phi(t V - delta)],  P(T > t) = E[Phi(delta - t V)],
+// each tail integrated in its own right. The density of V is, without the cancellation of its
+// large logarithms (a >= 30),
+//   ln f(v) = ln 2 - ln v - bd0(a, a v^2) + ln(a / (2 pi)) / 2 - S(a),
+// bd0 the deviance and S Stirling's correction (PoissonTerms, LogGamma). The integrand
+// exp(h(v)), h = ln Phi(s (t v - delta)) + ln f(v), is log-concave for nu >= 1 (both parts
+// are), so it has one peak; Newton's method on h' finds it, and panels of ChiPanelWidths
+// local widths each are laid from it outward until h has fallen by ChiDrop. Each panel
+// spans a few widths of a log-concave bump, where the 20-point rule is exact to far below
+// the extended rounding. The slope: d/d delta Phi(s (t v - delta)) = -s phi(t v - delta).
+real ChiMixtureTail(real t, real delta, real nu, bool upper, real* slope)
+{
+    tFloatGuard guard;
+    const real s = upper ? -1 : 1;
+    const real a = nu / 2;
+    const real lnConstant = LnTwo + std::log(a / (2 * Pi)) / 2 - StirlingCorrection(a);
+    const auto lnDensity = [&](real v) { return lnConstant - std::log(v) - Deviance(a, a * v * v); };
+    // h and its first two derivatives at v.
+    const auto h = [&](real v, real& first, real& second) {
+        const real w = s * (t * v - delta);
+        real lnPhi = 0, mills = 0;
+        LogPhiAndMills(w, lnPhi, mills);
+        first = s * t * mills + (nu - 1) / v - nu * v;
+        second = -t * t * mills * (w + mills) - (nu - 1) / (v * v) - nu;
+        return lnPhi + lnDensity(v);
+    };
+    // 1. The peak, from the chi density's mode.
+    real v = std::sqrt((nu - 1) / nu);
+    real first = 0, second = 0;
+    real top = h(v, first, second);
+    for (int step = 0; step < ChiPeakSteps; ++step) {
+        real change = -first / second;
+        if (!(std::fabs(change) <= v / 2))
+            change = change > 0 ? v / 2 : -v / 2;
+        v += change;
+        top = h(v, first, second);
+        if (std::fabs(change) * std::sqrt(-second) < ChiPeakStep)
+            break;
+    }
+    const real peak = v;
+    // 2. The panels' ends, outward from the peak on each side. A step of ChiPanelWidths
+    // local widths is shortened while the width at its far end is less than it assumed:
+    // where the Phi factor turns steeply (nu = 999, delta = 316, t = 330: its edge 0.003
+    // wide, 0.04 from the peak, where the chi density's width is 0.022), one panel across
+    // the edge cost 3.5e-6.
+    const real edgeStep = t != 0 ? ChiPanelWidths / std::fabs(t) : std::numeric_limits<real>::infinity();
+    const auto nextEnd = [&](real at, real atSecond, real direction, real& value, real& nextSecond) {
+        real step = ChiPanelWidths / std::sqrt(-atSecond);
+        real next = at;
+        for (int refine = 0; refine < ChiStepRefinements; ++refine) {
+            next = at + direction * step;
+            // Short of saturation Phi turns on the scale 1 / |t| whatever h'' says (near
+            // its shoulder ln Phi is nearly straight): nu = 999998, delta = 50000,
+            // t = 50010, a panel of 18 such widths across it cost 2.8e-13.
+            const real wNear = s * (t * at - delta);
+            const real wFar = s * (t * next - delta);
+            if (std::fmin(wNear, wFar) < PhiSaturatedFrom && step > edgeStep) {
+                step = edgeStep;
+                next = at + direction * step;
+            }
+            if (next <= 0)
+                return real{0};
+            real nextFirst = 0;
+            value = h(next, nextFirst, nextSecond);
+            const real allowed = ChiPanelWidths / std::sqrt(-nextSecond);
+            if (allowed >= ChiStepShrink * step)
+                break;
+            step = allowed;
+        }
+        return next;
+    };
+    real ends[2 * ChiPanelsAtMost + 1];
+    int count = 0;
+    {
+        real left[ChiPanelsAtMost];
+        int leftCount = 0;
+        real at = peak, atSecond = second, value = top;
+        while (leftCount < ChiPanelsAtMost) {
+            at = nextEnd(at, atSecond, -1, value, atSecond);
+            left[leftCount++] = at;
+            if (at <= 0 || top - value > ChiDrop)
+                break;
+        }
+        for (int i = leftCount - 1; i >= 0; --i)
+            ends[count++] = left[i];
+        ends[count++] = peak;
+        at = peak, atSecond = second;
+        for (int i = 0; i < ChiPanelsAtMost; ++i) {
+            at = nextEnd(at, atSecond, 1, value, atSecond);
+            ends[count++] = at;
+            if (top - value > ChiDrop)
+                break;
+        }
+    }
+    // 3. The rule on each panel, with the slope's integrand from the same points.
+    const tGaussLegendre20& rule = GaussLegendre20();
+    real sum = 0, slopeSum = 0;
+    for (int k = 0; k + 1 < count; ++k) {
+        const real lo = ends[k], hi = ends[k + 1];
+        const real half = (hi - lo) / 2, centre = (hi + lo) / 2;
+        real part = 0, slopePart = 0;
+        for (int i = 0; i < tGaussLegendre20::Order; ++i) {
+            const real x = centre + rule.Node[i] * half;
+            const real w = s * (x * t - delta);
+            const real ln = lnDensity(x);
+            part += rule.Weight[i] * std::erfc(-w / SqrtTwo) / 2 * std::exp(ln);
+            if (slope != nullptr)
+                slopePart += rule.Weight[i] * std::exp(ln - w * w / 2);
+        }
+        sum += part * half;
+        slopeSum += slopePart * half;
+    }
+    if (slope != nullptr)
+        *slope = -s * slopeSum * InverseRootTwoPi;
+    return guard.Check(ClampProbability(sum));
+}
+
+namespace {
+
 // The incomplete beta values I_x (or their complements) and the G's at k0 of both families
 // for the point u, nu and the tail asked for: one call's starting values, kept per thread.
 struct tStartValues {
@@ -699,7 +856,14 @@ real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope) 
     tFloatGuard guard;
     RejectNaN(x);
     slope = std::numeric_limits<real>::quiet_NaN();
-    if (ApproxEqual(0, Delta) || std::isinf(x) || !Series.InRange)
+    if (ApproxEqual(0, Delta) || std::isinf(x))
+        return Tail(x, upper);
+    // Where the series would sum some 40 sqrt(lambda) terms or more and nu is large, the
+    // mixture over the chi variable costs less (a few hundred points) and meets the search's
+    // tolerance (1e-16 relative against mpmath where checked).
+    if (Df >= ChiMixtureFromDf && (Series.Lambda >= ChiMixtureFromLambda || !Series.InRange))
+        return guard.Check(ChiMixtureTail(x, Delta, Df, upper, &slope));
+    if (!Series.InRange)
         return Tail(x, upper);
     real dd = 0;  // the slope in |delta|
     if (Delta < 0) {

@@ -25,6 +25,18 @@ namespace stats {
 inline constexpr real LargeNoncentrality = 65536;
 real LargeNoncentralityTail(real u, real d, real nu, bool upper);
 
+// P(T <= t) (upper false) or P(T > t) for the non-central t with nu >= ChiMixtureFromDf
+// degrees of freedom and any noncentrality delta, as the mixture over the chi variable
+// E[Phi(+-(t V - delta))] integrated by Gauss-Legendre panels laid out from the integrand's
+// peak (see the .cpp), to about 1e-16 relative; with slope, also d tail / d delta from the
+// same points. No parameter checks: the limit search calls it where the series would need
+// many terms, beyond the distribution's range of delta as well.
+inline constexpr real ChiMixtureFromDf = 60;
+// TailAndSlope takes the chi mixture from this lambda = delta^2 / 2 on (|delta| >= 447),
+// where the series needs more terms than the mixture has points.
+inline constexpr real ChiMixtureFromLambda = 1e5L;
+real ChiMixtureTail(real t, real delta, real nu, bool upper, real* slope);
+
 class tNon_central_t_distribution : public tContinuous_distribution {
 public:
     // df in (0, HugeValue): ids 1301 / 1303; delta in (-HugeValue, HugeValue):
@@ -41,7 +53,8 @@ public:
     // (|delta| < Tolerance, x outside the support, the far lower tail by quadrature).
     // The value is summed to about 1e-15 relative (what the search needs; of the cancelling
     // sums, below 1, in the far lower tail's form) instead of to the extended rounding of
-    // Cdf and UpperTail. Counted as one Cdf call.
+    // Cdf and UpperTail; from nu = ChiMixtureFromDf and lambda = ChiMixtureFromLambda on it is
+    // the chi mixture (ChiMixtureTail) with its slope. Counted as one Cdf call.
     real TailAndSlope(real x, bool upper, real& slope) const;
     bool MeanExists() const override;
     bool VarianceExists() const override;

@@ -331,4 +331,62 @@ TEST(NonCentralT, SlopeInDeltaMatchesTheDifferenceQuotient)
     EXPECT_GE(compared, 100);  // the cases skipped above are few
 }
 
+// The mixture over the chi variable, which the limit search takes where the series is long:
+// both tails against mpmath (quadrature over the chi variable at mp.dps = 40 with panels of
+// half a width around the chi density's mode and the Phi factor's edge, 22 digits) where a
+// panel laid across the Phi factor's edge once lost accuracy or the series is off, and
+// against the series
+// (Cdf, UpperTail and the slope of TailAndSlope, an independent method) over a grid of
+// points around the centre with lambda below the switch.
+TEST(ChiMixtureTail, AgainstMpmathAndTheSeries)
+{
+    struct Row {
+        const char* name;
+        real nu, delta, t, lower, upper;
+    } const rows[] = {
+        {"steep edge 0.04 from the peak", 999, 316, 330, 0.9697770001572620954661L, 0.03022299984273790453389L},
+        {"edge on the panel beside the peak", 999998, 50000, 50010, 0.6111091915434138011855L,
+         0.3888908084565861988145L},
+        {"negative delta", 999998, -50000, -50020, 0.2861051510918083358796L, 0.7138948489081916641204L},
+        // At nu = 99999 and a small delta the series itself is off by 4e-14 (left to be found).
+        {"small delta, large nu", 99999, 0.3L, -0.699998724979724372007L, 0.1586562823167635706854L,
+         0.8413437176832364293146L},
+        {"small negative delta, large nu", 99999, -1.5L, 1.00000656248857336893L, 0.9937902963284471090073L,
+         0.006209703671552890992701L},
+        {"far out, small nu", 99, 440, 410.948078171798234864L, 0.1515450435163698939265L, 0.8484549564836301060735L},
+    };
+    for (const Row& row : rows) {
+        const real lower = stats::ChiMixtureTail(row.t, row.delta, row.nu, false, nullptr);
+        const real upper = stats::ChiMixtureTail(row.t, row.delta, row.nu, true, nullptr);
+        EXPECT_LE(std::fabs(lower - row.lower), 1e-16L * row.lower) << row.name << ": " << Full(lower);
+        EXPECT_LE(std::fabs(upper - row.upper), 1e-16L * row.upper) << row.name << ": " << Full(upper);
+    }
+    int compared = 0;
+    for (const real nu : {60.0L, 99.0L, 999.0L}) {
+        for (const real delta : {-300.0L, -20.0L, -1.5L, 0.3L, 7.0L, 120.0L, 440.0L}) {
+            tNon_central_t_distribution d(nu, delta);
+            const real centre = delta * d.GetDf() / (d.GetDf() - 0.5L);  // near the mean of T
+            for (const real shift : {-3.0L, -1.0L, 0.0L, 0.5L, 2.5L}) {
+                const real t = centre + shift * std::sqrt(1 + delta * delta / (2 * nu));
+                for (const bool upper : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << "nu " << Full(nu) << ", delta " << Full(delta) << ", t "
+                                                      << Full(t) << (upper ? ", upper" : ", lower"));
+                    real slope = 0;
+                    const real value = stats::ChiMixtureTail(t, delta, nu, upper, &slope);
+                    const real series = upper ? d.UpperTail(t) : d.Cdf(t);
+                    EXPECT_LE(std::fabs(value - series), 5e-16L * series) << Full(value) << " against " << Full(series);
+                    real seriesSlope = 0;
+                    d.TailAndSlope(t, upper, seriesSlope);
+                    if (!std::isnan(seriesSlope)) {
+                        EXPECT_LE(std::fabs(slope - seriesSlope), 1e-12L * std::fabs(seriesSlope))
+                            << Full(slope) << " against " << Full(seriesSlope);
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(compared, 150);
+}
+
 }  // namespace
