@@ -232,7 +232,9 @@ real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, i
 // rule. Above the peak the integrand may fall only exponentially, not as a normal density:
 // for small nu and a peak near 0 it is about v^(nu-1) exp(-d |u| v) (nu = 2, delta = 25,
 // t = -3), which 24 widths leave at 1e-9 of its peak; 64 widths leave it below 1e-25.
-// Needs nu >= 1.
+// Below nu = 1 there is no interior peak (the integrand falls from v = 0 on): the panels
+// start at 0 with w = (u^2 + nu)^(-1/2), and a fractional nu takes the halving panels
+// towards 0 described in the function.
 constexpr int QuadratureHalfWidth = 24;
 constexpr int QuadratureUpperWidth = 64;
 // Halvings of the first panel for a fractional nu (see the function): they end where the
@@ -374,26 +376,6 @@ constexpr real ChiDrop = 54;
 constexpr int ChiPanelsAtMost = 64;
 constexpr real ChiPeakStep = 1e-3L;
 constexpr int ChiPeakSteps = 100;
-// Below this argument ln Phi and the inverse Mills ratio phi / Phi take their asymptotic
-// series (they only steer the layout; the integrand itself takes erfc).
-constexpr real MillsAsymptoticBelow = -20;
-
-// ln Phi(w) and phi(w) / Phi(w).
-void LogPhiAndMills(real w, real& lnPhi, real& mills)
-{
-    if (w > MillsAsymptoticBelow) {
-        const real phi = std::erfc(-w / SqrtTwo) / 2;
-        lnPhi = std::log(phi);
-        mills = std::exp(-w * w / 2) * InverseRootTwoPi / phi;
-        return;
-    }
-    // Phi(w) = phi(w) / (-w) (1 - 1/w^2 + 3/w^4 - 15/w^6 + 105/w^8 - ...).
-    const real r = 1 / (w * w);
-    const real series = 1 - r * (1 - r * (3 - r * (15 - 105 * r)));
-    lnPhi = -w * w / 2 - LnTwoPi / 2 - std::log(-w) + std::log(series);
-    mills = -w / series;
-}
-
 }  // namespace
 
 // With V = sqrt(W / a), W gamma(a = nu / 2), T <= t exactly when Z <= t V - delta, so
@@ -418,7 +400,7 @@ real ChiMixtureTail(real t, real delta, real nu, bool upper, real* slope)
     const auto h = [&](real v, real& first, real& second) {
         const real w = s * (t * v - delta);
         real lnPhi = 0, mills = 0;
-        LogPhiAndMills(w, lnPhi, mills);
+        StandardNormalLogLowerTailAndMills(w, lnPhi, mills);
         first = s * t * mills + (nu - 1) / v - nu * v;
         second = -t * t * mills * (w + mills) - (nu - 1) / (v * v) - nu;
         return lnPhi + lnDensity(v);

@@ -44,6 +44,24 @@ real StandardNormalLowerTail(real z)
     return std::erfc(-z / SqrtTwo) / 2;
 }
 
+// Below this argument StandardNormalLogLowerTailAndMills takes the asymptotic series.
+constexpr real MillsAsymptoticBelow = -20;
+
+void StandardNormalLogLowerTailAndMills(real w, real& lnPhi, real& mills)
+{
+    if (w > MillsAsymptoticBelow) {
+        const real phi = StandardNormalLowerTail(w);
+        lnPhi = std::log(phi);
+        mills = StandardNormalDensity(w) / phi;
+        return;
+    }
+    // Phi(w) = phi(w) / (-w) (1 - 1/w^2 + 3/w^4 - 15/w^6 + 105/w^8 - ...).
+    const real r = 1 / (w * w);
+    const real series = 1 - r * (1 - r * (3 - r * (15 - 105 * r)));
+    lnPhi = -w * w / 2 - LnTwoPi / 2 - std::log(-w) + std::log(series);
+    mills = -w / series;
+}
+
 real StandardNormalDensity(real z)
 {
     return std::exp(-z * z / 2) * InverseRootTwoPi;

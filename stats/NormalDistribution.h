@@ -65,6 +65,11 @@ real StandardNormalByRatio(real ratioBound, Uniform&& uniform)
 // where erfc is (its relative error is a few units in the last place).
 real StandardNormalLowerTail(real z);
 
+// ln Phi(w) and the inverse Mills ratio phi(w) / Phi(w), to about 1e-10 relative below
+// w = -20 (the asymptotic series of Phi to the term 105 / w^8) and to the extended rounding
+// above; for steering searches and layouts, not for results.
+void StandardNormalLogLowerTailAndMills(real w, real& lnPhi, real& mills);
+
 // phi(z) = exp(-z^2 / 2) / sqrt(2 pi).
 real StandardNormalDensity(real z);
 
