@@ -254,12 +254,19 @@ real FarLowerTailByQuadrature(real u, real d, real nu)
     const real curvature = uu + nu + (nu - 1) / (atPeak * atPeak);
     const real width = curvature > uu + nu ? 1 / std::sqrt(curvature) : 1 / std::sqrt(uu + nu);
     const real lnNormaliser = LnTwo + nu / 2 * std::log(nu / 2) - LnGamma(nu / 2);
+    // From a = nu / 2 = StirlingFrom on the density's logarithm is taken in the form without
+    // cancellation (see ChiMixtureTail): the normaliser's two large terms alone carried
+    // 4.3e-14 of every far lower tail at nu = 99999.
+    const real a = nu / 2;
+    const bool large = a >= StirlingFrom;
+    const real lnConstant = large ? LnTwo + std::log(a / (2 * Pi)) / 2 - StirlingCorrection(a) : 0;
     const real lowest = std::fmax(real{0}, atPeak - QuadratureHalfWidth * width);
     const real highest = atPeak + QuadratureUpperWidth * width;
     const int panels = static_cast<int>(std::ceil((highest - lowest) / width));
     const real panel = (highest - lowest) / panels;
     const auto integrand = [&](real v) {
-        const real lnDensity = lnNormaliser + (nu - 1) * std::log(v) - nu * v * v / 2;
+        const real lnDensity = large ? lnConstant - std::log(v) - Deviance(a, a * v * v, a * (1 - v) * (1 + v))
+                                     : lnNormaliser + (nu - 1) * std::log(v) - nu * v * v / 2;
         // Phi(w) = erfc(-w / sqrt 2) / 2, w = u v - d < 0: a direct tail.
         const real phi = std::erfc(-(u * v - d) / SqrtTwo) / 2;
         return phi * std::exp(lnDensity);
@@ -395,7 +402,10 @@ real ChiMixtureTail(real t, real delta, real nu, bool upper, real* slope)
     const real s = upper ? -1 : 1;
     const real a = nu / 2;
     const real lnConstant = LnTwo + std::log(a / (2 * Pi)) / 2 - StirlingCorrection(a);
-    const auto lnDensity = [&](real v) { return lnConstant - std::log(v) - Deviance(a, a * v * v); };
+    // a - a v^2 = a (1 - v)(1 + v), exact in 1 - v near v = 1, keeps the deviance's digits.
+    const auto lnDensity = [&](real v) {
+        return lnConstant - std::log(v) - Deviance(a, a * v * v, a * (1 - v) * (1 + v));
+    };
     // h and its first two derivatives at v.
     const auto h = [&](real v, real& first, real& second) {
         const real w = s * (t * v - delta);
@@ -473,17 +483,22 @@ real ChiMixtureTail(real t, real delta, real nu, bool upper, real* slope)
                 break;
         }
     }
-    // 3. The rule on each panel, with the slope's integrand from the same points.
+    // 3. The rule on each panel, with the slope's integrand from the same points. The nodes
+    // are placed in e = v - 1, not in v: at nu = 2e9 the chi density is 1.6e-5 wide about
+    // v = 1, where the rounding of v (1e-19) would move the nodes by 1e-14 of a width (and
+    // cost 1.5e-15 of the tail); ln v = ln(1 + e), t v - delta = (t - delta) + t e and
+    // a - a v^2 = -a e (2 + e) keep e's digits.
     const tGaussLegendre20& rule = GaussLegendre20();
+    const real tMinusDelta = t - delta;
     real sum = 0, slopeSum = 0;
     for (int k = 0; k + 1 < count; ++k) {
-        const real lo = ends[k], hi = ends[k + 1];
+        const real lo = ends[k] - 1, hi = ends[k + 1] - 1;
         const real half = (hi - lo) / 2, centre = (hi + lo) / 2;
         real part = 0, slopePart = 0;
         for (int i = 0; i < tGaussLegendre20::Order; ++i) {
-            const real x = centre + rule.Node[i] * half;
-            const real w = s * (x * t - delta);
-            const real ln = lnDensity(x);
+            const real e = centre + rule.Node[i] * half;
+            const real w = s * (tMinusDelta + t * e);
+            const real ln = lnConstant - std::log1p(e) - Deviance(a, a * (1 + e) * (1 + e), -a * e * (2 + e));
             part += rule.Weight[i] * std::erfc(-w / SqrtTwo) / 2 * std::exp(ln);
             if (slope != nullptr)
                 slopePart += rule.Weight[i] * std::exp(ln - w * w / 2);

@@ -7,14 +7,29 @@
 
 namespace stats {
 
+namespace {
+
+// The series in v = (k - lambda) / (k + lambda) serves for |v| < DevianceSeriesWithin: its
+// terms fall by v^2 < 0.01 each, so DevianceTermsAtMost bounds a loop that ends at the
+// extended rounding after ten terms.
+constexpr real DevianceSeriesWithin = 0.1L;
+constexpr int DevianceTermsAtMost = 200;
+
+}  // namespace
+
 real Deviance(real k, real lambda)
 {
-    if (std::fabs(k - lambda) < 0.1L * (k + lambda)) {
-        const real v = (k - lambda) / (k + lambda);
+    return Deviance(k, lambda, k - lambda);
+}
+
+real Deviance(real k, real lambda, real difference)
+{
+    if (std::fabs(difference) < DevianceSeriesWithin * (k + lambda)) {
+        const real v = difference / (k + lambda);
         const real v2 = v * v;
-        real sum = (k - lambda) * v;
+        real sum = difference * v;
         real power = 2 * k * v;
-        for (int j = 1; j < 200; ++j) {
+        for (int j = 1; j < DevianceTermsAtMost; ++j) {
             power *= v2;
             const real next = sum + power / (2 * j + 1);
             if (next == sum)

@@ -22,6 +22,11 @@ inline constexpr real DevianceFrom = 50;
 // k ln(k / lambda) + lambda - k without cancellation, k, lambda > 0.
 real Deviance(real k, real lambda);
 
+// The same given the difference k - lambda as well, for a caller who forms it without the
+// rounding of lambda (at k = 1e9 a rounded lambda = k v^2 carries 1e-10, 5e-15 of a
+// difference of 2e4).
+real Deviance(real k, real lambda, real difference);
+
 // The Poisson probability of k >= 50 at the mean lambda by the saddle-point form.
 real SaddlePointPoisson(real k, real lambda);
 

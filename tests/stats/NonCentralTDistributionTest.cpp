@@ -354,6 +354,9 @@ TEST(ChiMixtureTail, AgainstMpmathAndTheSeries)
         {"small negative delta, large nu", 99999, -1.5L, 1.00000656248857336893L, 0.9937902963284471090073L,
          0.006209703671552890992701L},
         {"far out, small nu", 99, 440, 410.948078171798234864L, 0.1515450435163698939265L, 0.8484549564836301060735L},
+        // The chi density 1.6e-5 wide about 1: nodes placed in v itself lost 1.5e-15 (mp.dps = 45).
+        {"nu = 2e9", 2e9L, 1.5L, -3, 0.000003397673211641653493477L, 0.9999966023267883583465L},
+        {"nu = 2e9, near the centre", 2e9L, 0.3L, 0.5L, 0.5792597094122188378337L, 0.4207402905877811621663L},
     };
     for (const Row& row : rows) {
         const real lower = stats::ChiMixtureTail(row.t, row.delta, row.nu, false, nullptr);
