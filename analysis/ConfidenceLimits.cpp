@@ -150,7 +150,16 @@ real NoncentralityForQuantile(real df, real c, real p)
     // saves one Newton step in most cases.
     const real thirdCumulant = c * c * c * m1 * (1 - 2 * df * (1 - m1 * m1)) / df;
     const real skewness = thirdCumulant / (spread * spread * spread);
-    const real start = c * m1 - spread * z + spread * (z * z - 1) * skewness / 6;
+    // The next order of the expansion adds the kurtosis terms, -(z^3 - 3z) kappa / 24 +
+    // (2z^3 - 5z) gamma^2 / 36, with kappa = c^4 k4 / s^4 and k4 the fourth cumulant of
+    // X / sqrt(nu), -2/nu + 4e + 4e/nu - 6e^2 in e = 1 - m1^2 (from E X^4 = nu (nu + 2),
+    // E X^3 = (nu + 1) E X).
+    const real e = 1 - m1 * m1;
+    const real fourthCumulant = c * c * c * c * (-2 / df + 4 * e + 4 * e / df - 6 * e * e);
+    const real kurtosis = fourthCumulant / (spread * spread * spread * spread);
+    const real start = c * m1 - spread * z + spread * (z * z - 1) * skewness / 6 -
+                       spread * (z * z * z - 3 * z) * kurtosis / 24 +
+                       spread * (2 * z * z * z - 5 * z) * skewness * skewness / 36;
     const auto clamp = [](real delta) { return std::fmax(-LargestDelta, std::fmin(LargestDelta, delta)); };
     // 3. (used by both searches) The half width of the bracket, or the Newton step, that
     // changes the limit in percent by LimitTolerance relative at delta = b.

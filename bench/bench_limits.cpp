@@ -119,7 +119,7 @@ uint64_t BoostEvaluations = 0;
 // The noncentrality with G(c; nu, delta) = p by Boost's cdf and TOMS 748, given everything
 // our search starts from, so that the ratio is honest:
 //   1. the same start: the normal approximation of c X / sqrt(nu) - Z with its skewness
-//      term, delta0 = c m1 - s z_p + s (z_p^2 - 1) gamma / 6;
+//      and kurtosis terms (see NoncentralityForQuantile);
 //   2. the same second point: one step of the approximation's own slope phi(z_p) / s, at
 //      most s; where the two values do not change sign, the step doubles outward;
 //   3. TOMS 748 from that bracket with both end values handed over (no evaluation spent
@@ -131,7 +131,11 @@ double BoostNoncentrality(double nu, double c, double p)
     const double z = -std::sqrt(2.0) * boost::math::erfc_inv(2 * p, BoostPolicy());
     const double thirdCumulant = c * c * c * m1 * (1 - 2 * nu * (1 - m1 * m1)) / nu;
     const double skewness = thirdCumulant / (spread * spread * spread);
-    const double start = c * m1 - spread * z + spread * (z * z - 1) * skewness / 6;
+    const double e = 1 - m1 * m1;
+    const double kurtosis = c * c * c * c * (-2 / nu + 4 * e + 4 * e / nu - 6 * e * e) / (spread * spread * spread * spread);
+    const double start = c * m1 - spread * z + spread * (z * z - 1) * skewness / 6 -
+                         spread * (z * z * z - 3 * z) * kurtosis / 24 +
+                         spread * (2 * z * z * z - 5 * z) * skewness * skewness / 36;
     const bool upper = p > 0.5;
     const auto f = [&](double delta) {
         ++BoostEvaluations;
