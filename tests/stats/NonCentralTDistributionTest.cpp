@@ -331,6 +331,25 @@ TEST(NonCentralT, SlopeInDeltaMatchesTheDifferenceQuotient)
     EXPECT_GE(compared, 100);  // the cases skipped above are few
 }
 
+// Every tail stays in [0, 1] in the extended precision it is returned in: the upper tail at
+// a negative point, 1/2 plus two sums, came out as 1 + 1.7e-18 at nu = 1.5, delta = 10,
+// t = -3 before it was cut where it is formed; the mirrored lower tail likewise.
+TEST(NonCentralT, TailsStayInTheUnitInterval)
+{
+    for (const real nu : {1.5L, 4.0L, 30.0L, 1000.0L})
+        for (const real delta : {3.0L, 10.0L, 30.0L})
+            for (const real t : {-3.0L, -1.0L, -0.1L, 0.1L}) {
+                for (const real sign : {1.0L, -1.0L}) {
+                    const tNon_central_t_distribution d(nu, sign * delta);
+                    const real lower = d.Cdf(sign * t);
+                    const real upper = d.UpperTail(sign * t);
+                    EXPECT_TRUE(lower >= 0 && lower <= 1 && upper >= 0 && upper <= 1)
+                        << "nu " << Full(nu) << ", delta " << Full(sign * delta) << ", t " << Full(sign * t) << ": "
+                        << Full(lower) << ", " << Full(upper);
+                }
+            }
+}
+
 // The mixture over the chi variable, which the limit search takes where the series is long:
 // both tails against mpmath (quadrature over the chi variable at mp.dps = 40 with panels of
 // half a width around the chi density's mode and the Phi factor's edge, 22 digits) where a
