@@ -27,8 +27,15 @@ real BetaContinuedFraction(real x, real y, real a, real b)
     const bool nearOne = x > 0.5L;
     const auto onePlusOdd = [&](real m) {
         const real denominator = (a + 2 * m) * (up + 2 * m);
-        if (nearOne && 2 * m + 1 >= b)
-            return (a * (2 * m + 1 - b) + m * (3 * m + 2 - b) + (a + m) * (sum + m) * y) / denominator;
+        if (nearOne) {
+            // The y form cancels by at most a factor of 3 where its first part is above
+            // -1/2 of the last (always once 2m + 1 >= b; at m = 0 with b = 1.5, a = 1e9 and
+            // y = 4.5e-9, the x form cancelled to 4e-9 and cost 4.5e-14 of a non-central t).
+            const real first = a * (2 * m + 1 - b) + m * (3 * m + 2 - b);
+            const real last = (a + m) * (sum + m) * y;
+            if (first >= -last / 2)
+                return (first + last) / denominator;
+        }
         return 1 - (a + m) * (sum + m) * x / denominator;
     };
     real am = 1, bm = 1, az = 1;

@@ -824,6 +824,11 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
         // The slope above cancels as the tail does: not formed here.
         if (slope != nullptr)
             *slope = std::numeric_limits<real>::quiet_NaN();
+        // From ChiMixtureFromDf on the chi mixture integrates the same E[Phi(u V - d)] with
+        // its nodes placed about v = 1 (FarLowerTailByQuadrature's, placed in v, carried 1e-15
+        // at nu = 2e9).
+        if (Df >= ChiMixtureFromDf)
+            return ChiMixtureTail(u, c.D, Df, false, nullptr);
         return ClampProbability(FarLowerTailByQuadrature(u, c.D, Df));
     }
     return ClampProbability(lower);
