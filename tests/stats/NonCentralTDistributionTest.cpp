@@ -350,6 +350,27 @@ TEST(NonCentralT, TailsStayInTheUnitInterval)
             }
 }
 
+// Both tails at 2e9 degrees of freedom, where the continued fraction's odd steps and the
+// quadratures' nodes once lost up to 4.5e-14, against mpmath (quadrature over the chi
+// variable about v = 1 in steps of half its width, mp.dps = 45, 22 digits).
+TEST(NonCentralT, BothTailsAtTheLargestDegreesOfFreedom)
+{
+    struct Row {
+        real delta, t, lower, upper;
+    } const rows[] = {
+        {1.5L, -3, 0.000003397673211641653493477L, 0.9999966023267883583465L},
+        {0.3L, 0.5L, 0.5792597094122188378337L, 0.4207402905877811621663L},
+        {0.3L, -0.7L, 0.1586552539674501966838L, 0.8413447460325498033162L},
+    };
+    for (const Row& row : rows) {
+        const tNon_central_t_distribution d(2e9L, row.delta);
+        const real lower = d.Cdf(row.t);
+        const real upper = d.UpperTail(row.t);
+        EXPECT_LE(std::fabs(lower - row.lower), 1e-16L * row.lower) << Full(row.delta) << ", " << Full(lower);
+        EXPECT_LE(std::fabs(upper - row.upper), 1e-16L * row.upper) << Full(row.delta) << ", " << Full(upper);
+    }
+}
+
 // The mixture over the chi variable, which the limit search takes where the series is long:
 // both tails against mpmath (quadrature over the chi variable at mp.dps = 40 with panels of
 // half a width around the chi density's mode and the Phi factor's edge, 22 digits) where a
