@@ -24,7 +24,11 @@ Checks: the two independent integrals sum to 1 (6.5e-26 at most on the last run)
 smaller tail is integrated again over panels of half the width (printed for information:
 that second layout splits nearer the singularity at 0 and loses up to 4e-3 at nu = 0.9568,
 delta = -40, t = 21.5; the series of the library under test, an independent method, agrees
-with the values written to 1.03e-16 in every row).
+with the values written to 1.03e-16 in every row). mpmath's quad stops on an absolute error,
+so a tiny tail is only as good as its panels make it; here the panels are a quarter width
+wide around the peak, and the agreement with the series holds down to the smallest tails
+(3e-245); a hand check with coarser panels at 1e-68 was off by 3.7e-14 until the integrand
+was scaled to 1 at its peak.
 Rows whose smaller tail is below 1e-280 are left out (the tail tables hold such tails).
 Precision: mp.dps = 40, values written with 30 significant digits.
 Run: python3 make_nct_grid_reference.py   (mpmath 1.3.0; about a minute on 4 processes)
