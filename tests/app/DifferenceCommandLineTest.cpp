@@ -1,7 +1,9 @@
 // The difference between two tasks through the real program, as the registry builds its
 // command line: the JSON keys in their order and their nulls for each scale and method,
 // the worked case (n 20; X 100 / 15, Y 50 / 10, r 0.6, scores 70 and 48) against its
-// 30-digit references (tests/analysis/difference/difference_reference.py), the seed that
+// 30-digit references (tests/analysis/difference/difference_reference.py), the Bayesian
+// estimate beyond the draws it keeps against an independent sampler's references
+// (difference_bayes_reference.py) for both priors on both scales, the seed that
 // fixes the Bayesian numbers, the verdict on clear cases of each kind, the refusals by
 // name and rule, the help, and a table giving row by row the numbers of one case.
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "DifferenceBayesReference.h"
 #include "DifferenceReference.h"
 #include "ProgramRun.h"
 
@@ -140,6 +143,41 @@ private slots:
         QVERIFY(text.out.contains("\n Effect size of the difference (Z-DCC) = -2.012\n"));
         QVERIFY(!text.out.contains("The individual's scores on task X"));
         QVERIFY(Start(Worked + QStringList{"--sentence"}).out.contains("\n The individual's scores on task X (70; "));
+    }
+
+    // At 4000000 draws, more than the estimate keeps (its quantiles by the selection over
+    // draws made again), within Monte Carlo error of the independent sampler's 10^8 draws:
+    // 4.5 combined standard errors, ours the reference's scaled by sqrt(10^8 / 4000000).
+    void bayesianBeyondTheKeptDrawsAgreesWithAnIndependentSampler()
+    {
+        constexpr double Draws = 4000000;
+        const double scale = std::sqrt(1e8 / Draws);
+        int checked = 0;
+        for (const DifferenceBayesReferenceRow& row : DifferenceBayesReference) {
+            if (row.inputs.n != 20 || row.inputs.scoreX != 70)
+                continue;  // the worked case's four rows
+            ++checked;
+            const QStringList options = {
+                "--method=bayes", "--draws=4000000",
+                row.scale == DifferenceScale::Raw ? "--scale=raw" : "--scale=standardized",
+                row.prior == DifferencePrior::Standard ? "--prior=standard" : "--prior=calibrated"};
+            const QJsonObject o = Json(Worked + options);
+            QVERIFY2(!o.isEmpty(), row.name);
+            const auto within = [&](const char* key, double expected, double referenceError, double ownError) {
+                const double combined = std::hypot(referenceError, ownError);
+                const double actual = o.value(key).toDouble();
+                if (std::fabs(actual - expected) > 4.5 * combined)
+                    qWarning("%s, %s: %.10g against %.10g (combined error %.3g)", row.name, key, actual, expected, combined);
+                return std::fabs(actual - expected) <= 4.5 * combined;
+            };
+            QVERIFY(within("percent_below", row.percentBelow, row.percentBelowError, row.percentBelowError * scale));
+            QVERIFY(within("lower_pct", row.lowerPct, row.lowerPctError, row.lowerPctError * scale));
+            QVERIFY(within("upper_pct", row.upperPct, row.upperPctError, row.upperPctError * scale));
+            QVERIFY(within("effect_lower", row.effectLower, row.effectLowerError, row.effectLowerError * scale));
+            QVERIFY(within("effect_upper", row.effectUpper, row.effectUpperError, row.effectUpperError * scale));
+            QCOMPARE(o.value("two_tailed").toDouble(), 2 * o.value("one_tailed").toDouble());
+        }
+        QCOMPARE(checked, 4);
     }
 
     // The Bayesian numbers: fixed by the seed, other with another seed; the level moves the
