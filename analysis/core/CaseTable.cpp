@@ -174,11 +174,6 @@ std::vector<std::string_view> NeededColumns(const Analysis& analysis)
     return needed;
 }
 
-std::string EmptyTableError(const Analysis& analysis)
-{
-    return "the table is empty: it needs a header row with the columns " + JoinWithAnd(NeededColumns(analysis));
-}
-
 }  // namespace
 
 TableHeaderColumns FindTableColumns(const Analysis& analysis, const std::vector<std::string>& header)
@@ -241,10 +236,7 @@ CaseRow RowFromRecord(std::vector<std::string>& record, const std::vector<long>&
 
 std::string EmptyTableError(const Analysis& analysis)
 {
-    std::vector<std::string_view> inputNames;
-    for (const AnalysisInput& input : analysis.inputs)
-        inputNames.push_back(input.name);
-    return "the table is empty: it needs a header row with the columns " + JoinWithAnd(inputNames);
+    return "the table is empty: it needs a header row with the columns " + JoinWithAnd(NeededColumns(analysis));
 }
 
 
