@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@
 #include "TerminalText.h"
 #include "Analysis.h"
 #include "SingleCaseAnalysis.h"
+#include "figures/FigureFiles.h"
+#include "figures/Figures.h"
 #include "ui/Utf8Text.h"
 
 #ifndef CASEBAND_VERSION
@@ -88,6 +91,9 @@ constexpr const char* HelpText =
     "  --format text   the report (the default); --format json: one JSON object\n"
     "  --effect-size   the report adds the effect size and its limits\n"
     "  --sentence      the report adds a sentence to quote\n"
+    "  --figure FILE   also draws the result's figure into FILE, as SVG, PNG or PDF\n"
+    "                  by its extension (.svg, .png, .pdf); for covariates and\n"
+    "                  --power too. The report on standard output is unchanged\n"
     "Values are read as the worksheet reads its entries: digits, at most one \".\",\n"
     "a leading \"-\" (write --score -5 or --score=-5); spaces are ignored. A refused\n"
     "value is reported by its name and the rule it breaks, for example\n"
@@ -118,6 +124,10 @@ constexpr const char* HelpText =
     "  --format csv    CSV (the default); --format json: a JSON array, one object\n"
     "                  a row\n"
     "  --progress      show progress on standard error even when it is not a terminal\n"
+    "  --figure-folder DIR\n"
+    "                  also draws each computed row's figure into DIR, one file a\n"
+    "                  row named by its label (or row-N), as --figure-format svg\n"
+    "                  (the default), png or pdf\n"
     "The results are CSV with the columns\n"
     "  {columns}\n"
     "numbers with \".\" and every digit needed to read back the same value; a refused\n"
@@ -219,7 +229,7 @@ const Analysis& TheAnalysis()
 }
 
 int RunOne(const Analysis& analysis, const std::vector<std::string>& entries, const std::optional<std::string>& notes,
-           const AnalysisOptions& options, bool json)
+           const AnalysisOptions& options, bool json, const QString& figurePath = QString())
 {
     const OneCaseOutcome outcome = RunOneCase(
         analysis, entries, notes ? std::optional<std::string_view>(*notes) : std::nullopt, options);
@@ -229,7 +239,16 @@ int RunOne(const Analysis& analysis, const std::vector<std::string>& entries, co
     }
     // The notes are the user's text: on a terminal their control characters show visibly.
     const std::string text = json ? OneCaseJson(analysis, outcome) : ReportText(outcome.reportLines);
-    return WriteStandardOutput(ForDescriptor(STDOUT_FILENO, text));
+    const int status = WriteStandardOutput(ForDescriptor(STDOUT_FILENO, text));
+    if (status != CaseExit::Done || figurePath.isEmpty())
+        return status;
+    // The figure beside the report (--figure).
+    const std::string error = WriteCaseFigure(analysis, entries, options, ToUtf8(figurePath));
+    if (!error.empty()) {
+        PrintError(QStringLiteral("figure: %1").arg(QString::fromStdString(error)));
+        return CaseExit::Failed;
+    }
+    return CaseExit::Done;
 }
 
 // The longest record a table may hold; a longer one (or a file that is not text, such as
@@ -289,7 +308,8 @@ private:
     std::_Exit(128 + SIGPIPE);
 }
 
-int RunTable(const QString& tablePath, const QString& outputPath, bool forceProgress, const TableSettings& settings)
+int RunTable(const QString& tablePath, const QString& outputPath, bool forceProgress, const TableSettings& settings,
+             const QString& figureFolder = QString(), const QString& figureFormat = QString())
 {
     const bool fromStdin = tablePath == QLatin1String("-");
     const QString shownName = fromStdin ? QStringLiteral("standard input") : tablePath;
@@ -317,8 +337,17 @@ int RunTable(const QString& tablePath, const QString& outputPath, bool forceProg
     CsvLimits limits;
     limits.maxRecordBytes = MaxRecordBytes;
     limits.textOnly = true;
-    CsvReader reader([in](char* buffer, std::size_t size) { return static_cast<long>(::read(in, buffer, size)); },
-                     limits);
+    // With --figure-folder the input is kept as it is read, for the figures after the table.
+    std::string kept;
+    const bool keep = !figureFolder.isEmpty();
+    CsvReader reader(
+        [in, keep, &kept](char* buffer, std::size_t size) {
+            const long got = static_cast<long>(::read(in, buffer, size));
+            if (keep && got > 0)
+                kept.append(buffer, static_cast<std::size_t>(got));
+            return got;
+        },
+        limits);
 
     // The output: a regular file is replaced only after the last row; anything else
     // (standard output, a device, a FIFO) gets the rows as they come.
@@ -369,6 +398,14 @@ int RunTable(const QString& tablePath, const QString& outputPath, bool forceProg
             return CaseExit::Failed;
         }
     }
+    if (keep) {
+        const TableFigures figures =
+            WriteTableFigures(TheAnalysis(), kept, ToUtf8(figureFolder), ToUtf8(figureFormat), settings.options);
+        if (!figures.error.empty()) {
+            PrintError(QStringLiteral("figure: %1").arg(QString::fromStdString(figures.error)));
+            return CaseExit::Failed;
+        }
+    }
     if (run.anyRefused) {
         PrintError(QStringLiteral("some rows were refused; their reason is in the error column"));
         return CaseExit::RowRefused;
@@ -385,8 +422,13 @@ bool IsCommandLine(int argc, char* /*argv*/[])
 
 int RunCommandLine(int argc, char* argv[])
 {
-    // Not a QGuiApplication: nothing here may ask for a display.
-    QCoreApplication application(argc, argv);
+    // Nothing here may ask for a display: a QCoreApplication, or for figures (which need
+    // fonts) a QGuiApplication on the offscreen platform.
+    bool figures = false;
+    for (int i = 1; i < argc; ++i)
+        figures = figures || std::string_view(argv[i]).starts_with("--figure");
+    const std::unique_ptr<QCoreApplication> application =
+        figures ? FigureApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(ProgramName));
     QCoreApplication::setApplicationVersion(QStringLiteral(CASEBAND_VERSION));
 
@@ -414,6 +456,9 @@ int RunCommandLine(int argc, char* argv[])
     const QCommandLineOption effectSize(QStringLiteral("effect-size"));
     const QCommandLineOption sentence(QStringLiteral("sentence"));
     const QCommandLineOption progressOption(QStringLiteral("progress"));
+    const QCommandLineOption figure(QStringLiteral("figure"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption figureFolder(QStringLiteral("figure-folder"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption figureFormat(QStringLiteral("figure-format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     QList<QCommandLineOption> all(inputs.begin(), inputs.end());
@@ -421,6 +466,7 @@ int RunCommandLine(int argc, char* argv[])
     all.append(QList<QCommandLineOption>(analysisOptions.begin(), analysisOptions.end()));
     all << format << effectSize << sentence << help << version;
     all << covariate << covariatePair << power << effect << alpha << targetPower;
+    all << figure << figureFolder << figureFormat;
     parser.addOptions(all);
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -436,6 +482,20 @@ int RunCommandLine(int argc, char* argv[])
     }
     if (parser.isSet(version))
         return WriteStandardOutput(std::string(ProgramName) + " " + CASEBAND_VERSION + "\n");
+    // --figure FILE (one case) and --figure-folder DIR (a table, --figure-format svg, png
+    // or pdf; svg unless told).
+    if (parser.isSet(figure) && !IsFigurePath(ToUtf8(parser.value(figure))))
+        return UsageError(QStringLiteral("figure: the name must end in .svg, .png or .pdf (got %1)")
+                              .arg(parser.value(figure)));
+    const QString figureExtension = parser.isSet(figureFormat) ? parser.value(figureFormat) : QStringLiteral("svg");
+    if (!IsFigurePath("figure." + ToUtf8(figureExtension)) || figureExtension != figureExtension.toLower())
+        return UsageError(QStringLiteral("figure-format: must be svg, png or pdf (got %1)").arg(figureExtension));
+    if (parser.isSet(figureFormat) && !parser.isSet(figureFolder))
+        return UsageError(QStringLiteral("--figure-format needs --figure-folder"));
+    if (parser.isSet(figureFolder) && !parser.isSet(table))
+        return UsageError(QStringLiteral("--figure-folder needs --table (one case takes --figure FILE)"));
+    if (parser.isSet(figure) && parser.isSet(table))
+        return UsageError(QStringLiteral("--figure takes one case; a table's figures go to --figure-folder DIR"));
     if (!parser.positionalArguments().isEmpty())
         return UsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
     for (const QCommandLineOption& option : all)
@@ -454,7 +514,8 @@ int RunCommandLine(int argc, char* argv[])
         for (const QCommandLineOption& option : all) {
             const bool belongs = option.names() == sampleSize.names() || option.names() == power.names() ||
                                  option.names() == effect.names() || option.names() == alpha.names() ||
-                                 option.names() == targetPower.names() || option.names() == format.names();
+                                 option.names() == targetPower.names() || option.names() == format.names() ||
+                                 option.names() == figure.names();
             if (!belongs && parser.isSet(option))
                 return UsageError(QStringLiteral("--power takes --n, --effect, --alpha, --target-power and --format, "
                                                  "not --%1")
@@ -473,7 +534,7 @@ int RunCommandLine(int argc, char* argv[])
                               : input.name == "alpha" ? std::string(DefaultAlphaEntry)
                                                       : std::string());
         }
-        return RunOne(analysis, entries, std::nullopt, {}, *json);
+        return RunOne(analysis, entries, std::nullopt, {}, *json, parser.value(figure));
     }
     const bool withCovariates = parser.isSet(covariate) || parser.isSet(covariatePair);
 
@@ -531,7 +592,8 @@ int RunCommandLine(int argc, char* argv[])
 
     if (isTable)
         return RunTable(parser.value(table), parser.value(output), parser.isSet(progressOption),
-                        TableSettings{settings, json ? TableFormat::Json : TableFormat::Csv});
+                        TableSettings{settings, json ? TableFormat::Json : TableFormat::Csv}, parser.value(figureFolder),
+                        figureExtension);
     std::vector<std::string> entries;
     for (const QCommandLineOption& input : inputs)
         entries.push_back(ToUtf8(parser.value(input)));
@@ -548,10 +610,10 @@ int RunCommandLine(int argc, char* argv[])
             return CaseExit::Failed;
         }
         const CovariateCase& c = std::get<CovariateCase>(read);
-        return RunOne(CovariateAnalysis(c.covariates), c.entries, std::nullopt, settings, json);
+        return RunOne(CovariateAnalysis(c.covariates), c.entries, std::nullopt, settings, json, parser.value(figure));
     }
     std::optional<std::string> notesText;
     if (parser.isSet(notes))
         notesText = ToUtf8(parser.value(notes));
-    return RunOne(TheAnalysis(), entries, notesText, settings, json);
+    return RunOne(TheAnalysis(), entries, notesText, settings, json, parser.value(figure));
 }
