@@ -10,6 +10,10 @@
 #include <string>
 
 #include "CovariateAnalysis.h"
+#include "Covariates.h"
+#include "EffectSize.h"
+#include "Power.h"
+#include "SingleCase.h"
 #include "distrib.h"
 
 namespace {
@@ -167,8 +171,7 @@ DistributionFigure CovariateFigure(const CovariateResult& r, double score)
     return f;
 }
 
-PowerFigure PowerCurveFigure(double alpha, double effect, const std::optional<PowerResult>& atSize,
-                             const std::optional<ControlsResult>& forTarget)
+PowerFigure PowerCurveFigure(double alpha, double effect, const PowerResult* atSize, const ControlsResult* forTarget)
 {
     PowerFigure f;
     f.alpha = alpha;
@@ -273,7 +276,7 @@ std::optional<FigureData> FigureFromFields(std::string_view analysisName, const 
         }
         if (!power && !controls)
             return std::nullopt;
-        return PowerCurveFigure(values[0], values[1], power, controls);
+        return PowerCurveFigure(values[0], values[1], power ? &*power : nullptr, controls ? &*controls : nullptr);
     }
     return std::nullopt;
 }

@@ -14,14 +14,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "CaseOptions.h"
-#include "Covariates.h"
-#include "EffectSize.h"
-#include "Power.h"
-#include "SingleCase.h"
+
+struct SingleCaseResult;
+struct CaseAnalysis;
+struct CovariateResult;
+struct PowerResult;
+struct ControlsResult;
 
 struct CurvePoint {
     double x = 0;
@@ -115,8 +118,7 @@ DistributionFigure CovariateFigure(const CovariateResult& result, double score);
 
 // Power against n for the entries of a power result or a search for a target (either may
 // be empty, not both): n from 2 to beyond the sample sizes of interest.
-PowerFigure PowerCurveFigure(double alpha, double effect, const std::optional<PowerResult>& atSize,
-                             const std::optional<ControlsResult>& forTarget);
+PowerFigure PowerCurveFigure(double alpha, double effect, const PowerResult* atSize, const ControlsResult* forTarget);
 
 // The two-task figure as the two-task analysis fills it: nothing is computed here.
 TwoTaskFigure MakeTwoTaskFigure(double zX, double zY, double difference, std::optional<double> lower,

@@ -440,7 +440,14 @@ void TfrmTemplate::FormShow()
 
 void TfrmTemplate::closeEvent(QCloseEvent* event)
 {
-    // The worksheet is the main window: closing it ends the program without a question.
+    // The worksheet is the main window. Closed by the window system (its title bar's close
+    // button, Alt+F4) it asks as Exit does, and on No stays with everything it holds;
+    // closed by the program, it ends the program.
+    if (event->spontaneous()) {
+        event->ignore();
+        Guarded([this] { ExitBtnClick(); });
+        return;
+    }
     QWidget::closeEvent(event);
     QCoreApplication::quit();
 }
@@ -479,11 +486,22 @@ void TfrmTemplate::cmdComputeClick()
     for (const QString& line : NoteLines())
         notes.push_back(ToUtf8(line));
     std::vector<std::string> lines;
+    // The report's figure; one that cannot be drawn leaves the report without it.
+    std::optional<FigureData> figure;
+    const auto withFigure = [&figure](auto build) {
+        try {
+            figure = build();
+        } catch (const std::exception&) {
+            figure.reset();
+        }
+    };
     if (IsDefaultReport(options_)) {
         // 4, 5. The analysis and, for three or more controls, the 95% confidence limits.
         const SingleCaseResult result = AnalyseComputeValues(check.values, normal);
         lines = BuildReportLines(ComputeReportInput(resultsViewer_->HoldsAnyLine(), ToUtf8(lblComments->text()),
                                                     std::move(notes), shown, result));
+        const ComputeValues& v = check.values;
+        withFigure([&] { return SingleCaseFigure(v.mean, v.sd, v.score, result); });
     } else {
         // 4, 5. The analysis under the options: the limits at the chosen level and kind,
         // classical or Bayesian (a long run, under the wait cursor), and the effect size.
@@ -496,13 +514,14 @@ void TfrmTemplate::cmdComputeClick()
                                                            ToUtf8(lblComments->text()), std::move(notes), shown,
                                                            analysis.value->test),
                                         *analysis.value, options_);
+        withFigure([&] { return SingleCaseFigure(*analysis.value); });
     }
 
     // 6-8. The viewer in place of the worksheet, its caption, the report at its end.
     resultsViewer_->ShowResults();
     HideForResults();
     resultsViewer_->SetCaption("Results viewer: " + std::string(ProgramTitle));
-    resultsViewer_->AppendLines(lines);
+    resultsViewer_->AppendReport(lines, figure);
 }
 
 std::vector<SlotEntry> TfrmTemplate::ShownSlots() const
