@@ -21,9 +21,14 @@ namespace {
 // The curve is sampled at this many evenly spaced scores: enough that the trapezoids under
 // it hold the area below a score to about 1e-5 of the whole.
 constexpr int CurveSamples = 481;
-// The plotted range: the curve's centre plus and minus this many scales, widened to hold
-// the marked scores with a margin of MarkMargin scales.
+// The plotted range: the curve's centre plus and minus at least this many scales, and far
+// enough to hold all but TailShare of the curve's area in each tail (a heavy tail on few
+// degrees of freedom: 7.2 scales on 4), but no more than MaxHalfWidth scales (a sample of
+// 2, 1 degree of freedom, would need 318); widened to hold the marked scores with a margin
+// of MarkMargin scales.
 constexpr double CurveHalfWidth = 4;
+constexpr double TailShare = 0.001;
+constexpr double MaxHalfWidth = 8;
 constexpr double MarkMargin = 0.6;
 // A power curve runs to at least this many controls, and to this multiple of the largest
 // sample size it marks; it is sampled at about PowerSamples sizes.
@@ -90,8 +95,9 @@ void Complete(DistributionFigure& f)
     };
     f.lowerScore = atPercent(f.lowerPercent);
     f.upperScore = atPercent(f.upperPercent);
-    double low = f.location - CurveHalfWidth * f.scale;
-    double high = f.location + CurveHalfWidth * f.scale;
+    const double halfWidth = std::clamp(-StandardQuantile(f.df, TailShare), CurveHalfWidth, MaxHalfWidth);
+    double low = f.location - halfWidth * f.scale;
+    double high = f.location + halfWidth * f.scale;
     for (const std::optional<double>& mark : {std::optional<double>(f.score), f.predicted, f.lowerScore, f.upperScore})
         if (mark) {
             low = std::min(low, *mark - MarkMargin * f.scale);

@@ -1,0 +1,41 @@
+// Writes the figures shown in docs/: a deficit (the single case), a power curve and a
+// two-task dissociation, as PNGs into the folder given (scripts/screenshots.sh's sister:
+// `build/tests/figures/figure_samples docs`).
+#include <QGuiApplication>
+#include <cstdio>
+#include <string>
+
+#include "analysis/FigureData.h"
+#include "analysis/Power.h"
+#include "analysis/SingleCaseAnalysis.h"
+#include "distrib.h"
+#include "figures/Figures.h"
+
+int main(int argc, char* argv[])
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: figure_samples FOLDER\n");
+        return 2;
+    }
+    const std::unique_ptr<QCoreApplication> app = FigureApplication(argc, argv);
+    const std::string folder = argv[1];
+    stats::tNormal_distribution normal(0, 1);
+    // The worked case: a score of 70 against controls of mean 100, SD 15, n = 20.
+    const DistributionFigure deficit = SingleCaseFigure(100, 15, 70, AnalyseWithLimits(100, 15, 20, 70, normal));
+    const PowerResult atSize = std::get<PowerResult>(ComputePower({0.05, 20, -2.5}));
+    const ControlsResult forTarget = std::get<ControlsResult>(ControlsForPower({0.05, -2.5, 0.8}));
+    const PowerFigure power = PowerCurveFigure(0.05, -2.5, &atSize, &forTarget);
+    // A dissociation: impaired on X (z = -2), within the controls' range on Y (z = -0.2).
+    TwoTaskFigure twoTasks = MakeTwoTaskFigure(-2, -0.2, -1.8, -2.85, -0.76, "Task X", "Task Y");
+    twoTasks.title = "A dissociation: task X impaired, task Y within the controls' range";
+    for (const auto& [name, figure] : {std::pair<std::string, FigureData>{"figure-deficit.png", deficit},
+                                       {"figure-power.png", power},
+                                       {"figure-two-tasks.png", twoTasks}}) {
+        const std::string error = WriteFigure(figure, folder + "/" + name);
+        if (!error.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
