@@ -159,7 +159,7 @@ void DrawDistribution(QPainter& painter, const DistributionFigure& f)
     }
     // The legend in the upper corner away from the score.
     const bool right = f.score < f.location;
-    const double legendWidth = 330;
+    const double legendWidth = LegendSize(legend).width();
     Legend(painter, QPointF(right ? PlotArea.right() - legendWidth - 4 : PlotArea.left() + 8, PlotArea.top() + 26),
            legend);
     DrawAxes(painter, frame);
@@ -237,7 +237,7 @@ void DrawPower(QPainter& painter, const PowerFigure& f)
     if (f.ceiling)
         legend.push_back({QStringLiteral("Ceiling as n grows ") + Fixed2(*f.ceiling), ceilingPen});
     // The legend in the corner the curves cross least.
-    const QSizeF legendSize(262, 18 * static_cast<double>(legend.size()) + 6);
+    const QSizeF legendSize = LegendSize(legend);
     const QPointF corners[4] = {
         {PlotArea.right() - legendSize.width() - 4, PlotArea.bottom() - legendSize.height() - 40},
         {PlotArea.right() - legendSize.width() - 4, PlotArea.top() + 28},
@@ -299,7 +299,8 @@ void DrawTwoTasks(QPainter& painter, const TwoTaskFigure& f)
         {Text(f.labelY) + QStringLiteral(": z = ") + Fixed2(f.zY), yPen},
     };
     const bool right = (f.zX + f.zY) / 2 < 0;
-    Legend(painter, QPointF(right ? upper.right() - 220 : upper.left() + 8, upper.top() + 46), legend);
+    Legend(painter, QPointF(right ? upper.right() - LegendSize(legend).width() - 4 : upper.left() + 8, upper.top() + 46),
+           legend);
     DrawAxes(painter, top, false);
 
     // Lower panel: the difference and its interval on its own axis, with zero marked.

@@ -259,11 +259,23 @@ void Title(QPainter& painter, const QString& text)
     Label(painter, QPointF(FigureWidth / 2, 22), text, FigureFont(pixels, true), palette::Black, false);
 }
 
+namespace {
+constexpr double Sample = 28, Gap = 6, Row = 18;
+}  // namespace
+
+QSizeF LegendSize(const std::vector<LegendEntry>& entries)
+{
+    const QFontMetricsF metrics(FigureFont(LegendPixels));
+    double widest = 0;
+    for (const LegendEntry& e : entries)
+        widest = std::max(widest, metrics.horizontalAdvance(e.text));
+    return {Sample + 3 * Gap + widest, Row * static_cast<double>(entries.size()) + Gap};
+}
+
 void Legend(QPainter& painter, QPointF topLeft, const std::vector<LegendEntry>& entries)
 {
     if (entries.empty())
         return;
-    constexpr double Sample = 28, Gap = 6, Row = 18;
     const QFont font = FigureFont(LegendPixels);
     const QFontMetricsF metrics(font);
     double widest = 0;

@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <vector>
 
@@ -102,6 +103,8 @@ struct LegendEntry {
     QPen pen;                    // a line sample (Qt::NoPen: none)
     QBrush brush = Qt::NoBrush;  // a filled sample
 };
+// The size a legend of these entries takes (canvas units).
+QSizeF LegendSize(const std::vector<LegendEntry>& entries);
 // A legend with its top-left corner at `topLeft` (canvas units).
 void Legend(QPainter& painter, QPointF topLeft, const std::vector<LegendEntry>& entries);
 

@@ -22,9 +22,9 @@ int main(int argc, char* argv[])
     stats::tNormal_distribution normal(0, 1);
     // The worked case: a score of 70 against controls of mean 100, SD 15, n = 20.
     const DistributionFigure deficit = SingleCaseFigure(100, 15, 70, AnalyseWithLimits(100, 15, 20, 70, normal));
-    const PowerResult atSize = std::get<PowerResult>(ComputePower({0.05, 20, -2.5}));
-    const ControlsResult forTarget = std::get<ControlsResult>(ControlsForPower({0.05, -2.5, 0.8}));
-    const PowerFigure power = PowerCurveFigure(0.05, -2.5, &atSize, &forTarget);
+    const PowerResult atSize = std::get<PowerResult>(ComputePower({0.05, 12, -3}));
+    const ControlsResult forTarget = std::get<ControlsResult>(ControlsForPower({0.05, -3, 0.8}));
+    const PowerFigure power = PowerCurveFigure(0.05, -3, &atSize, &forTarget);
     // A dissociation: impaired on X (z = -2), within the controls' range on Y (z = -0.2).
     TwoTaskFigure twoTasks = MakeTwoTaskFigure(-2, -0.2, -1.8, -2.85, -0.76, "Task X", "Task Y");
     twoTasks.title = "A dissociation: task X impaired, task Y within the controls' range";
