@@ -203,7 +203,13 @@ void TfrmAnalysis::cmdComputeClick()
     SaveEntries();
     resultsViewer_->ShowResults();
     resultsViewer_->SetCaption("Results viewer: " + std::string(ProgramTitle));
-    resultsViewer_->AppendLines(std::get<std::vector<std::string>>(report));
+    std::optional<FigureData> figure;
+    try {
+        figure = Figure(check.values);
+    } catch (const std::exception&) {
+        figure.reset();  // the report goes without its figure
+    }
+    resultsViewer_->AppendReport(std::get<std::vector<std::string>>(report), figure);
     emit reportAppended();
 }
 

@@ -6,6 +6,7 @@
 // next start. The window fits the screen it opens on (ScreenFit), scrolling its controls
 // where even their least layout does not fit. The checks, the analysis and the report are Qt-free (AnalysisFormSteps.h);
 // a window names its entries and says which are shown.
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include "AnalysisFormSteps.h"
+#include "FigureData.h"
 #include "TemplateForm.h"
 #include "ui/Dialogs.h"
 
@@ -67,6 +69,9 @@ protected:
     // The report of the accepted values, or the analysis's refusal.
     virtual std::variant<std::vector<std::string>, AnalysisRefusal> Report(
         bool memoNotEmpty, const std::vector<FormField>& fields, const std::vector<double>& values) const = 0;
+    // The report's figure for the accepted values; none by default, and none when it
+    // cannot be drawn.
+    virtual std::optional<FigureData> Figure(const std::vector<double>&) const { return std::nullopt; }
     // Other state to keep beside the entries (read after the entries are loaded).
     virtual void SaveExtra(QSettings&) const {}
     virtual void LoadExtra(QSettings&) {}

@@ -10,7 +10,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "CovariateAnalysis.h"
 #include "Covariates.h"
+#include "FigureData.h"
 
 namespace {
 
@@ -136,6 +138,15 @@ std::variant<std::vector<std::string>, AnalysisRefusal> TfrmCovariates::Report(
     bool memoNotEmpty, const std::vector<FormField>& fields, const std::vector<double>& values) const
 {
     return CovariateFormReport(memoNotEmpty, fields, values, CovariateCount(), options_);
+}
+
+std::optional<FigureData> TfrmCovariates::Figure(const std::vector<double>& values) const
+{
+    const CovariateEntries entries = CovariateEntriesFromValues(values, CovariateCount(), options_);
+    const auto outcome = AnalyseWithCovariates(entries);
+    if (const auto* result = std::get_if<CovariateResult>(&outcome))
+        return CovariateFigure(*result, entries.score);
+    return std::nullopt;
 }
 
 void TfrmCovariates::SaveExtra(QSettings& settings) const

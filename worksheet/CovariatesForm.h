@@ -29,6 +29,7 @@ protected:
     std::vector<std::pair<TNumericEntry*, EntryRule>> ShownFields() const override;
     std::variant<std::vector<std::string>, AnalysisRefusal> Report(
         bool memoNotEmpty, const std::vector<FormField>& fields, const std::vector<double>& values) const override;
+    std::optional<FigureData> Figure(const std::vector<double>& values) const override;
     void SaveExtra(QSettings& settings) const override;
     void LoadExtra(QSettings& settings) override;
 

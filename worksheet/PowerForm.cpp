@@ -2,6 +2,9 @@
 
 #include <QGridLayout>
 
+#include "FigureData.h"
+#include "Power.h"
+
 TfrmPower::TfrmPower(Dialogs& dialogs, QString settingsFile, QWidget* parent)
     : TfrmAnalysis(dialogs, QStringLiteral("PowerWindow"), std::move(settingsFile), parent)
 {
@@ -31,6 +34,18 @@ std::variant<std::vector<std::string>, AnalysisRefusal> TfrmPower::Report(bool m
                                                                           const std::vector<double>& values) const
 {
     return PowerFormReport(memoNotEmpty, fields, values);
+}
+
+std::optional<FigureData> TfrmPower::Figure(const std::vector<double>& values) const
+{
+    // values: alpha, effect, number of controls, target power (ShownFields' order).
+    const auto power = ComputePower({values.at(0), values.at(2), values.at(1)});
+    const auto controls = ControlsForPower({values.at(0), values.at(1), values.at(3)});
+    const auto* p = std::get_if<PowerResult>(&power);
+    const auto* c = std::get_if<ControlsResult>(&controls);
+    if (p == nullptr || c == nullptr)
+        return std::nullopt;
+    return PowerCurveFigure(values[0], values[1], p, c);
 }
 
 QString TfrmPower::DefaultText(const QString& name) const

@@ -18,4 +18,5 @@ protected:
     std::variant<std::vector<std::string>, AnalysisRefusal> Report(
         bool memoNotEmpty, const std::vector<FormField>& fields, const std::vector<double>& values) const override;
     QString DefaultText(const QString& name) const override;
+    std::optional<FigureData> Figure(const std::vector<double>& values) const override;
 };
