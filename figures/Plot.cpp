@@ -1,5 +1,6 @@
 #include "figures/Plot.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,6 +35,19 @@ double TickStep(double span, int wanted)
 
 QFont FigureFont(double pixels, bool bold)
 {
+    // Liberation Sans from fonts-liberation: through fontconfig, or from its files when
+    // fontconfig does not list it (a substitute would change the figure).
+    static const bool known = [] {
+        if (QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")))
+            return true;
+        bool added = false;
+        for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"})
+            added = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/liberation/") +
+                                                      QLatin1String(file)) >= 0 ||
+                    added;
+        return added;
+    }();
+    static_cast<void>(known);
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));

@@ -270,18 +270,20 @@ private slots:
         // Each figure writes its percentage on its area and in its legend.
         QCOMPARE(text.count("% below"), 2);
         QCOMPARE(text.count("Below the score: "), 2);
-        // Every font embedded.
+        // Every font embedded: pdffonts' columns end in emb, sub, uni, object and generation.
         QByteArray fonts;
         QCOMPARE(Tool(QStringLiteral("pdffonts"), {path}, &fonts), QString());
         const QList<QByteArray> rows = fonts.split('\n').mid(2);
         int listed = 0;
         for (const QByteArray& row : rows) {
-            if (row.trimmed().isEmpty())
+            const QList<QByteArray> columns = row.simplified().split(' ');
+            if (columns.size() < 6)
                 continue;
             ++listed;
-            QVERIFY2(row.simplified().split(' ').size() > 4 && row.contains(" yes "), row.constData());
+            QVERIFY2(columns[columns.size() - 5] == "yes", row.constData());
         }
-        QVERIFY(listed >= 1);
+        QVERIFY(listed >= 2);  // the report's fixed-pitch face and the figures' sans
+        QVERIFY(fonts.contains("LiberationMono") && fonts.contains("LiberationSans"));
         // Saving again proposes the name chosen before; cancelling writes nothing.
         viewer->mnuSaveAsPdf->trigger();
         QCOMPARE(dialogs->proposedNames.back(), path.toStdString());
