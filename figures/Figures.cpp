@@ -155,6 +155,8 @@ void DrawDistribution(QPainter& painter, const DistributionFigure& f)
         if (f.lowerScore && f.upperScore)
             text += QStringLiteral(" (scores ") + Number(*f.lowerScore, 4) + QStringLiteral(" to ") +
                     Number(*f.upperScore, 4) + QStringLiteral(")");
+        else if (const std::optional<double> one = f.lowerScore ? f.lowerScore : f.upperScore)
+            text += QStringLiteral(" (score ") + Number(*one, 4) + QStringLiteral(")");
         legend.push_back({text, Line(palette::Orange.darker(130), 2.4), Faded(bandColour, 56)});
     }
     // The legend in the upper corner away from the score.
