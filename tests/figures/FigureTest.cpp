@@ -467,6 +467,48 @@ private slots:
         QVERIFY(first.open(QIODevice::ReadOnly));
         QCOMPARE(first.readAll(), FigureSvg(CaseFigure(100, 15, 20, 70)));
     }
+
+    // Every analysis's table draws its rows' figures: power (a row without a figure's file
+    // where it is refused) and covariates (a table of one covariate, as JSON), the output
+    // unchanged; a PDF row reads back as one page.
+    void tableFiguresOfEveryAnalysis_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("power") << QStringList{"power", "--format", "csv"}
+                               << QByteArray("label,alpha,effect,n,target_power\n"
+                                             "deficit,0.05,-2,20,0.8\n"
+                                             "excess,0.05,3,,0.9\n"
+                                             "refused,0.05,-2,,\n")
+                               << QStringList{"deficit.pdf", "excess.pdf"};
+        QTest::newRow("covariates")
+            << QStringList{"covariates", "--format", "json"}
+            << QByteArray("mean,sd,n,score,covariate_1_mean,covariate_1_sd,covariate_1_value,covariate_1_r\n"
+                          "100,15,30,80,50,10,40,0.5\n"
+                          "100,15,30,95,50,10,60,0.5\n")
+            << QStringList{"row-1.pdf", "row-2.pdf"};
+    }
+    void tableFiguresOfEveryAnalysis()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, table);
+        QFETCH(QStringList, files);
+        QTemporaryDir dir;
+        const QProcessEnvironment env = ScriptEnvironment(dir.path(), QStringLiteral("C.UTF-8"));
+        const QStringList tableArgs = args + QStringList{"--table", "-"};
+        const Run plain = RunProgram(CASEBAND_PROGRAM, tableArgs, env, dir.path(), table, 120000);
+        const QString folder = dir.filePath(QStringLiteral("figs"));
+        const Run run = RunProgram(CASEBAND_PROGRAM,
+                                   tableArgs + QStringList{"--figure-folder", folder, "--figure-format", "pdf"}, env,
+                                   dir.path(), table, 120000);
+        QCOMPARE(run.status, plain.status);
+        QCOMPARE(run.out, plain.out);
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), files);
+        QByteArray info;
+        QCOMPARE(Tool(QStringLiteral("pdfinfo"), {QDir(folder).filePath(files.first())}, &info), QString());
+        QVERIFY(info.contains("Pages:           1"));
+    }
 };
 
 QTEST_MAIN(FigureTest)
