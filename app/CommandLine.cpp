@@ -293,6 +293,8 @@ int RunTable(const Analysis& analysis, const QString& tablePath, const QString& 
             return CaseExit::Failed;
         }
     }
+    if (figures)
+        figures->Finish();
     if (figures && !figures->Error().empty()) {
         PrintError(QStringLiteral("figure: %1").arg(QString::fromStdString(figures->Error())));
         return CaseExit::Failed;
@@ -460,6 +462,9 @@ std::string AnalysisHelp(const Analysis& a)
             line += " --" + OptionText(exampleCase.inputs[i].name) + " " + std::string(a.example[i]);
         text += "\nFor example:\n" + Paragraph(line, 2);
     }
+    if (a.figure)
+        text += "\nIts figure: --figure FILE (.svg, .png or .pdf) for one case; for a table\n"
+                "  --figure-folder DIR [--figure-format svg|png|pdf], one file a row.\n";
     std::vector<std::string> keys(a.jsonKeys.begin(), a.jsonKeys.end());
     text += "\nJSON (--format json): one object with the keys\n  " + Wrapped(keys, 2) +
             "\n(null where there is no value); a table's rows add label, the inputs and error.\n";

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QString>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -36,9 +39,31 @@ std::string FigureFileName(std::string_view label, std::size_t rowNumber, std::s
     return name + "." + std::string(extension);
 }
 
-TableFigureFolder::TableFigureFolder(std::string folder, std::string extension)
-    : folder_(std::move(folder)), extension_(std::move(extension))
+namespace {
+
+// Rows waiting or being drawn, per thread of the pool: enough to keep every thread busy,
+// few enough that the rows' results held for their figures stay small.
+constexpr int PlacesPerThread = 4;
+
+int PoolThreads()
 {
+    return std::max(1, QThread::idealThreadCount());
+}
+
+}  // namespace
+
+TableFigureFolder::TableFigureFolder(std::string folder, std::string extension)
+    : folder_(std::move(folder)),
+      extension_(std::move(extension)),
+      places_(PlacesPerThread * PoolThreads()),
+      pool_(std::make_unique<QThreadPool>())
+{
+    pool_->setMaxThreadCount(PoolThreads());
+}
+
+TableFigureFolder::~TableFigureFolder()
+{
+    Finish();
 }
 
 std::string TableFigureFolder::Prepare() const
@@ -58,11 +83,27 @@ void TableFigureFolder::Row(const Analysis& analysis, std::size_t index, const C
         name = FigureFileName(row.label + "-" + std::to_string(index + 1), index + 1, extension_);
         used_.insert(name);
     }
-    const std::string path =
-        QDir(QString::fromStdString(folder_)).filePath(QString::fromStdString(name)).toStdString();
-    const std::string error = WriteResultFigure(analysis, outcome.values, outcome.result, path);
-    if (error.empty())
-        ++written_;
-    else if (error_.empty())
-        error_ = "row " + std::to_string(index + 1) + ": " + error;
+    std::string path = QDir(QString::fromStdString(folder_)).filePath(QString::fromStdString(name)).toStdString();
+    places_.acquire();
+    pool_->start([this, &analysis, index, path = std::move(path), values = outcome.values, result = outcome.result] {
+        const std::string error = WriteResultFigure(analysis, values, result, path);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (error.empty())
+                ++written_;
+            else
+                errors_.emplace(index, "row " + std::to_string(index + 1) + ": " + error);
+        }
+        places_.release();
+    });
+}
+
+void TableFigureFolder::Finish()
+{
+    pool_->waitForDone();
+}
+
+std::string TableFigureFolder::Error() const
+{
+    return errors_.empty() ? std::string() : errors_.begin()->second;
 }
