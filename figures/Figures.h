@@ -1,5 +1,5 @@
 #pragma once
-// One figure per kind of result (analysis/FigureData.h), drawn with the toolkit of Plot.h,
+// One figure per kind of result (analysis/core/FigureData.h), drawn with the toolkit of Plot.h,
 // and the renderers: SVG (QSvgGenerator), PNG (QImage), PDF (QPdfWriter, one page). Text
 // needs a QGuiApplication (fonts); FigureApplication makes one that needs no display.
 #include <QByteArray>
