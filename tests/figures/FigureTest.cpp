@@ -20,6 +20,7 @@
 #include "CovariateAnalysis.h"
 #include "SingleCaseAnalysis.h"
 #include "distrib.h"
+#include "figures/FigureFiles.h"
 #include "figures/Figures.h"
 #include "figures/Plot.h"
 #include "support/ProgramRun.h"
@@ -466,6 +467,32 @@ private slots:
         QFile first(dir.filePath(QStringLiteral("figs-svg/first.svg")));
         QVERIFY(first.open(QIODevice::ReadOnly));
         QCOMPARE(first.readAll(), FigureSvg(CaseFigure(100, 15, 20, 70)));
+    }
+
+    // A table's figures are drawn on several threads, but named in input order and the
+    // first failing row in input order is the one reported, however the threads finish.
+    void tableFolderReportsTheFirstFailingRow()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("figs"));
+        TableFigureFolder figures(folder.toStdString(), "svg");
+        QCOMPARE(figures.Prepare(), std::string());
+        for (const char* taken : {"r7.svg", "r3.svg"})  // folders where two rows' files go
+            QVERIFY(QDir(folder).mkdir(QString::fromLatin1(taken)));
+        const Analysis& single = SingleCaseAnalysis();
+        for (std::size_t i = 0; i < 12; ++i) {
+            std::string label = "r";
+            label += std::to_string(i);
+            const CaseRow row{label, {"100", i == 5 ? "-15" : "15", "20", std::to_string(60 + i)}};
+            figures.Row(single, i, row, RunCaseRow(single, row));
+        }
+        figures.Finish();
+        QCOMPARE(figures.Written(), std::size_t{9});  // 12 rows, one refused, two in the way
+        QVERIFY2(figures.Error().starts_with("row 4: cannot write "), figures.Error().c_str());
+        QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("r5.svg"))));
+        QFile written(QDir(folder).filePath(QStringLiteral("r0.svg")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), FigureSvg(CaseFigure(100, 15, 20, 60)));
     }
 
     // Every analysis's table draws its rows' figures: power (a row without a figure's file
