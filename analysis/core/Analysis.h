@@ -9,8 +9,7 @@
 //   crossCheck            the one check across inputs, after each input's rule;
 //   options, choices      the typed options the analysis reads (AnalysisOptions.h);
 //   fields, jsonKeys      the result's numbers in table order, its JSON keys in order;
-//   compute, report, json, refusedJson;
-//   figure                the result's picture (FigureData.h), which every front end draws.
+//   compute, report, json, refusedJson.
 // The checks run once, in this layer (CheckCase), and give one refusal type (Refusal).
 // To add an analysis: a folder beside case/ with its description, its tests, and one line
 // in Registry.cpp. No Qt.
