@@ -1,5 +1,5 @@
 #pragma once
-// The results viewer frmTemplateResults: one memo holding the reports of every Compute
+// The results viewer: one memo holding the reports of every Compute
 // since start-up or the last Clear Results, and the commands Save Output, Clear Results,
 // Return to Worksheet, Exit, Print All and Print Selection; Save as PDF... and Print... (the
 // reports with their figures as one document), and the figure of the report the cursor is
@@ -132,6 +132,3 @@ private:
     std::string lastPdfName_;
     std::string lastFigureName_;
 };
-
-// The viewer of the running program, created hidden at start-up after the worksheet.
-extern TfrmTemplateResults* frmTemplateResults;

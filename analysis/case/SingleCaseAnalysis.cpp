@@ -88,18 +88,6 @@ constexpr std::array<OptionName, 7> Options = {OptionName::Level,  OptionName::I
 
 }  // namespace
 
-AnalysisOptions SingleCaseSettings(const ReportOptions& options)
-{
-    AnalysisOptions settings;
-    settings.report = options;
-    return settings;
-}
-
-ReportOptions SingleCaseReportOptions(const AnalysisOptions& settings)
-{
-    return settings.report;
-}
-
 const Analysis& SingleCaseAnalysis()
 {
     static const Analysis analysis{
