@@ -37,6 +37,13 @@ public:
     // Save-file dialog proposing `proposedName`, filter "*.txt", asking before it replaces
     // a file, adding no extension. The chosen path, or nothing when cancelled.
     virtual std::optional<std::string> SaveFileName(const std::string& proposedName) = 0;
+    // The same save dialog for another kind of file, with the file-type filter `filter`
+    // ("*.pdf"); a dialog without filters of its own asks as SaveFileName does.
+    virtual std::optional<std::string> SaveFileNameFiltered(const std::string& proposedName, const std::string& filter)
+    {
+        static_cast<void>(filter);
+        return SaveFileName(proposedName);
+    }
 };
 
 // Hands every box to another Dialogs and opens its warnings clear of one area: for checks
@@ -56,6 +63,10 @@ public:
     std::optional<std::string> SaveFileName(const std::string& proposedName) override
     {
         return inner_.SaveFileName(proposedName);
+    }
+    std::optional<std::string> SaveFileNameFiltered(const std::string& proposedName, const std::string& filter) override
+    {
+        return inner_.SaveFileNameFiltered(proposedName, filter);
     }
 
 private:

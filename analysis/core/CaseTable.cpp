@@ -137,6 +137,7 @@ OneCaseOutcome RunOneCase(const Analysis& analysis, std::span<const std::string>
         out.refusal = *error;
         return out;
     }
+    out.values = std::move(std::get<AnalysisValues>(checked));
     ReportContext context;
     context.notesLabel = std::string(NotesLabel);
     if (notes)
