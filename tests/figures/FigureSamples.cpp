@@ -27,9 +27,13 @@ int main(int argc, char* argv[])
     const PowerResult atSize = std::get<PowerResult>(ComputePower({0.05, 12, -3}));
     const ControlsResult forTarget = std::get<ControlsResult>(ControlsForPower({0.05, -3, 0.8}));
     const PowerFigure power = PowerCurveFigure(0.05, -3, &atSize, &forTarget);
-    // A dissociation: impaired on X (z = -2), within the controls' range on Y (z = -0.2).
-    TwoTaskFigure twoTasks = MakeTwoTaskFigure(-2, -0.2, -1.8, -2.85, -0.76, "Task X", "Task Y");
-    twoTasks.title = "A dissociation: task X impaired, task Y within the controls' range";
+    // A classical dissociation, as `caseband difference --n 20 --mean-x 100 --sd-x 15
+    // --score-x 70 --mean-y 50 --sd-y 10 --score-y 48 --r 0.6 --scale raw --figure` draws it.
+    const Analysis& difference = *FindAnalysis("difference");
+    const AnalysisValues taskValues{20, 100, 15, 70, 50, 10, 48, 0.6};
+    AnalysisOptions raw;
+    raw.choices.emplace_back("scale", "raw");
+    const FigureData twoTasks = difference.figure(taskValues, difference.compute(taskValues, raw)).value();
     for (const auto& [name, figure] : {std::pair<std::string, FigureData>{"figure-deficit.png", deficit},
                                        {"figure-power.png", power},
                                        {"figure-two-tasks.png", twoTasks}}) {
