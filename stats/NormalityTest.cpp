@@ -142,13 +142,15 @@ tNormality_w NormalityW(std::span<const double> values)
         return 0;  // the middle value of an odd n
     };
 
-    // W as the squared correlation of the coefficients with the ordered values; the
-    // values are divided by their range first (W does not change) so that their squares
-    // stay in range.
-    const long double range = x.back() - x.front();
+    // W as the squared correlation of the coefficients with the ordered values, which
+    // neither a shift nor a scale changes: the values are taken from the least one first
+    // (exact for values of like magnitude, so that an offset such as 1e9 costs no digits)
+    // and then divided by their range, so that their squares stay in range.
+    const long double least = x.front();
+    const long double range = x.back() - least;
     long double meanX = 0, meanA = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        x[i] /= range;
+        x[i] = (x[i] - least) / range;
         meanX += x[i];
         meanA += coefficient(i);
     }
