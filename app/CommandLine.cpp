@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -30,6 +31,7 @@
 #include "AtomicFile.h"
 #include "CaseOptionText.h"
 #include "CaseTable.h"
+#include "ControlsFile.h"
 #include "CovariateAnalysis.h"
 #include "CovariateArguments.h"
 #include "Csv.h"
@@ -70,6 +72,8 @@ constexpr const char* HelpText =
     "                [--sentence]\n"
     "       caseband --power --effect DELTA [--n N] [--target-power P] [--alpha A]\n"
     "                [--format text|json]\n"
+    "       caseband --controls FILE --task COLUMN --score VALUE [OPTIONS]\n"
+    "                [--format text|json] [--effect-size] [--sentence]\n"
     "\n"
     "Compares an individual's test score with a normative sample known by its mean,\n"
     "standard deviation and size: significance test, percentage of the population\n"
@@ -161,6 +165,17 @@ constexpr const char* HelpText =
     "  --alpha A         the test's significance level, above 0 and at most 0.5\n"
     "                    (default 0.05)\n"
     "\n"
+    "The controls' raw scores instead of --mean, --sd and --n (one case):\n"
+    "  --controls FILE  CSV with a header row, one row per control, one column per\n"
+    "                   measure (other columns ignored); numbers with \".\"\n"
+    "  --task COLUMN    the column of the test: its mean, SD (divisor n - 1) and n\n"
+    "                   over the controls with a value there; an empty cell leaves\n"
+    "                   that control out, a cell that is not a number ends the run\n"
+    "The report adds how many controls were used and skipped and the W test of\n"
+    "normality of their scores (3 to 5000 controls); the JSON adds controls_file,\n"
+    "controls_n, controls_skipped, controls_mean, controls_sd, normality_w and\n"
+    "normality_p.\n"
+    "\n"
     "  -h, --help      show this help\n"
     "  -v, --version   show the version\n"
     "\n"
@@ -229,6 +244,68 @@ int RunOne(const Analysis& analysis, const std::vector<std::string>& entries, co
     }
     // The notes are the user's text: on a terminal their control characters show visibly.
     const std::string text = json ? OneCaseJson(analysis, outcome) : ReportText(outcome.reportLines);
+    return WriteStandardOutput(ForDescriptor(STDOUT_FILENO, text));
+}
+
+// The shortest text in fixed notation that reads back as the same double, which the
+// entries accept (they take no exponent).
+std::string FixedEntryText(double x)
+{
+    char buffer[400];  // the longest fixed form of a double has 325 digits
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+// The single case with its mean, SD and n from a controls file's column: the entries
+// as if typed, the report with the controls' lines after it, the JSON with the file,
+// the counts and the W test. Fewer than two controls are refused by the n entry's own
+// rule (the mean and SD entries then hold placeholders that are never used).
+int RunOneFromControls(const std::string& file, const std::string& column, std::vector<std::string> entries,
+                       const std::optional<std::string>& notes, const AnalysisOptions& options, bool json)
+{
+    const std::vector<std::string> columns = {column};
+    ControlsSummary summary;
+    try {
+        summary = ReadControlsFile(file, columns);
+    } catch (const ControlsFileError& e) {
+        PrintError(QString::fromStdString(e.what()));
+        return CaseExit::Failed;
+    }
+    const SingleCaseControls controls = SingleCaseFromControls(summary);
+    const Analysis& analysis = TheAnalysis();
+    for (std::size_t i = 0; i < analysis.inputs.size(); ++i) {
+        const std::string_view name = analysis.inputs[i].name;
+        if (name == "mean")
+            entries[i] = FixedEntryText(controls.task.mean.value_or(0));
+        else if (name == "sd")
+            entries[i] = controls.task.sd ? FixedEntryText(*controls.task.sd) : "1";
+        else if (name == "n")
+            entries[i] = std::to_string(controls.n);
+    }
+    const OneCaseOutcome outcome = RunOneCase(
+        analysis, entries, notes ? std::optional<std::string_view>(*notes) : std::nullopt, options);
+    if (!outcome.Computed()) {
+        PrintError(QString::fromStdString(outcome.refusal));
+        return CaseExit::Failed;
+    }
+    std::string text;
+    if (json) {
+        JsonValue::Object object = analysis.json(outcome.result);
+        const std::optional<stats::tNormality_w>& w = controls.task.normality.test;
+        object.emplace_back("controls_file", controls.file);
+        object.emplace_back("controls_n", controls.n);
+        object.emplace_back("controls_skipped", controls.skipped);
+        object.emplace_back("controls_mean", controls.task.mean);
+        object.emplace_back("controls_sd", controls.task.sd);
+        object.emplace_back("normality_w", w ? std::optional<double>(w->w) : std::nullopt);
+        object.emplace_back("normality_p", w ? std::optional<double>(w->p) : std::nullopt);
+        text = JsonText(JsonValue(std::move(object))) + "\n";
+    } else {
+        std::vector<std::string> lines = outcome.reportLines;
+        for (std::string& line : ControlsReportLines(summary))
+            lines.push_back(std::move(line));
+        text = ReportText(lines);
+    }
     return WriteStandardOutput(ForDescriptor(STDOUT_FILENO, text));
 }
 
@@ -414,6 +491,8 @@ int RunCommandLine(int argc, char* argv[])
     const QCommandLineOption effectSize(QStringLiteral("effect-size"));
     const QCommandLineOption sentence(QStringLiteral("sentence"));
     const QCommandLineOption progressOption(QStringLiteral("progress"));
+    const QCommandLineOption controlsFile(QStringLiteral("controls"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption controlsTask(QStringLiteral("task"), QString(), QStringLiteral("COLUMN"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     QList<QCommandLineOption> all(inputs.begin(), inputs.end());
@@ -421,6 +500,7 @@ int RunCommandLine(int argc, char* argv[])
     all.append(QList<QCommandLineOption>(analysisOptions.begin(), analysisOptions.end()));
     all << format << effectSize << sentence << help << version;
     all << covariate << covariatePair << power << effect << alpha << targetPower;
+    all << controlsFile << controlsTask;
     parser.addOptions(all);
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -476,6 +556,20 @@ int RunCommandLine(int argc, char* argv[])
         return RunOne(analysis, entries, std::nullopt, {}, *json);
     }
     const bool withCovariates = parser.isSet(covariate) || parser.isSet(covariatePair);
+    const bool fromControls = parser.isSet(controlsFile);
+    if (fromControls != parser.isSet(controlsTask))
+        return UsageError(QStringLiteral("--controls FILE and --task COLUMN go together"));
+    if (fromControls) {
+        for (const QCommandLineOption* option : {&table, &covariate, &covariatePair})
+            if (parser.isSet(*option))
+                return UsageError(QStringLiteral("--controls takes the plain single case, not --%1")
+                                      .arg(option->names().constFirst()));
+        for (const AnalysisInput& input : TheAnalysis().inputs)
+            if (input.name != "score" &&
+                parser.isSet(QString::fromLatin1(input.name.data(), static_cast<qsizetype>(input.name.size()))))
+                return UsageError(QStringLiteral("--controls gives the mean, the SD and n: leave out --%1")
+                                      .arg(QString::fromLatin1(input.name.data(), static_cast<qsizetype>(input.name.size()))));
+    }
 
     bool oneCase = parser.isSet(notes);
     QStringList caseOptions;
@@ -489,7 +583,7 @@ int RunCommandLine(int argc, char* argv[])
     if (withCovariates && parser.isSet(notes))
         return UsageError(QStringLiteral("--notes goes into the plain single case's report, not the report "
                                          "allowing for covariates"));
-    oneCase = oneCase || withCovariates;
+    oneCase = oneCase || withCovariates || fromControls;
     if (isTable && oneCase)
         return UsageError(QStringLiteral("--table takes its cases from the file, not from %1 or --notes")
                               .arg(caseOptions.join(QStringLiteral(", "))));
@@ -553,5 +647,8 @@ int RunCommandLine(int argc, char* argv[])
     std::optional<std::string> notesText;
     if (parser.isSet(notes))
         notesText = ToUtf8(parser.value(notes));
+    if (fromControls)
+        return RunOneFromControls(QFile::encodeName(parser.value(controlsFile)).toStdString(),
+                                  ToUtf8(parser.value(controlsTask)), entries, notesText, settings, json);
     return RunOne(TheAnalysis(), entries, notesText, settings, json);
 }

@@ -21,6 +21,7 @@ test_packages=(
   cups printer-driver-cups-pdf poppler-utils                    # 30-print-queue
   dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool # 40-package
   openbox x11-utils at-spi2-core python3-pyatspi dbus           # 45-screens
+  r-base-core                                                   # W test references (tests/support/normality_reference.R)
 )
 
 tests=false
