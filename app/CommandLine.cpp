@@ -5,7 +5,6 @@
 #include "CommandLine.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -247,15 +246,6 @@ int RunOne(const Analysis& analysis, const std::vector<std::string>& entries, co
     return WriteStandardOutput(ForDescriptor(STDOUT_FILENO, text));
 }
 
-// The shortest text in fixed notation that reads back as the same double, which the
-// entries accept (they take no exponent).
-std::string FixedEntryText(double x)
-{
-    char buffer[400];  // the longest fixed form of a double has 325 digits
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
-    return error == std::errc() ? std::string(buffer, end) : std::string();
-}
-
 // The single case with its mean, SD and n from a controls file's column: the entries
 // as if typed, the report with the controls' lines after it, the JSON with the file,
 // the counts and the W test. Fewer than two controls are refused by the n entry's own
@@ -276,9 +266,9 @@ int RunOneFromControls(const std::string& file, const std::string& column, std::
     for (std::size_t i = 0; i < analysis.inputs.size(); ++i) {
         const std::string_view name = analysis.inputs[i].name;
         if (name == "mean")
-            entries[i] = FixedEntryText(controls.task.mean.value_or(0));
+            entries[i] = ControlsEntryText(controls.task.mean.value_or(0));
         else if (name == "sd")
-            entries[i] = controls.task.sd ? FixedEntryText(*controls.task.sd) : "1";
+            entries[i] = controls.task.sd ? ControlsEntryText(*controls.task.sd) : "1";
         else if (name == "n")
             entries[i] = std::to_string(controls.n);
     }

@@ -111,6 +111,48 @@ std::string CellError(std::string_view fileName, std::size_t line, std::string_v
     throw ControlsFileError(std::string(fileName) + ": " + what, 0, {}, {});
 }
 
+// The statistics of the columns once every row is in, and each column's W test of the
+// values kept.
+void Finish(ControlsSummary& summary, const stats::tSample_moments& moments,
+            const std::vector<std::vector<double>>& kept)
+{
+    const std::size_t k = summary.columns.size();
+    summary.used = moments.Count();
+    summary.correlations.assign(k * k, std::nullopt);
+    for (std::size_t j = 0; j < k; ++j) {
+        ControlsColumn& column = summary.columns[j];
+        if (summary.used >= 1)
+            column.mean = moments.Mean(j);
+        if (summary.used >= 2)
+            column.sd = moments.StdDev(j);
+        const auto n = static_cast<std::size_t>(summary.used);
+        if (n < stats::NormalityMinValues || n > stats::NormalityMaxValues)
+            column.normality.missing = "needs " + std::to_string(stats::NormalityMinValues) + " to " +
+                                       std::to_string(stats::NormalityMaxValues) + " controls";
+        else if (column.sd == 0.0)
+            column.normality.missing = "the values are all equal";
+        else
+            column.normality.test = stats::NormalityW(kept[j]);
+    }
+    for (std::size_t a = 0; a < k; ++a)
+        for (std::size_t b = 0; b < k; ++b)
+            if (a != b && summary.columns[a].sd.value_or(0) > 0 && summary.columns[b].sd.value_or(0) > 0)
+                summary.correlations[a * k + b] = moments.Correlation(a, b);
+}
+
+// Adds a complete row, keeping its values while the W test can still take them all.
+void AddRow(stats::tSample_moments& moments, std::vector<std::vector<double>>& kept, std::span<const double> row)
+{
+    moments.Add(row);
+    const bool keep = moments.Count() <= static_cast<std::int64_t>(stats::NormalityMaxValues);
+    for (std::size_t j = 0; j < row.size(); ++j) {
+        if (keep)
+            kept[j].push_back(row[j]);
+        else if (!kept[j].empty())
+            std::vector<double>().swap(kept[j]);  // too many for the W test: the memory goes back
+    }
+}
+
 }  // namespace
 
 ControlsFileError::ControlsFileError(const std::string& text, std::size_t line, std::string column, std::string cell)
@@ -187,39 +229,12 @@ ControlsSummary SummariseControls(CsvReader& reader, std::string_view fileName, 
             ++summary.skipped;
             continue;
         }
-        moments.Add(row);
-        const bool keep = moments.Count() <= static_cast<std::int64_t>(stats::NormalityMaxValues);
-        for (std::size_t j = 0; j < k; ++j) {
-            if (keep)
-                kept[j].push_back(row[j]);
-            else if (!kept[j].empty())
-                std::vector<double>().swap(kept[j]);  // too many for the W test: the memory goes back
-        }
+        AddRow(moments, kept, row);
     }
     if (!reader.Error().empty())
         FileError(fileName, reader.Error());
 
-    summary.used = moments.Count();
-    summary.correlations.assign(k * k, std::nullopt);
-    for (std::size_t j = 0; j < k; ++j) {
-        ControlsColumn& column = summary.columns[j];
-        if (summary.used >= 1)
-            column.mean = moments.Mean(j);
-        if (summary.used >= 2)
-            column.sd = moments.StdDev(j);
-        const auto n = static_cast<std::size_t>(summary.used);
-        if (n < stats::NormalityMinValues || n > stats::NormalityMaxValues)
-            column.normality.missing = "needs " + std::to_string(stats::NormalityMinValues) + " to " +
-                                       std::to_string(stats::NormalityMaxValues) + " controls";
-        else if (column.sd == 0.0)
-            column.normality.missing = "the values are all equal";
-        else
-            column.normality.test = stats::NormalityW(kept[j]);
-    }
-    for (std::size_t a = 0; a < k; ++a)
-        for (std::size_t b = 0; b < k; ++b)
-            if (a != b && summary.columns[a].sd.value_or(0) > 0 && summary.columns[b].sd.value_or(0) > 0)
-                summary.correlations[a * k + b] = moments.Correlation(a, b);
+    Finish(summary, moments, kept);
     return summary;
 }
 
@@ -238,6 +253,68 @@ ControlsSummary ReadControlsFile(const std::string& path, std::span<const std::s
     CsvReader reader([fd](char* buffer, std::size_t size) { return static_cast<long>(::read(fd, buffer, size)); },
                      limits);
     return SummariseControls(reader, path, columns);
+}
+
+ControlsSummary SummarisePastedScores(std::string_view text, std::string_view name)
+{
+    ControlsSummary summary;
+    summary.file = name;
+    summary.columns.resize(1);
+    summary.columns[0].name = name;
+    stats::tSample_moments moments(1);
+    std::vector<std::vector<double>> kept(1);
+    std::size_t line = 0;
+    std::int64_t pendingEmpty = 0;  // empty lines not yet followed by a score
+    bool first = true;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view cell = text.substr(at, end - at);
+        at = end;
+        if (at < text.size())
+            at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+        ++line;
+        double value = 0;
+        switch (ReadCell(cell, value)) {
+        case CellValue::Number:
+            summary.skipped += pendingEmpty;
+            pendingEmpty = 0;
+            AddRow(moments, kept, std::span<const double>(&value, 1));
+            break;
+        case CellValue::Empty:
+            if (!first)
+                ++pendingEmpty;
+            break;
+        case CellValue::NotANumber:
+            if (first) {
+                summary.columns[0].name = std::string(TrimBlanks(cell));
+                break;
+            }
+            throw ControlsFileError(CellError(name, line, summary.columns[0].name, "not a number", cell), line,
+                                    summary.columns[0].name, std::string(cell));
+        case CellValue::OutOfRange:
+            throw ControlsFileError(
+                CellError(name, line, summary.columns[0].name, "a number beyond the range of doubles", cell), line,
+                summary.columns[0].name, std::string(cell));
+        }
+        if (!TrimBlanks(cell).empty())
+            first = false;
+    }
+    Finish(summary, moments, kept);
+    return summary;
+}
+
+std::string ControlsEntryText(double value)
+{
+    // The longest shortest fixed form of a double is that of the least subnormal, "0." and
+    // 323 zeros before its digit 5 (326 characters); the largest double has 309 digits.
+    char buffer[400];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (error != std::errc())
+        throw std::logic_error("a double's fixed form is longer than 400 characters");
+    return std::string(buffer, end);
 }
 
 SingleCaseControls SingleCaseFromControls(const ControlsSummary& summary)

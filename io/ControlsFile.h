@@ -8,7 +8,9 @@
 // A cell of a chosen column is a number with "." as the decimal point (an optional sign,
 // digits, an optional exponent; blanks around it ignored), read to the nearest double; an
 // empty cell leaves that control out of every statistic over that column's set, and the
-// summary counts the controls used and those skipped. Anything else in a chosen column
+// summary counts the controls used and those skipped (in a file of one column an empty
+// cell makes an empty line, which CSV reads as no record at all: such a control is not
+// counted). Anything else in a chosen column
 // ends the reading with ControlsFileError, which names the file, the line, the column and
 // the cell. The file is read once, record by record: the statistics take memory
 // independent of the number of controls (tSample_moments), and the values of each column
@@ -72,6 +74,19 @@ ControlsSummary SummariseControls(CsvReader& reader, std::string_view fileName, 
 // The same for a file on disk (`fileName` as the user gave it; "-" is not special).
 // A file that cannot be opened or read is a ControlsFileError too.
 ControlsSummary ReadControlsFile(const std::string& path, std::span<const std::string> columns);
+
+// A column of scores pasted as text (from a spreadsheet or typed): one score a line (LF,
+// CR LF or CR), blanks around it ignored. A first line that is not a number is the
+// column's name (a copied header); without one the column is named `name`. An empty line
+// between scores is a control without a score (skipped); empty lines at the end are not
+// counted. Anything else that is not a number is a ControlsFileError naming `name` as the
+// file, its line and the column.
+ControlsSummary SummarisePastedScores(std::string_view text, std::string_view name);
+
+// A statistic as an entry holds it: the shortest text in fixed notation (the entries take
+// no exponent) that reads back as the same double, so that the entry keeps it to full
+// precision ("102.375", "0.000012", "6.394985014316557").
+std::string ControlsEntryText(double value);
 
 // ---- the summary inputs of the analyses ----
 

@@ -5,7 +5,9 @@
 // the exact statistics.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -63,15 +65,16 @@ std::string OffsetFile(const FileShape& shape)
     const auto cell = [&](double v, bool empty) {
         if (empty)
             return std::string(shape.blanksAroundCells ? "  " : "");
-        std::string t = RoundTripNumber(v);
-        if (shape.blanksAroundCells)
-            t = " " + t + "\t";
-        return shape.quoteNumbers ? "\"" + t + "\"" : t;
+        const std::string number = RoundTripNumber(v);
+        std::string t = shape.quoteNumbers ? "\"" : "";
+        t.append(shape.blanksAroundCells ? " " : "").append(number).append(shape.blanksAroundCells ? "\t" : "");
+        return t.append(shape.quoteNumbers ? "\"" : "");
     };
     for (std::size_t i = 0; i < set.columns[0].size(); ++i) {
-        text += "c" + std::to_string(i) + "," + cell(set.columns[0][i], i % 7 == 3) + ",";
-        text += i % 5 == 0 ? "\"said \"\"no\"\",\nthen left\"" : "n/a";
-        text += "," + cell(set.columns[1][i], i % 11 == 5) + "," + cell(set.columns[2][i], false) + shape.lineEnd;
+        text.append("c").append(std::to_string(i)).append(",").append(cell(set.columns[0][i], i % 7 == 3));
+        text.append(",").append(i % 5 == 0 ? "\"said \"\"no\"\",\nthen left\"" : "n/a");
+        text.append(",").append(cell(set.columns[1][i], i % 11 == 5));
+        text.append(",").append(cell(set.columns[2][i], false)).append(shape.lineEnd);
     }
     return text;
 }
@@ -277,6 +280,56 @@ TEST(ControlsFile, ReportLinesWarnWhenTheControlsAreUnlikelyToBeNormal)
 
     const std::vector<std::string> few = ControlsReportLines(Summarise("memory\n1\n2\n", {"memory"}, "c.csv"));
     EXPECT_EQ(few.back(), "W test of normality, memory: not computed (needs 3 to 5000 controls)");
+}
+
+TEST(ControlsFile, PastedScoresOneALine)
+{
+    // A copied header names the column; an empty line between scores is a control skipped,
+    // empty lines at the end are nothing.
+    const ControlsSummary withHeader =
+        SummarisePastedScores(" Memory \r\n100\r\n\r\n110\r\n 95\t\r\n104.5\r\n\r\n\r\n", "pasted");
+    EXPECT_EQ(withHeader.columns[0].name, "Memory");
+    EXPECT_EQ(withHeader.used, 4);
+    EXPECT_EQ(withHeader.skipped, 1);
+    EXPECT_EQ(*withHeader.columns[0].mean, 102.375);  // 409.5 / 4, exact
+
+    // Without a header, the name given; the statistics those of the same values in a file.
+    const MomentsCase& small = controls_reference::MomentsCases.front();
+    ASSERT_EQ(std::string(small.name), "small integers");
+    std::string lines;
+    for (double v : small.columns[0])
+        lines += RoundTripNumber(v) + "\r";  // lone CRs, as some spreadsheets copy
+    const ControlsSummary plain = SummarisePastedScores(lines, "pasted");
+    EXPECT_EQ(plain.columns[0].name, "pasted");
+    EXPECT_EQ(plain.used, small.n);
+    EXPECT_TRUE(WithinUlps(*plain.columns[0].mean, small.mean[0], AllowedUlps));
+    EXPECT_TRUE(WithinUlps(*plain.columns[0].sd, small.sd[0], AllowedUlps));
+    EXPECT_TRUE(plain.columns[0].normality.test.has_value());
+
+    try {
+        SummarisePastedScores("memory\n12\nabc\n", "pasted");
+        ADD_FAILURE() << "accepted abc";
+    } catch (const ControlsFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "pasted: line 3, column memory: not a number (got abc)");
+    }
+    EXPECT_EQ(SummarisePastedScores("memory\n", "pasted").used, 0);
+}
+
+TEST(ControlsFile, EntryTextsKeepEveryDigitWithoutAnExponent)
+{
+    const std::pair<double, const char*> rows[] = {
+        {102.375, "102.375"},       {1.2e-5, "0.000012"},    {6.394985014316557, "6.394985014316557"},
+        {1e20, "100000000000000000000"}, {-0.5, "-0.5"},     {999999999.98294830322265625, "999999999.9829483"},
+    };
+    for (const auto& [value, text] : rows)
+        EXPECT_EQ(ControlsEntryText(value), text);
+    // The longest: the least subnormal, which still reads back as itself.
+    const double least = std::numeric_limits<double>::denorm_min();
+    const std::string longest = ControlsEntryText(least);
+    EXPECT_EQ(longest.size(), 326u);
+    double back = 0;
+    std::from_chars(longest.data(), longest.data() + longest.size(), back);
+    EXPECT_EQ(back, least);
 }
 
 // ---- the analyses on the statistics of the file ----
