@@ -21,7 +21,7 @@ constexpr long double QuantileC2 = 0.010328L;
 constexpr long double QuantileD1 = 1.432788L;
 constexpr long double QuantileD2 = 0.189269L;
 constexpr long double QuantileD3 = 0.001308L;
-// A Halley step below this part of |z| no longer changes z in long double (epsilon 1.08e-19).
+// A third-order step below this part of |z| no longer changes z in long double (epsilon 1.08e-19).
 constexpr long double QuantileStepTolerance = 1e-19L;
 
 constexpr long double InverseSqrt2Pi = 0.398942280401432677939946059934381868L;
@@ -110,7 +110,7 @@ long double NormalQuantileLowerHalf(long double p)
     for (;;) {
         const long double density = InverseSqrt2Pi * std::exp(-z * z / 2);
         const long double newton = (tNormal_distribution::Tail(z, false) - p) / density;
-        // Halley: the Newton step corrected for the curvature, Phi'' / Phi' = -z.
+        // The Newton step corrected for the curvature (Phi'' / Phi' = -z): third order.
         const long double step = newton / (1 + z * newton / 2);
         z -= step;
         const long double size = std::fabs(step);

@@ -34,8 +34,9 @@ struct tNormality_w {
 tNormality_w NormalityW(std::span<const double> values);
 
 // Phi^-1(p) of the standard normal for 0 < p <= 1/2: a rational first approximation
-// (absolute error below 4.5e-4), then third-order (Halley) steps on the directly computed
-// lower tail until a step no longer shrinks or falls below 1e-19 |z|.
+// (absolute error below 4.5e-4), then third-order steps (Newton's corrected for the
+// curvature) on the directly computed lower tail until a step no longer shrinks or falls
+// below 1e-19 |z|.
 long double NormalQuantileLowerHalf(long double p);
 
 }  // namespace stats

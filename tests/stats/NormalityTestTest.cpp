@@ -59,7 +59,7 @@ std::vector<double> Formula5000(bool bell)
     return x;
 }
 
-TEST(NormalityW, AgreesWithRsShapiroTest)
+TEST(NormalityW, AgreesWithR)
 {
     for (const NormalityCase& c : normality_reference::NormalityCases)
         CheckCase(c.values, c);
