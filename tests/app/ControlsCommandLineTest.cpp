@@ -1,0 +1,175 @@
+// The real program's single case from a controls file (--controls FILE --task COLUMN),
+// run as a script runs it: on a file with a byte-order mark, CR LF and empty cells its
+// JSON equals, key by key within 1e-13, the run on the exactly rounded statistics of the
+// same controls (controls_moments_reference.py) typed as --mean, --sd and --n; the report
+// adds the controls' lines; a cell that is not a number, a missing column and options that
+// do not go with --controls end with exit status 2 and their message.
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "ControlsMomentsReference.h"
+#include "ProgramRun.h"
+
+namespace {
+
+constexpr double SameAnalysis = 1e-13;
+
+// The shortest fixed-notation text that reads back as x (the entries take no exponent).
+QString Fixed(double x)
+{
+    char buffer[400];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
+    return QString::fromLatin1(buffer, end - buffer);
+}
+
+const controls_reference::MomentsCase& OffsetSet()
+{
+    for (const auto& c : controls_reference::MomentsCases)
+        if (std::string(c.name) == "offset 1e9, spread 0.1")
+            return c;
+    qFatal("no offset set");
+}
+
+// The offset set's x as column memory with its cells empty where i % 7 == 3 (as the
+// reference leaves them out), a byte-order mark, CR LF and an ignored text column.
+QByteArray ControlsText()
+{
+    QByteArray text = "\xEF\xBB\xBFid,memory,remark\r\n";
+    const auto& x = OffsetSet().columns[0];
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        text += "c" + QByteArray::number(qulonglong(i)) + ",";
+        if (i % 7 != 3)
+            text += QByteArray::number(x[i], 'g', 17);
+        text += i % 4 == 0 ? ",\"late, tired\"\r\n" : ",\r\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+class ControlsCommandLineTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir home_;
+    QString folder_;
+
+    Run Caseband(const QStringList& args)
+    {
+        return RunProgram(QStringLiteral(CASEBAND_PROGRAM), args, ScriptEnvironment(home_.path(), "C.UTF-8"), folder_,
+                          {}, 120000);
+    }
+
+    void Write(const QString& name, const QByteArray& text)
+    {
+        QFile f(folder_ + "/" + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home_.isValid());
+        folder_ = home_.path() + "/work";
+        QVERIFY(QDir().mkpath(folder_));
+        Write("controls.csv", ControlsText());
+    }
+
+    void sameAsTheExactStatistics_data()
+    {
+        QTest::addColumn<QString>("score");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("below the mean") << QStringLiteral("999999999.8") << QStringList();
+        QTest::newRow("above, 90% upper") << QStringLiteral("1000000000.25")
+                                          << QStringList{"--level", "90", "--interval", "upper"};
+    }
+
+    void sameAsTheExactStatistics()
+    {
+        QFETCH(QString, score);
+        QFETCH(QStringList, options);
+        const auto& exact = controls_reference::FileWithGapsXOnly;
+        const Run fromFile = Caseband(QStringList{"--controls", "controls.csv", "--task", "memory", "--score", score,
+                                                  "--format", "json"} + options);
+        const Run typed = Caseband(QStringList{"--mean", Fixed(exact.mean[0]), "--sd", Fixed(exact.sd[0]), "--n",
+                                               QString::number(exact.n), "--score", score, "--format", "json"} +
+                                   options);
+        QCOMPARE(fromFile.status, 0);
+        QCOMPARE(typed.status, 0);
+        const QJsonObject a = QJsonDocument::fromJson(fromFile.out).object();
+        const QJsonObject b = QJsonDocument::fromJson(typed.out).object();
+        QVERIFY(!b.isEmpty());
+        for (const QString& key : b.keys()) {
+            QVERIFY2(a.contains(key), qPrintable(key));
+            if (b[key].isDouble()) {
+                const double x = a[key].toDouble(), y = b[key].toDouble();
+                QVERIFY2(std::fabs(x - y) <= SameAnalysis * std::fabs(y),
+                         qPrintable(QStringLiteral("%1: %2 against %3").arg(key).arg(x, 0, 'g', 17).arg(y, 0, 'g', 17)));
+            } else if (key != "summary") {
+                QCOMPARE(a[key], b[key]);
+            }
+        }
+        QCOMPARE(a["controls_file"].toString(), QStringLiteral("controls.csv"));
+        QCOMPARE(a["controls_n"].toInteger(), exact.n);
+        QCOMPARE(a["controls_skipped"].toInteger(), 200 - exact.n);
+        QVERIFY(a["normality_w"].isDouble() && a["normality_p"].isDouble());
+    }
+
+    void reportSaysHowManyWereUsed()
+    {
+        const Run r = Caseband({"--controls", "controls.csv", "--task", "memory", "--score", "999999999.8"});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.contains("\nControls from controls.csv: 171 used, 29 skipped (an empty cell in a column used)\n"
+                                "W test of normality, memory: W = "),
+                 r.out.constData());
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("message");
+        const QByteArray good = "memory\n1\n2\n3\n";
+        QTest::newRow("not a number") << QByteArray("id,memory\r\na,100\r\nb,1O1\r\n")
+                                      << QStringList{"--controls", "c.csv", "--task", "memory", "--score", "90"}
+                                      << QByteArray("caseband: c.csv: line 3, column memory: not a number (got 1O1)\n");
+        QTest::newRow("no such column") << good << QStringList{"--controls", "c.csv", "--task", "speed", "--score", "1"}
+                                        << QByteArray("caseband: c.csv: the header has no column speed\n");
+        QTest::newRow("one control") << QByteArray("memory\n5\n\n")
+                                     << QStringList{"--controls", "c.csv", "--task", "memory", "--score", "1"}
+                                     << QByteArray("caseband: n: must be a whole number greater than 1 (got 1)\n");
+        QTest::newRow("no file") << good << QStringList{"--controls", "gone.csv", "--task", "memory", "--score", "1"}
+                                 << QByteArray("caseband: gone.csv: cannot open: No such file or directory\n");
+        QTest::newRow("without --task") << good << QStringList{"--controls", "c.csv", "--score", "1"}
+                                        << QByteArray("caseband: --controls FILE and --task COLUMN go together\n");
+        QTest::newRow("with --sd") << good
+                                   << QStringList{"--controls", "c.csv", "--task", "memory", "--sd", "2", "--score", "1"}
+                                   << QByteArray("caseband: --controls gives the mean, the SD and n: leave out --sd\n");
+        QTest::newRow("with --table") << good << QStringList{"--controls", "c.csv", "--task", "memory", "--table", "t"}
+                                      << QByteArray("caseband: --controls takes the plain single case, not --table\n");
+    }
+
+    void refusals()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, message);
+        Write("c.csv", file);
+        const Run r = Caseband(args);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.startsWith(message), r.err.constData());
+        QVERIFY(r.out.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(ControlsCommandLineTest)
+#include "ControlsCommandLineTest.moc"
