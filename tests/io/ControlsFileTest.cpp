@@ -19,6 +19,7 @@
 #include "ControlsMomentsReference.h"
 #include "Covariates.h"
 #include "Csv.h"
+#include "EffectSize.h"
 #include "NormalityReference.h"
 #include "NumberText.h"
 #include "SingleCase.h"
@@ -352,14 +353,18 @@ TEST(ControlsFile, TheSingleCaseOnRawScoresIsTheSingleCaseOnTheExactStatistics)
     const MomentsCase& exact = controls_reference::FileWithGapsXOnly;
     ASSERT_EQ(controls.n, exact.n);
     EXPECT_EQ(controls.skipped, 200 - exact.n);
-    stats::tNormal_distribution normal(0, 1);
     for (const double score : {999999999.75, 1000000000.0, 1000000000.125}) {
         SCOPED_TRACE(score);
-        const SingleCaseResult fromFile = AnalyseWithLimits(*controls.task.mean, *controls.task.sd,
-                                                            static_cast<double>(controls.n), score, normal);
-        const SingleCaseResult fromExact =
-            AnalyseWithLimits(exact.mean[0], exact.sd[0], static_cast<double>(exact.n), score, normal);
-        ExpectSameSingleCase(fromFile, fromExact);
+        const Checked<CaseAnalysis> fromFile =
+            AnalyseCase(*controls.task.mean, *controls.task.sd, static_cast<double>(controls.n), score, CaseOptions{});
+        const Checked<CaseAnalysis> fromExact =
+            AnalyseCase(exact.mean[0], exact.sd[0], static_cast<double>(exact.n), score, CaseOptions{});
+        ASSERT_TRUE(fromFile.ok() && fromExact.ok());
+        ExpectSameSingleCase(fromFile.value->test, fromExact.value->test);
+        EXPECT_TRUE(Relative(fromFile.value->limits.percent.lower.value(), fromExact.value->limits.percent.lower.value(),
+                             AnalysisTolerance));
+        EXPECT_TRUE(Relative(fromFile.value->limits.percent.upper.value(), fromExact.value->limits.percent.upper.value(),
+                             AnalysisTolerance));
     }
 }
 
