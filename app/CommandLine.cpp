@@ -35,6 +35,7 @@
 #include "AtomicFile.h"
 #include "CaseOptionText.h"
 #include "CaseTable.h"
+#include "ControlsSources.h"
 #include "Csv.h"
 #include "GroupLists.h"
 #include "ProgressLine.h"
@@ -118,6 +119,43 @@ int RunOne(const Analysis& analysis, const std::vector<std::string>& entries, co
     }
     // The notes are the user's text: on a terminal their control characters show visibly.
     const std::string text = json ? OneCaseJson(analysis, outcome) : ReportText(outcome.reportLines);
+    return WriteStandardOutput(ForDescriptor(STDOUT_FILENO, text));
+}
+
+// A case whose summary inputs come from a controls file: the file read once for the columns
+// chosen, the entries filled with its statistics as if typed, then checked and analysed as
+// typed ones are; the report adds the controls' lines, the JSON object their file, counts
+// and columns. A cell that is not a number, a missing column or a file that cannot be read
+// ends the run with the reader's message.
+int RunFromControls(const Analysis& instance, const std::string& file, const ControlsColumns& columns,
+                    const std::vector<std::string>& entries, const std::optional<std::string>& notes,
+                    const AnalysisOptions& options, bool json)
+{
+    ControlsSummary summary;
+    try {
+        summary = ReadControlsFile(file, ColumnsToRead(columns));
+    } catch (const ControlsFileError& e) {
+        PrintError(QString::fromStdString(e.what()));
+        return CaseExit::Failed;
+    }
+    const ControlsEntries filled = FillFromControls(instance, columns, summary, entries);
+    const OneCaseOutcome outcome = RunOneCase(
+        instance, filled.entries, notes ? std::optional<std::string_view>(*notes) : std::nullopt, options);
+    if (!outcome.Computed() || filled.standIn) {
+        PrintError(QString::fromStdString(outcome.Computed() ? TooFewControlsText(summary) : outcome.refusal));
+        return CaseExit::Failed;
+    }
+    std::string text;
+    if (json) {
+        JsonValue::Object object = instance.json(outcome.result);
+        AddControlsJson(object, summary);
+        text = JsonText(JsonValue(std::move(object))) + "\n";
+    } else {
+        std::vector<std::string> lines = outcome.reportLines;
+        for (std::string& line : ControlsReportLines(summary))
+            lines.push_back(std::move(line));
+        text = ReportText(lines);
+    }
     return WriteStandardOutput(ForDescriptor(STDOUT_FILENO, text));
 }
 
@@ -610,6 +648,26 @@ int RunCommandLine(int argc, char* argv[])
     const QCommandLineOption progressOption(QStringLiteral("progress"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    // A controls file: --controls for every analysis (one without sources refuses it by
+    // name), an option per column the sources choose, and for a group the list of its
+    // members' columns and a list of each member input the file does not give.
+    const ControlsSources* sources = analysis.controls;
+    const QCommandLineOption controlsFile(QStringLiteral("controls"), QString(), QStringLiteral("FILE"));
+    std::vector<QCommandLineOption> columnChoices;
+    std::optional<QCommandLineOption> memberColumns;
+    std::vector<std::pair<std::string_view, QCommandLineOption>> memberLists;
+    if (sources != nullptr) {
+        for (const ControlsColumnChoice& choice : sources->columns)
+            columnChoices.push_back(ValueOption(OptionText(choice.name), QStringLiteral("COLUMN")));
+        if (group != nullptr && !sources->memberFills.empty()) {
+            memberColumns = ValueOption(OptionText(MemberColumnsOption(*group)), QStringLiteral("A,B,..."));
+            for (const AnalysisInput& member : group->members)
+                if (std::none_of(sources->memberFills.begin(), sources->memberFills.end(),
+                                 [&](const ControlsFill& fill) { return fill.input == member.name; }))
+                    memberLists.emplace_back(member.name, ValueOption(OptionText(MemberListOption(*group, member.name)),
+                                                                      QStringLiteral("V1,V2,...")));
+        }
+    }
     QList<QCommandLineOption> all(inputs.begin(), inputs.end());
     if (group != nullptr)
         all << *lists << *pairLists;
@@ -619,6 +677,12 @@ int RunCommandLine(int argc, char* argv[])
     all << table << output << progressOption << format << help << version;
     if (analysis.takesNotes)
         all << notes;
+    all << controlsFile;
+    all.append(QList<QCommandLineOption>(columnChoices.begin(), columnChoices.end()));
+    if (memberColumns)
+        all << *memberColumns;
+    for (const auto& [member, option] : memberLists)
+        all << option;
     parser.addOptions(all);
 
     if (!parser.parse(chosen.arguments))
@@ -652,6 +716,44 @@ int RunCommandLine(int argc, char* argv[])
             caseOptions << QStringLiteral("--") + inputs[i].names().constFirst();
     }
     const bool isTable = parser.isSet(table);
+    const bool fromControls = parser.isSet(controlsFile);
+    if (fromControls && sources == nullptr)
+        return UsageError(QStringLiteral("%1 takes no --controls (caseband %1 --help lists its options)").arg(Q(analysis.name)));
+    if (sources != nullptr) {
+        QStringList together{QStringLiteral("--controls FILE")};
+        bool complete = fromControls;
+        bool anyColumn = false;
+        for (const QCommandLineOption& option : columnChoices) {
+            together << QStringLiteral("--%1 COLUMN").arg(option.names().constFirst());
+            complete = complete && parser.isSet(option);
+            anyColumn = anyColumn || parser.isSet(option);
+        }
+        if ((fromControls || anyColumn) && !complete) {
+            const QString last = together.takeLast();
+            return UsageError(QStringLiteral("%1 and %2 go together").arg(together.join(QStringLiteral(", ")), last));
+        }
+        std::vector<const QCommandLineOption*> memberOptions;
+        if (memberColumns)
+            memberOptions.push_back(&*memberColumns);
+        for (const auto& [member, option] : memberLists)
+            memberOptions.push_back(&option);
+        for (const QCommandLineOption* option : memberOptions)
+            if (!fromControls && parser.isSet(*option))
+                return UsageError(QStringLiteral("--%1 needs --controls FILE").arg(option->names().constFirst()));
+    }
+    if (fromControls) {
+        if (isTable)
+            return UsageError(QStringLiteral("--controls takes one case, not --table"));
+        if (withLists && memberColumns)
+            return UsageError(QStringLiteral("--controls takes the %1 from --%2, not from --%3 or --%4")
+                                  .arg(Q(group->plural), memberColumns->names().constFirst(), Q(GroupListOption(*group)),
+                                       Q(PairListOption(*group))));
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            if (parser.isSet(inputs[i]) && FilledFromControls(full, full.inputs[i].name))
+                return UsageError(QStringLiteral("--controls gives --%1 from the file: leave it out")
+                                      .arg(inputs[i].names().constFirst()));
+        oneCase = true;
+    }
     if (isTable && withLists)
         return UsageError(QStringLiteral("--table takes its cases from the file, not from --%1 or --%2")
                               .arg(Q(GroupListOption(*group)), Q(PairListOption(*group))));
@@ -715,6 +817,71 @@ int RunCommandLine(int argc, char* argv[])
         return RunTable(analysis, parser.value(table), parser.value(output), parser.isSet(progressOption),
                         TableSettings{options, json ? TableFormat::Json : TableFormat::Csv});
 
+    std::optional<std::string> notesText;
+    if (withNotes)
+        notesText = ToUtf8(parser.value(notes));
+    if (fromControls) {
+        // The columns, the members as many as the group's columns, the entries the user
+        // gives (by option or as a member list), the rest from the file.
+        ControlsColumns columns;
+        for (const QCommandLineOption& option : columnChoices)
+            columns.chosen.push_back(ToUtf8(parser.value(option)));
+        if (memberColumns && parser.isSet(*memberColumns)) {
+            const std::string text = ToUtf8(parser.value(*memberColumns));
+            columns.members = SplitCommaList(text);
+            const std::string name = MemberColumnsOption(*group);
+            const bool blank = std::any_of(columns.members.begin(), columns.members.end(),
+                                           [](const std::string& column) { return column.empty(); });
+            if (blank || static_cast<int>(columns.members.size()) > group->most) {
+                PrintError(QString::fromStdString(
+                    Refusal{name, "must name 1 to " + std::to_string(group->most) + " columns, one between each comma", text}
+                        .Text()));
+                return CaseExit::Failed;
+            }
+        }
+        const int members = static_cast<int>(columns.members.size());
+        const Analysis& instance = group != nullptr ? WithMembers(analysis, members) : analysis;
+        std::vector<std::string> given;
+        for (const AnalysisInput& input : instance.inputs)
+            for (std::size_t i = 0; i < full.inputs.size(); ++i)
+                if (full.inputs[i].name == input.name)
+                    given.push_back(ToUtf8(parser.value(inputs[i])));
+        for (std::size_t i = analysis.inputs.size(); i < inputs.size(); ++i)
+            if (parser.isSet(inputs[i]) &&
+                std::none_of(instance.inputs.begin(), instance.inputs.end(),
+                             [&](const AnalysisInput& input) { return input.name == full.inputs[i].name; }))
+                return UsageError(QStringLiteral("--%1 names more %2 than the %3 columns of --%4")
+                                      .arg(inputs[i].names().constFirst(), Q(group->plural), QString::number(members),
+                                           memberColumns->names().constFirst()));
+        for (const auto& [member, option] : memberLists) {
+            if (!parser.isSet(option))
+                continue;
+            const std::string text = ToUtf8(parser.value(option));
+            const std::vector<std::string> values = SplitCommaList(text);
+            if (static_cast<int>(values.size()) != members) {
+                PrintError(QString::fromStdString(
+                    Refusal{MemberListOption(*group, member),
+                            "must give one value a column of " + MemberColumnsOption(*group) + " (" +
+                                std::to_string(members) + ")",
+                            text}
+                        .Text()));
+                return CaseExit::Failed;
+            }
+            for (int j = 1; j <= members; ++j) {
+                const std::string name = std::string(group->name) + "_" + std::to_string(j) + "_" + std::string(member);
+                for (std::size_t i = 0; i < instance.inputs.size(); ++i)
+                    if (instance.inputs[i].name == name) {
+                        if (!given[i].empty())
+                            return UsageError(QStringLiteral("give the %1 as --%2 or by --%3, not both")
+                                                  .arg(Q(member), option.names().constFirst(), Q(OptionText(name))));
+                        given[i] = values[static_cast<std::size_t>(j - 1)];
+                    }
+            }
+        }
+        return RunFromControls(instance, QFile::encodeName(parser.value(controlsFile)).toStdString(), columns, given,
+                               notesText, options, json);
+    }
+
     // The case: the fixed inputs, then the group's members by their options or as lists.
     std::vector<std::string> fixed;
     for (std::size_t i = 0; i < analysis.inputs.size(); ++i)
@@ -756,8 +923,5 @@ int RunCommandLine(int argc, char* argv[])
                 if (full.inputs[i].name == input.name)
                     entries.push_back(ToUtf8(parser.value(inputs[i])));
     }
-    std::optional<std::string> notesText;
-    if (withNotes)
-        notesText = ToUtf8(parser.value(notes));
     return RunOne(*instance, entries, notesText, options, json);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -38,19 +39,40 @@ const controls_reference::MomentsCase& OffsetSet()
     qFatal("no offset set");
 }
 
-// The offset set's x as column memory with its cells empty where i % 7 == 3 (as the
-// reference leaves them out), a byte-order mark, CR LF and an ignored text column.
+// The offset set's x, y and z as the columns memory, speed and age, memory's cells empty
+// where i % 7 == 3 and speed's where i % 11 == 5 (as the reference leaves them out), with a
+// byte-order mark, CR LF and an ignored text column.
 QByteArray ControlsText()
 {
-    QByteArray text = "\xEF\xBB\xBFid,memory,remark\r\n";
-    const auto& x = OffsetSet().columns[0];
-    for (std::size_t i = 0; i < x.size(); ++i) {
+    QByteArray text = "\xEF\xBB\xBFid,memory,remark,speed,age\r\n";
+    const auto& set = OffsetSet().columns;
+    for (std::size_t i = 0; i < set[0].size(); ++i) {
         text += "c" + QByteArray::number(qulonglong(i)) + ",";
         if (i % 7 != 3)
-            text += QByteArray::number(x[i], 'g', 17);
-        text += i % 4 == 0 ? ",\"late, tired\"\r\n" : ",\r\n";
+            text += QByteArray::number(set[0][i], 'g', 17);
+        text += i % 4 == 0 ? ",\"late, tired\"," : ",,";
+        if (i % 11 != 5)
+            text += QByteArray::number(set[1][i], 'g', 17);
+        text += "," + QByteArray::number(set[2][i], 'g', 17) + "\r\n";
     }
     return text;
+}
+
+// Every number of `expected`'s JSON object equals `actual`'s within `tolerance`
+// relative; every other value but the summary sentence is the same.
+void CompareObjects(const QJsonObject& actual, const QJsonObject& expected, double tolerance)
+{
+    QVERIFY(!expected.isEmpty());
+    for (const QString& key : expected.keys()) {
+        QVERIFY2(actual.contains(key), qPrintable(key));
+        if (expected[key].isDouble()) {
+            const double x = actual[key].toDouble(), y = expected[key].toDouble();
+            QVERIFY2(std::fabs(x - y) <= tolerance * std::fabs(y),
+                     qPrintable(QStringLiteral("%1: %2 against %3").arg(key).arg(x, 0, 'g', 17).arg(y, 0, 'g', 17)));
+        } else if (key != "summary") {
+            QCOMPARE(actual[key], expected[key]);
+        }
+    }
 }
 
 }  // namespace
@@ -106,22 +128,48 @@ private slots:
         QCOMPARE(fromFile.status, 0);
         QCOMPARE(typed.status, 0);
         const QJsonObject a = QJsonDocument::fromJson(fromFile.out).object();
-        const QJsonObject b = QJsonDocument::fromJson(typed.out).object();
-        QVERIFY(!b.isEmpty());
-        for (const QString& key : b.keys()) {
-            QVERIFY2(a.contains(key), qPrintable(key));
-            if (b[key].isDouble()) {
-                const double x = a[key].toDouble(), y = b[key].toDouble();
-                QVERIFY2(std::fabs(x - y) <= SameAnalysis * std::fabs(y),
-                         qPrintable(QStringLiteral("%1: %2 against %3").arg(key).arg(x, 0, 'g', 17).arg(y, 0, 'g', 17)));
-            } else if (key != "summary") {
-                QCOMPARE(a[key], b[key]);
-            }
-        }
+        CompareObjects(a, QJsonDocument::fromJson(typed.out).object(), SameAnalysis);
         QCOMPARE(a["controls_file"].toString(), QStringLiteral("controls.csv"));
         QCOMPARE(a["controls_n"].toInteger(), exact.n);
         QCOMPARE(a["controls_skipped"].toInteger(), 200 - exact.n);
-        QVERIFY(a["normality_w"].isDouble() && a["normality_p"].isDouble());
+        const QJsonArray columns = a["controls_columns"].toArray();
+        QCOMPARE(columns.size(), 1);
+        QCOMPARE(columns[0]["column"].toString(), QStringLiteral("memory"));
+        QVERIFY(columns[0]["normality_w"].isDouble() && columns[0]["normality_p"].isDouble());
+    }
+
+    // speed the test, memory and age the covariates: over the controls with all three.
+    void covariatesSameAsTheExactStatistics()
+    {
+        const auto& e = controls_reference::FileWithGapsThree;  // memory, speed, age
+        const QStringList common{"--score", "-300000000.25", "--format", "json", "--level", "90"};
+        const Run fromFile =
+            Caseband(QStringList{"covariates", "--controls", "controls.csv", "--task", "speed", "--covariate-columns",
+                                 "memory,age", "--covariate-values", "1000000000.0625,50.5"} +
+                     common);
+        const Run typed = Caseband(
+            QStringList{"covariates", "--mean", Fixed(e.mean[1]), "--sd", Fixed(e.sd[1]), "--n", QString::number(e.n),
+                        "--covariate-1-mean", Fixed(e.mean[0]), "--covariate-1-sd", Fixed(e.sd[0]),
+                        "--covariate-1-value", "1000000000.0625", "--covariate-1-r", Fixed(e.r[1 * 3 + 0]),
+                        "--covariate-2-mean", Fixed(e.mean[2]), "--covariate-2-sd", Fixed(e.sd[2]),
+                        "--covariate-2-value", "50.5", "--covariate-2-r", Fixed(e.r[1 * 3 + 2]),
+                        "--covariate-correlation-1-2", Fixed(e.r[0 * 3 + 2])} +
+            common);
+        QCOMPARE(fromFile.status, 0);
+        QCOMPARE(typed.status, 0);
+        const QJsonObject a = QJsonDocument::fromJson(fromFile.out).object();
+        CompareObjects(a, QJsonDocument::fromJson(typed.out).object(), SameAnalysis);
+        QCOMPARE(a["controls_n"].toInteger(), e.n);
+        QCOMPARE(a["controls_skipped"].toInteger(), 200 - e.n);
+        const QJsonArray columns = a["controls_columns"].toArray();
+        QCOMPARE(columns.size(), 3);
+        QCOMPARE(columns[1]["column"].toString(), QStringLiteral("memory"));
+        // The members' values by their own options give the same case.
+        const Run byOption = Caseband(QStringList{"covariates", "--controls", "controls.csv", "--task", "speed",
+                                                  "--covariate-columns", "memory,age", "--covariate-1-value",
+                                                  "1000000000.0625", "--covariate-2-value", "50.5"} +
+                                      common);
+        QCOMPARE(byOption.out, fromFile.out);
     }
 
     void reportSaysHowManyWereUsed()
@@ -146,16 +194,36 @@ private slots:
                                         << QByteArray("caseband: c.csv: the header has no column speed\n");
         QTest::newRow("one control") << QByteArray("memory\n5\n\n")
                                      << QStringList{"--controls", "c.csv", "--task", "memory", "--score", "1"}
-                                     << QByteArray("caseband: n: must be a whole number greater than 1 (got 1)\n");
+                                     << QByteArray("caseband: n: must be a whole number from 2 to 2147483647 (got 1)\n");
         QTest::newRow("no file") << good << QStringList{"--controls", "gone.csv", "--task", "memory", "--score", "1"}
                                  << QByteArray("caseband: gone.csv: cannot open: No such file or directory\n");
         QTest::newRow("without --task") << good << QStringList{"--controls", "c.csv", "--score", "1"}
                                         << QByteArray("caseband: --controls FILE and --task COLUMN go together\n");
         QTest::newRow("with --sd") << good
                                    << QStringList{"--controls", "c.csv", "--task", "memory", "--sd", "2", "--score", "1"}
-                                   << QByteArray("caseband: --controls gives the mean, the SD and n: leave out --sd\n");
+                                   << QByteArray("caseband: --controls gives --sd from the file: leave it out\n");
+        QTest::newRow("no file for the power") << good << QStringList{"power", "--controls", "c.csv", "--effect", "-2"}
+                                               << QByteArray("caseband: power takes no --controls");
+        QTest::newRow("covariate given twice")
+            << QByteArray("memory,age\n1,2\n2,3\n3,5\n4,4\n")
+            << QStringList{"covariates", "--controls", "c.csv", "--task", "memory", "--covariate-columns", "age",
+                           "--covariate-values", "1", "--covariate-1-value", "2", "--score", "1"}
+            << QByteArray("caseband: give the value as --covariate-values or by --covariate-1-value, not both\n");
+        QTest::newRow("values for other columns")
+            << QByteArray("memory,age\n1,2\n2,3\n3,5\n4,4\n")
+            << QStringList{"covariates", "--controls", "c.csv", "--task", "memory", "--covariate-columns", "age",
+                           "--covariate-values", "1,2", "--score", "1"}
+            << QByteArray("caseband: covariate_values: must give one value a column of covariate_columns (1) (got 1,2)\n");
+        QTest::newRow("too few controls for the covariates")
+            << QByteArray("memory,age\n1,2\n2,3\n,4\n")
+            << QStringList{"covariates", "--controls", "c.csv", "--task", "memory", "--covariate-columns", "age",
+                           "--covariate-values", "1", "--score", "1"}
+            << QByteArray("caseband: n: must be greater than k + 1 = 2 with 1 covariate (got 2)\n");
+        QTest::newRow("a covariate's SD given") << good
+            << QStringList{"covariates", "--controls", "c.csv", "--task", "memory", "--covariate-1-sd", "2", "--score", "1"}
+            << QByteArray("caseband: --controls gives --covariate-1-sd from the file: leave it out\n");
         QTest::newRow("with --table") << good << QStringList{"--controls", "c.csv", "--task", "memory", "--table", "t"}
-                                      << QByteArray("caseband: --controls takes the plain single case, not --table\n");
+                                      << QByteArray("caseband: --controls takes one case, not --table\n");
     }
 
     void refusals()
