@@ -139,6 +139,10 @@ int RunFromControls(const Analysis& instance, const std::string& file, const Con
         return CaseExit::Failed;
     }
     const ControlsEntries filled = FillFromControls(instance, columns, summary, entries);
+    if (filled.tooFew) {
+        PrintError(QString::fromStdString(filled.tooFew->Text()));
+        return CaseExit::Failed;
+    }
     const OneCaseOutcome outcome = RunOneCase(
         instance, filled.entries, notes ? std::optional<std::string_view>(*notes) : std::nullopt, options);
     if (!outcome.Computed() || filled.standIn) {

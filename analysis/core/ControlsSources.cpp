@@ -2,6 +2,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <variant>
 
 namespace {
 
@@ -128,6 +129,25 @@ ControlsEntries FillFromControls(const Analysis& instance, const ControlsColumns
             entries[at] = standIn;
             out.standIn = true;
         }
+    }
+    // Too few controls are refused by the analysis's own rule of n (its entry rule or its
+    // check across inputs), before any statistic they make degenerate (two controls always
+    // correlate +-1): the case checked with every other statistic standing in.
+    std::vector<std::string> probe = entries;
+    std::string countInput;
+    for (const CaseFill& f : CaseFills(instance)) {
+        for (std::size_t at = 0; at < instance.inputs.size(); ++at)
+            if (instance.inputs[at].name == f.name) {
+                if (f.statistic == ControlsStatistic::Count)
+                    countInput = f.name;
+                else
+                    probe[at] = f.statistic == ControlsStatistic::Sd ? "1" : "0";
+            }
+    }
+    if (!countInput.empty()) {
+        const std::variant<AnalysisValues, Refusal> checked = CheckEntries(instance, probe);
+        if (const auto* refusal = std::get_if<Refusal>(&checked); refusal != nullptr && refusal->input == countInput)
+            out.tooFew = *refusal;
     }
     out.entries = std::move(entries);
     return out;

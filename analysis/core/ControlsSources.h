@@ -38,6 +38,10 @@ struct ControlsEntries {
     // text its own rule accepts; the rule of n or of the SD then refuses the case. Set when
     // one stands in, so that a case the checks still let through is refused.
     bool standIn = false;
+    // The refusal of the case by the rule of its count of controls (n's rule, or its check
+    // across inputs naming n), judged with the other statistics standing in: too few
+    // controls are refused by it before a statistic they make degenerate is.
+    std::optional<Refusal> tooFew;
 };
 
 // `entries` (one per input of `instance`, the case WithMembers(analysis, members)) with
