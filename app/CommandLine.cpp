@@ -429,6 +429,63 @@ std::string CommonOptionHelp(OptionName option)
     return {};
 }
 
+// The options of an analysis whose sources a controls file gives, and the inputs they replace.
+std::string ControlsHelp(const Analysis& a)
+{
+    const ControlsSources& sources = *a.controls;
+    const InputGroup* g = sources.memberFills.empty() ? nullptr : a.group;
+    std::vector<std::string> replaced;
+    std::string synopsis = "caseband " + std::string(a.name) + " --controls FILE";
+    for (const AnalysisInput& input : a.inputs)
+        if (FilledFromControls(a.group != nullptr ? WithMembers(a, 0) : a, input.name))
+            replaced.push_back("--" + OptionText(input.name));
+    for (const ControlsColumnChoice& choice : sources.columns)
+        synopsis += " --" + OptionText(choice.name) + " COLUMN";
+    if (g != nullptr) {
+        for (const ControlsFill& fill : sources.memberFills)
+            replaced.push_back("--" + OptionText(std::string(g->name) + "_I_" + std::string(fill.input)));
+        if (sources.pairFill && g->pair)
+            replaced.push_back("--" + OptionText(std::string(g->name) + "_" + std::string(g->pair->name) + "_I_J"));
+        synopsis += " [--" + OptionText(MemberColumnsOption(*g)) + " A,B,...";
+        for (const AnalysisInput& m : g->members)
+            if (std::none_of(sources.memberFills.begin(), sources.memberFills.end(),
+                             [&](const ControlsFill& fill) { return fill.input == m.name; }))
+                synopsis += " --" + OptionText(MemberListOption(*g, m.name)) + " V1,V2,...";
+        synopsis += "]";
+    }
+    for (const AnalysisInput& input : a.inputs)
+        if (std::find(replaced.begin(), replaced.end(), "--" + OptionText(input.name)) == replaced.end())
+            synopsis += " --" + OptionText(input.name) + " VALUE";
+    std::string joined;
+    for (const std::string& option : replaced)
+        joined += (joined.empty() ? "" : ", ") + option;
+    std::string text = "\n" + Paragraph("From a controls file (the controls' raw scores) instead of " + joined + ":", 0);
+    text += Paragraph(synopsis, 2);
+    text += HelpRow("--controls FILE", "CSV, one row a control (caseband --help)", 30);
+    for (const ControlsColumnChoice& choice : sources.columns)
+        text += HelpRow("--" + OptionText(choice.name) + " COLUMN", Plain(choice.label), 30);
+    if (g != nullptr) {
+        text += HelpRow("--" + OptionText(MemberColumnsOption(*g)) + " A,B,...", Plain(sources.memberColumnsLabel), 30);
+        for (const AnalysisInput& m : g->members)
+            if (std::none_of(sources.memberFills.begin(), sources.memberFills.end(),
+                             [&](const ControlsFill& fill) { return fill.input == m.name; }))
+                text += HelpRow("--" + OptionText(MemberListOption(*g, m.name)) + " V1,V2,...",
+                                std::string(m.heading.empty() ? m.name : m.heading) + ", one a column, in order",
+                                30) +
+                        HelpRow("", "(or --" + OptionText(std::string(g->name) + "_I_" + std::string(m.name)) + ")", 30);
+    }
+    text += Paragraph("The statistics are over the controls with a score in every column named. The JSON adds " +
+                          [] {
+                              std::string keys;
+                              for (const std::string_view key : ControlsJsonKeys())
+                                  keys += (keys.empty() ? "" : ", ") + std::string(key);
+                              return keys;
+                          }() +
+                          ".",
+                      2);
+    return text;
+}
+
 std::string AnalysisHelp(const Analysis& a)
 {
     std::string text = "caseband " + std::string(a.name) + ": " + Plain(a.title) + ", " + std::string(a.summary) + ".\n";
@@ -451,6 +508,8 @@ std::string AnalysisHelp(const Analysis& a)
     }
     if (!a.crossCheckHelp.empty())
         text += Paragraph("Checked together: " + std::string(a.crossCheckHelp) + ".", 2);
+    if (a.controls != nullptr)
+        text += ControlsHelp(a);
     if (!a.options.empty() || !a.choices.empty() || a.takesNotes) {
         text += "\nOptions:\n";
         for (const OptionName option : a.options)
@@ -494,6 +553,7 @@ std::string GeneralHelp()
         "       caseband [NAME] --INPUT VALUE ... [OPTIONS] [--format text|json]\n"
         "       caseband [NAME] --table FILE [--output FILE] [--progress] [OPTIONS]\n"
         "                [--format csv|json]\n"
+        "       caseband [NAME] --controls FILE --COLUMN-OPTION COLUMN ... [OPTIONS]\n"
         "       caseband [NAME] --help\n"
         "\n"
         "Compares an individual's test score with a normative sample known by its mean,\n"
@@ -534,6 +594,20 @@ std::string GeneralHelp()
         "Progress is shown on standard error when it is a terminal and the table takes\n"
         "more than a second (the environment variable CASEBAND_PROGRESS_DELAY sets that\n"
         "delay in seconds).\n"
+        "\n"
+        "A controls file (--controls FILE, for the analyses whose help names it):\n"
+        "CSV with a header row naming the columns (matched ignoring case), one row a\n"
+        "control, one column a measure, other columns ignored; quotes, CR LF and a UTF-8\n"
+        "byte-order mark allowed, numbers with \".\". The columns named give the\n"
+        "analysis's n (the controls with a score in every one of them), means, SDs\n"
+        "(divisor n - 1) and correlations, computed in one pass in extended precision\n"
+        "with compensated sums, to within an ulp or two of the exact values. An empty\n"
+        "cell leaves that control out; a cell that is not a number ends the run (exit\n"
+        "2), for example\n"
+        "  caseband: controls.csv: line 3, column memory: not a number (got 1O1)\n"
+        "The report adds how many controls were used and skipped and, for each column,\n"
+        "the W test of normality (3 to 5000 controls), with a warning when its p-value\n"
+        "is below 0.05.\n"
         "\n"
         "  -h, --help      show this help (caseband NAME --help: that analysis's)\n"
         "  -v, --version   show the version\n"

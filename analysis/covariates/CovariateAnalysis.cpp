@@ -166,7 +166,7 @@ const ControlsSources Controls{
     .fills = ControlsFills,
     .memberFills = ControlsMemberFills,
     .pairFill = ControlsFill{"correlation", ControlsStatistic::Correlation},
-    .memberColumnsLabel = "Columns of the covariates' scores (one a covariate, comma between):",
+    .memberColumnsLabel = "Columns of the covariates' scores, comma between:",
 };
 
 }  // namespace
