@@ -255,6 +255,32 @@ ControlsSummary ReadControlsFile(const std::string& path, std::span<const std::s
     return SummariseControls(reader, path, columns);
 }
 
+std::vector<std::string> ReadControlsHeader(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        FileError(path, std::string("cannot open: ") + std::strerror(errno));
+    const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
+        ::close(*f);
+        delete f;
+    });
+    CsvLimits limits;
+    limits.maxRecordBytes = MaxRecordBytes;
+    limits.textOnly = true;
+    CsvReader reader([fd](char* buffer, std::size_t size) { return static_cast<long>(::read(fd, buffer, size)); },
+                     limits);
+    std::vector<std::string> record;
+    if (!reader.Next(record)) {
+        if (!reader.Error().empty())
+            FileError(path, reader.Error());
+        FileError(path, "the file is empty: it needs a header row naming the columns");
+    }
+    std::vector<std::string> names;
+    for (const std::string& cell : record)
+        names.emplace_back(TrimBlanks(cell));
+    return names;
+}
+
 ControlsSummary SummarisePastedScores(std::string_view text, std::string_view name)
 {
     ControlsSummary summary;

@@ -75,6 +75,11 @@ ControlsSummary SummariseControls(CsvReader& reader, std::string_view fileName, 
 // A file that cannot be opened or read is a ControlsFileError too.
 ControlsSummary ReadControlsFile(const std::string& path, std::span<const std::string> columns);
 
+// The column names of a controls file's header row, as it spells them (blanks around them
+// dropped), for a window's choice of columns. A ControlsFileError for a file that cannot be
+// read or is empty.
+std::vector<std::string> ReadControlsHeader(const std::string& path);
+
 // A column of scores pasted as text (from a spreadsheet or typed): one score a line (LF,
 // CR LF or CR), blanks around it ignored. A first line that is not a number is the
 // column's name (a copied header); without one the column is named `name`. An empty line

@@ -134,6 +134,17 @@ ControlsEntries FillFromControls(const Analysis& instance, const ControlsColumns
     // check across inputs), before any statistic they make degenerate (two controls always
     // correlate +-1): the case checked with every other statistic standing in.
     std::vector<std::string> probe = entries;
+    // An input the user gives that its rule refuses (a window's empty entry) stands in too.
+    for (std::size_t at = 0; at < instance.inputs.size(); ++at) {
+        const AnalysisInput& input = instance.inputs[at];
+        for (const char* candidate : {"", "1", "0", "2", "0.5"}) {
+            const std::string text = *candidate == '\0' ? probe[at] : std::string(candidate);
+            if (std::holds_alternative<double>(CheckEntry(input.name, input.rule, text.empty() ? input.defaultText : text))) {
+                probe[at] = text;
+                break;
+            }
+        }
+    }
     std::string countInput;
     for (const CaseFill& f : CaseFills(instance)) {
         for (std::size_t at = 0; at < instance.inputs.size(); ++at)
