@@ -137,6 +137,8 @@ ControlsEntries FillFromControls(const Analysis& instance, const ControlsColumns
     // An input the user gives that its rule refuses (a window's empty entry) stands in too.
     for (std::size_t at = 0; at < instance.inputs.size(); ++at) {
         const AnalysisInput& input = instance.inputs[at];
+        if (FilledFromControls(instance, input.name))
+            continue;
         for (const char* candidate : {"", "1", "0", "2", "0.5"}) {
             const std::string text = *candidate == '\0' ? probe[at] : std::string(candidate);
             if (std::holds_alternative<double>(CheckEntry(input.name, input.rule, text.empty() ? input.defaultText : text))) {

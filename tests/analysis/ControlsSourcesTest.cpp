@@ -153,6 +153,7 @@ TEST(ControlsSources, TooFewControlsAreRefusedByTheRuleOfN)
         const Analysis* analysis;
         ControlsColumns columns;
         std::string refusal;  // empty: none
+        std::string given = "1";  // the text of every input the user gives
     };
     const Analysis& single = *FindAnalysis("case");
     const Analysis& oneCovariate = WithMembers(*FindAnalysis("covariates"), 1);
@@ -163,13 +164,16 @@ TEST(ControlsSources, TooFewControlsAreRefusedByTheRuleOfN)
         // Two controls always correlate +-1: n's rule speaks first.
         {"two for one covariate", "a,b\n5,1\n6,3\n", &oneCovariate, {{"a"}, {"b"}},
          "n: must be greater than k + 1 = 2 with 1 covariate (got 2)"},
+        // A window's empty entries of the score and the covariate's value do not hide it.
+        {"two for one covariate, entries empty", "a,b\n5,1\n6,3\n", &oneCovariate, {{"a"}, {"b"}},
+         "n: must be greater than k + 1 = 2 with 1 covariate (got 2)", ""},
         {"two of the two tasks", "x,y\n5,1\n6,3\n,4\n", &TwoTasks, {{"x", "y"}, {}}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ControlsSummary summary = Summarise(c.file, c.columns);
         const ControlsEntries filled =
-            FillFromControls(*c.analysis, c.columns, summary, std::vector<std::string>(c.analysis->inputs.size(), "1"));
+            FillFromControls(*c.analysis, c.columns, summary, std::vector<std::string>(c.analysis->inputs.size(), c.given));
         EXPECT_EQ(filled.tooFew ? filled.tooFew->Text() : "", c.refusal);
         // With no control at all the statistics stand in.
         EXPECT_EQ(filled.standIn, summary.used < 2);
