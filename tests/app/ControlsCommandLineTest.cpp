@@ -1,4 +1,4 @@
-// The real program's single case from a controls file (--controls FILE --task COLUMN),
+// The real program's single case and covariates from a controls file (--controls FILE --task COLUMN),
 // run as a script runs it: on a file with a byte-order mark, CR LF and empty cells its
 // JSON equals, key by key within 1e-13, the run on the exactly rounded statistics of the
 // same controls (controls_moments_reference.py) typed as --mean, --sd and --n; the report
