@@ -402,8 +402,10 @@ std::string InputHelp(const AnalysisInput& input)
     return text;
 }
 
-std::string CommonOptionHelp(OptionName option)
+std::string CommonOptionHelp(const Analysis& a, OptionName option)
 {
+    if (option == OptionName::Method && !a.methodHelp.empty())
+        return "  --method METHOD\n" + Paragraph("classical (default) or bayes: " + std::string(a.methodHelp), 24);
     switch (option) {
     case OptionName::Level:
         return HelpRow("--level VALUE", "confidence level in percent, from 50 to 99.9 (default 95)");
@@ -420,7 +422,8 @@ std::string CommonOptionHelp(OptionName option)
     case OptionName::Seed:
         return HelpRow("--seed VALUE", "its seed, 0 to 4294967295 (default " + std::to_string(CaseOptions::DefaultSeed) +
                                            "): the same") +
-               HelpRow("", "seed gives the same numbers");
+               HelpRow("", "seed gives the same numbers; --draws and --seed are") +
+               HelpRow("", "refused without --method bayes");
     case OptionName::EffectSizeLines:
         return HelpRow("--effect-size", "the text report adds the effect size and its limits");
     case OptionName::Sentence:
@@ -513,7 +516,7 @@ std::string AnalysisHelp(const Analysis& a)
     if (!a.options.empty() || !a.choices.empty() || a.takesNotes) {
         text += "\nOptions:\n";
         for (const OptionName option : a.options)
-            text += CommonOptionHelp(option);
+            text += CommonOptionHelp(a, option);
         for (const AnalysisChoice& choice : a.choices) {
             std::vector<std::string> values(choice.values.begin(), choice.values.end());
             std::string names;
@@ -666,6 +669,29 @@ Chosen ChooseAnalysis(const QStringList& arguments)
 QCommandLineOption ValueOption(const std::string& name, const QString& valueName = QStringLiteral("VALUE"))
 {
     return QCommandLineOption(Q(name), QString(), valueName);
+}
+
+// The notes' bytes as given: the decoded value (invalid UTF-8 becomes U+FFFD there) is
+// matched to the last raw "--notes TEXT" or "--notes=TEXT" (one dash as well) that decodes
+// to it, so a file or a pipe gets the user's bytes; a terminal still sees them made
+// visible by ForDescriptor.
+std::string RawNotes(int argc, char* argv[], const QString& decoded)
+{
+    std::string found = ToUtf8(decoded);
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        std::optional<std::string_view> candidate;
+        for (const std::string_view name : {std::string_view("--notes"), std::string_view("-notes")}) {
+            if (arg == name && i + 1 < argc)
+                candidate = std::string_view(argv[i + 1]);
+            else if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=')
+                candidate = arg.substr(name.size() + 1);
+        }
+        if (candidate &&
+            QString::fromLocal8Bit(candidate->data(), static_cast<qsizetype>(candidate->size())) == decoded)
+            found = std::string(*candidate);
+    }
+    return found;
 }
 
 }  // namespace
@@ -897,7 +923,7 @@ int RunCommandLine(int argc, char* argv[])
 
     std::optional<std::string> notesText;
     if (withNotes)
-        notesText = ToUtf8(parser.value(notes));
+        notesText = RawNotes(argc, argv, parser.value(notes));
     if (fromControls) {
         // The columns, the members as many as the group's columns, the entries the user
         // gives (by option or as a member list), the rest from the file.

@@ -1,7 +1,9 @@
 #pragma once
-// The command line: one case (--mean, --sd, --n, --score, --notes) or a table of cases
-// (--table, --output), --help and --version. It runs on a QCoreApplication: no display,
-// no window, and the normative data file is neither read, written nor deleted.
+// The command line: `caseband [NAME] --input VALUE ...`, one case of an analysis of the
+// registry (the single case when no NAME is given) or a table of its cases (--table,
+// --output), --help (of the program or of NAME) and --version. It runs on a
+// QCoreApplication: no display, no window, and the normative data file is neither read,
+// written nor deleted.
 
 // True when the program was started with any argument: the command line handles it (and
 // refuses what it does not know). With none the windows start.

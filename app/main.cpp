@@ -47,12 +47,9 @@ int main(int argc, char* argv[])
     // 4. The results viewer, created hidden; Compute shows it, Return to Worksheet brings
     //    the worksheet back.
     TfrmTemplateResults viewer(dialogs, &worksheet);
-    frmTemplateResults = &viewer;
     worksheet.SetResultsViewer(&viewer);
 
     worksheet.show();
     // 5. The event loop, until Exit answered Yes or the worksheet is closed.
-    const int status = QApplication::exec();
-    frmTemplateResults = nullptr;
-    return status;
+    return QApplication::exec();
 }

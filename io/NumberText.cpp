@@ -3,7 +3,13 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <cmath>
 #include <cstdio>
+
+namespace {
+// From this size on a statistic is written in exponent form (see StatisticDecimals).
+constexpr double LargestFixedStatistic = 1e15;
+}  // namespace
 
 std::string FixedDecimals(double x, int decimals)
 {
@@ -25,6 +31,15 @@ std::string FixedDecimals(double x, int decimals)
         text.find('0') != std::string::npos)
         text.erase(0, 1);
     return text;
+}
+
+std::string StatisticDecimals(double x, int decimals)
+{
+    if (!(std::fabs(x) >= LargestFixedStatistic))
+        return FixedDecimals(x, decimals);
+    char buffer[64];
+    const int length = std::snprintf(buffer, sizeof buffer, "%.*e", decimals, x);
+    return length < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(length));
 }
 
 std::string FormatStoredValue(double value)

@@ -14,6 +14,12 @@
 // a number with two or three decimals is at least four characters long.
 std::string FixedDecimals(double x, int decimals);
 
+// A statistic of the reports (t, z, its limits, a prediction): FixedDecimals while |x| is
+// below 1e15; from there on, where a double holds no decimals and "%.3f" would write up to
+// 309 digits of which 17 mean anything, the same number of decimals in exponent form, in
+// the user's locale as well: 1.907e+303.
+std::string StatisticDecimals(double x, int decimals);
+
 // "%1.6g" with "." as the decimal point whatever the locale (the entries accept only "."),
 // the exponent written as E, no plus sign and no leading zeros: 1234567 -> "1.23457E6",
 // 0.00001 -> "1E-5".

@@ -8,6 +8,25 @@ namespace {
 
 constexpr std::string_view Replacement = "\xEF\xBF\xBD";  // U+FFFD
 
+// The invisible controls of text direction: U+061C, U+200E and U+200F (marks), U+202A to
+// U+202E (embeddings and overrides) and U+2066 to U+2069 (isolates). A terminal that
+// honours them shows the text after them reordered ("U+202E" turns "exe.txt" round), so
+// they are shown by their names instead.
+bool IsDirectionControl(unsigned long code)
+{
+    return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069);
+}
+
+std::string CodeName(unsigned long code)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string name = "<U+";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        name += Hex[(code >> shift) & 0xF];
+    return name + ">";
+}
+
 }  // namespace
 
 std::string VisibleControls(std::string_view text)
@@ -33,6 +52,9 @@ std::string VisibleControls(std::string_view text)
             if (length == 0 || (code >= 0x80 && code <= 0x9F)) {
                 out += Replacement;
                 i += length == 0 ? 1 : length;
+            } else if (IsDirectionControl(code)) {
+                out += CodeName(code);
+                i += length;
             } else {
                 out.append(text.substr(i, length));
                 i += length;

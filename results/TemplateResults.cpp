@@ -25,8 +25,6 @@
 #include "ui/Dialogs.h"
 #include "ui/QtWindows.h"
 
-TfrmTemplateResults* frmTemplateResults = nullptr;
-
 namespace {
 
 constexpr auto DefaultSaveName = "results.txt";

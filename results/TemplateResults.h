@@ -1,5 +1,5 @@
 #pragma once
-// The results viewer frmTemplateResults: one memo holding the reports of every Compute
+// The results viewer: one memo holding the reports of every Compute
 // since start-up or the last Clear Results, and the commands Save Output, Clear Results,
 // Return to Worksheet, Exit, Print All and Print Selection. Created hidden at start-up;
 // the Compute command shows it, sets its caption and appends the report line by line.
@@ -95,6 +95,3 @@ private:
     std::function<void()> quit_;
     std::string lastSaveName_;
 };
-
-// The viewer of the running program, created hidden at start-up after the worksheet.
-extern TfrmTemplateResults* frmTemplateResults;

@@ -25,7 +25,6 @@ constexpr long double QuantileD3 = 0.001308L;
 constexpr long double QuantileStepTolerance = 1e-19L;
 
 constexpr long double InverseSqrt2Pi = 0.398942280401432677939946059934381868L;
-constexpr long double Pi = 3.141592653589793238462643383279502884L;
 
 // Corrections of the two outermost coefficients, in powers u^1 .. u^5 of u = 1 / sqrt(n).
 constexpr long double OuterCorrection[5] = {0.221157L, -0.147981L, -2.071190L, 4.434685L, -2.706056L};

@@ -66,15 +66,6 @@ QString Capitalised(std::string_view name)
     return text;
 }
 
-// The options the analysis windows compute under: the report's, as the command line's
-// options give them.
-AnalysisOptions WindowOptions(const ReportOptions& options)
-{
-    AnalysisOptions o;
-    o.report = options;
-    return o;
-}
-
 // Window geometry, in pixels.
 constexpr int WindowWidth = 600;
 constexpr int Margin = 12;
@@ -532,9 +523,8 @@ void TfrmTemplate::cmdComputeClick()
     // classical or Bayesian (a long run, under the wait cursor), and the effect size. Its
     // errors end the command in the error box.
     const ComputeValues& v = check.values;
-    AnalysisOptions options;
-    options.report = options_;
-    const AnalysisResult result = analysis.compute({v.mean, v.sd, v.sampleSizeValue, v.score}, options);
+    const AnalysisResult result =
+        analysis.compute({v.mean, v.sd, v.sampleSizeValue, v.score}, AnalysisOptions{options_});
 
     // The report, with "memo not empty" read from the viewer as it stands now (showing it
     // does not change its text).
@@ -627,7 +617,7 @@ void TfrmTemplate::mnuAnalysisClick(const Analysis& analysis)
     if (window == nullptr) {
         window = CreateAnalysisWindow(analysis, dialogs_, settingsFile_, this);
         window->setObjectName(QStringLiteral("frm") + Capitalised(analysis.name));
-        window->SetOptions(WindowOptions(options_));
+        window->SetOptions(AnalysisOptions{options_});
         window->SetResultsViewer(resultsViewer_);
         connect(window, &TfrmAnalysis::reportAppended, this, [this] { HideForResults(); });
         windows_.push_back(window);
@@ -673,7 +663,7 @@ void TfrmTemplate::SetOptions(const ReportOptions& options)
 {
     options_ = options;
     for (TfrmAnalysis* window : windows_)
-        window->SetOptions(WindowOptions(options_));
+        window->SetOptions(AnalysisOptions{options_});
     const auto settings = OpenSettingsStore(settingsFile_);
     SaveReportOptions(*settings, options_);
     settings->sync();

@@ -11,8 +11,11 @@
 // Monte Carlo error, and the mean of the p_i estimates the classical percentage below.
 //
 // The draws come in blocks of BayesBlockSize, block b from a stream seeded from
-// (seed, b). Blocks may run on any threads; each writes its own draws and its own sums, and
-// the sums are added in block order, so the answer depends on the seed alone.
+// (seed, b). Blocks may run on any threads; each writes its own sums, and the sums are
+// added in block order, so the answer depends on the seed alone. Up to 2^20 draws every z_i
+// is kept for the quantiles; beyond, the quantiles are the exact order statistics found by
+// histograms of the z_i over passes that draw the same blocks again (see the .cpp), so the
+// memory stays bounded (a few tens of MB) whatever the number of draws.
 #include <cstdint>
 #include <vector>
 

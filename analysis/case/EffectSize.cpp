@@ -26,8 +26,30 @@ LimitProbabilities ProbabilitiesForLimits(double levelPercent, IntervalKind kind
 
 double EffectSize(double mean, double sd, double score)
 {
-    return (score - mean) / sd;
+    // In extended precision: score - mean may exceed the largest double (mean -1e308,
+    // score 1e308) while z is finite (SD 1e308: z = 2).
+    return static_cast<double>((static_cast<real>(score) - mean) / sd);
 }
+
+namespace {
+
+// NoncentralityForQuantile searches |delta| up to 1e300. Beyond this |c| the equation is
+// solved for c scaled by a power of two down to about ScaledStatistic, and the root scaled
+// back: there Z is nothing beside delta in T = (Z + delta) / S (1e-230 of it), so
+// G(c; nu, delta) = P(S >= delta / c) depends on delta / c alone, and the root is c times
+// a constant, to far below the rounding of a double.
+constexpr real LargestSearchedStatistic = 1e280L;
+constexpr real ScaledStatistic = 1e250L;
+
+real NoncentralityAtAnyStatistic(real df, real c, real p)
+{
+    if (!(std::fabs(c) > LargestSearchedStatistic))
+        return NoncentralityForQuantile(df, c, p);
+    const int shift = std::ilogb(c) - std::ilogb(ScaledStatistic);
+    return std::scalbn(NoncentralityForQuantile(df, std::scalbn(c, -shift), p), shift);
+}
+
+}  // namespace
 
 EffectLimits ClassicalEffectLimits(double mean, double sd, int32_t n, double score, double levelPercent,
                                    IntervalKind kind)
@@ -45,7 +67,7 @@ EffectLimits ClassicalEffectLimits(double mean, double sd, int32_t n, double sco
                     std::optional<double>& percent) {
         if (!probability)
             return;
-        const real delta = NoncentralityForQuantile(df, c, *probability);
+        const real delta = NoncentralityAtAnyStatistic(df, c, *probability);
         effect = static_cast<double>(delta / rootN);
         percent = static_cast<double>(normal.Cdf(delta / rootN) * 100);
     };

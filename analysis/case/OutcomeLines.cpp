@@ -14,7 +14,7 @@ std::string Value(const std::optional<double>& x, int decimals, const char* unit
 {
     if (!available || !x)
         return NoLimit;
-    return FixedDecimals(*x, decimals) + unit;
+    return StatisticDecimals(*x, decimals) + unit;
 }
 
 }  // namespace
@@ -47,11 +47,12 @@ std::vector<std::string> OutcomeReportLines(const CaseAnalysis& a, const ReportO
     }
 
     if (options.showEffectSize) {
-        lines.push_back(" Effect size of the individual's score (z) = " + FixedDecimals(a.effectSize, 3));
+        lines.push_back(" Effect size of the individual's score (z) = " + StatisticDecimals(a.effectSize, 3));
         if (o.interval == IntervalKind::TwoSided) {
             std::string line = LimitsName(o) + " on the effect size = ";
             if (a.limitsAvailable)
-                line += FixedDecimals(*a.limits.effect.lower, 3) + " to " + FixedDecimals(*a.limits.effect.upper, 3);
+                line += StatisticDecimals(*a.limits.effect.lower, 3) + " to " +
+                        StatisticDecimals(*a.limits.effect.upper, 3);
             else
                 line += NoLimit;
             lines.push_back(line);
@@ -62,9 +63,7 @@ std::vector<std::string> OutcomeReportLines(const CaseAnalysis& a, const ReportO
         lines.push_back("");
     }
     if (options.showSentence) {
-        std::string sentence = " ";
-        sentence += SummarySentence(a);
-        lines.push_back(std::move(sentence));
+        lines.push_back(" " + InReportLocale(SummarySentence(a)));
         lines.push_back("");
     }
     return lines;

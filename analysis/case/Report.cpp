@@ -50,7 +50,7 @@ std::vector<std::string> BuildReportHeadLines(const ReportInput& in)
 
     add(" OUTPUTS:");
     add(" Significance test (Morvane & Tisdry[1998]) on difference between individual's score and control");
-    add(" sample: t = " + FixedDecimals(r.TValue, 3));
+    add(" sample: t = " + StatisticDecimals(r.TValue, 3));
     add(" One-tailed probability = " + FixedDecimals(r.OneTailedP, 3));
     add(" Two-tailed probability = " + FixedDecimals(r.TwoTailedP, 3));
     add("");

@@ -1,15 +1,30 @@
 #include "SingleCase.h"
 
 #include "TDistribution.h"
+#include "NumberText.h"
 
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
+
+namespace {
+// A whole number below 10^16 in its digits (3000000000, not 3e+09), any other value in the
+// shortest text that reads back as it.
+std::string WholeOrShortest(double x)
+{
+    if (x == std::floor(x) && std::fabs(x) < 1e16)
+        return std::to_string(static_cast<long long>(x));
+    return RoundTripNumber(x);
+}
+
+}  // namespace
 
 SingleCaseResult AnalyseSingleCase(double mean, double sd, double sampleSizeValue, double score)
 {
     if (!(sampleSizeValue < 2147483648.0))
-        throw std::domain_error("The sample size is too large to analyse.");
+        throw std::domain_error("The sample size is too large to analyse: n = " + WholeOrShortest(sampleSizeValue) +
+                                " is above the limit of 2147483647.");
 
     SingleCaseResult r;
     const int32_t n = static_cast<int32_t>(sampleSizeValue);
@@ -24,7 +39,10 @@ SingleCaseResult AnalyseSingleCase(double mean, double sd, double sampleSizeValu
                    (sd * std::sqrt(static_cast<real>(n + 1.0) / static_cast<real>(n)));
     r.TValue = static_cast<double>(t);
     if (!std::isfinite(r.TValue))
-        throw std::domain_error("The numbers entered are too large to analyse.");
+        throw std::domain_error("The numbers entered are too large to analyse: "
+                                "t = (score - mean) / (SD sqrt((n + 1) / n)) is beyond the largest double (1.7976931348623157e308) for score " +
+                                RoundTripNumber(score) + " with mean " + RoundTripNumber(mean) + " and SD " +
+                                RoundTripNumber(sd) + " at n = " + std::to_string(n) + ".");
 
     // Both tails of the t distribution are computed directly: the one beyond |t| gives the
     // p-values, the one below t the percentage (100 times the tail itself below the mean,

@@ -91,18 +91,6 @@ const ControlsSources Controls{.columns = ControlsColumnChoices, .fills = Contro
 
 }  // namespace
 
-AnalysisOptions SingleCaseSettings(const ReportOptions& options)
-{
-    AnalysisOptions settings;
-    settings.report = options;
-    return settings;
-}
-
-ReportOptions SingleCaseReportOptions(const AnalysisOptions& settings)
-{
-    return settings.report;
-}
-
 const Analysis& SingleCaseAnalysis()
 {
     static const Analysis analysis{

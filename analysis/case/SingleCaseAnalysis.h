@@ -35,9 +35,4 @@ inline constexpr std::array<std::string_view, 16> SingleCaseJsonKeys = {
     "method",      "draws",        "seed",       "summary",
 };
 
-// The options as the analysis reads them, and back: the report's options are the common
-// options of AnalysisOptions.
-AnalysisOptions SingleCaseSettings(const ReportOptions& options);
-ReportOptions SingleCaseReportOptions(const AnalysisOptions& settings);
-
 const Analysis& SingleCaseAnalysis();

@@ -6,8 +6,9 @@
 //   estimated 4.44% of the control population would score lower (95% CI 0.10% to 18.84%).
 // The p-value has no leading zero and reads "p < .001" below .001; the level and the kind
 // of the limits are those of the analysis; a Bayesian analysis gives credible intervals and
-// calls the percentage a posterior mean. The decimal separator is always "." (text for a
-// journal), whatever the user's locale. No Qt.
+// calls the percentage a posterior mean. The sentence is written with "." whatever the
+// user's locale (as the JSON carries it); a text report passes it through InReportLocale
+// so that it agrees with the report's other numbers. No Qt.
 #include <string>
 
 #include "EffectSize.h"

@@ -5,12 +5,15 @@
 // captions, rules, defaults and layout), and the worksheet's Compute. The parts:
 //   name, caption, title  the command line's name, the menu's item, the window's title;
 //   inputs                name (option and column), label (caption), rule, default,
-//                         optional; a repeated group of inputs (covariates 1 to k);
+//                         optional, the window's key; a repeated group of inputs
+//                         (covariates 1 to k) and a layout hint for the window;
 //   crossCheck            the one check across inputs, after each input's rule;
-//   options, choices      the typed options the analysis reads (AnalysisOptions.h);
+//   options, choices      the typed options the analysis reads (AnalysisOptions.h), and
+//   methodHelp            the help's words for its Bayesian method where they differ;
 //   fields, jsonKeys      the result's numbers in table order, its JSON keys in order;
+//   example               a worked example, for the help and the tests;
 //   compute, report, json, refusedJson.
-// The checks run once, in this layer (CheckCase), and give one refusal type (Refusal).
+// The checks run once, in this layer (CheckEntries), and give one refusal type (Refusal).
 // To add an analysis: a folder beside case/ with its description, its tests, and one line
 // in Registry.cpp. No Qt.
 #include <any>
@@ -137,6 +140,8 @@ struct Analysis {
     bool takesNotes = false;                    // the report prints the user's notes
     std::span<const OptionName> options{};      // the common options it reads
     std::span<const AnalysisChoice> choices{};  // its own options with named values
+    std::string_view methodHelp{};  // what --method bayes computes, for the help, when it
+                                    // is not the single case's (empty: the single case's)
     std::span<const std::string_view> fields{};
     std::span<const std::string_view> jsonKeys{};  // every key its JSON object may hold, in order
     // A worked example: one entry per input of the case with the group's windowCount

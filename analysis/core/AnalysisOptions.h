@@ -36,10 +36,10 @@ struct AnalysisChoice {
 };
 
 struct AnalysisOptions {
-    ReportOptions report;  // level, interval, method, draws, seed, effect size, sentence
+    ReportOptions report{};  // level, interval, method, draws, seed, effect size, sentence
     // The analysis's own choices as given (name, value); a choice not given takes its
     // first value.
-    std::vector<std::pair<std::string, std::string>> choices;
+    std::vector<std::pair<std::string, std::string>> choices{};
     // The threads one computation may use (0: one per core). A result never depends on
     // it; a table's rows already run on every core, and each row's computation gets 1.
     unsigned threads = 0;

@@ -44,6 +44,10 @@ std::optional<Refusal> ReadCaseOption(std::string_view name, std::string_view te
         options.method = *method;
         return std::nullopt;
     }
+    // The draws and the seed belong to the Bayesian estimate: with the classical method
+    // they would change nothing, so they are refused rather than silently ignored.
+    if ((name == "draws" || name == "seed") && options.method != EstimateMethod::Bayes)
+        return Refuse(name, "is used by the Bayesian estimate only: give --method bayes as well", text);
     if (name == "draws") {
         const std::optional<double> x = Number(text);
         if (!x || !WholeIn(*x, 1, static_cast<double>(CaseOptions::MaxDraws)))

@@ -17,5 +17,6 @@ inline constexpr std::array<std::string_view, 5> CaseOptionNames = {"level", "in
 
 // Reads `text` as the option `name` (one of CaseOptionNames) into `options`: nothing when
 // accepted, the refusal otherwise (`options` then unchanged). An unknown name is refused
-// with the rule "is not an option".
+// with the rule "is not an option". "draws" and "seed" are refused unless `options` already
+// holds the Bayesian method: read "method" before them, as CaseOptionNames' order does.
 std::optional<Refusal> ReadCaseOption(std::string_view name, std::string_view text, CaseOptions& options);

@@ -16,7 +16,7 @@ struct CaseOptions {
     static constexpr double MinLevelPercent = 50;
     static constexpr double MaxLevelPercent = 99.9;
     static constexpr int64_t DefaultDraws = 1000000;
-    static constexpr int64_t MaxDraws = 100000000;  // 800 MB of draws kept for the quantiles
+    static constexpr int64_t MaxDraws = 100000000;  // the quantiles keep at most 2^20 of them
     static constexpr uint32_t DefaultSeed = 314159;
 
     double levelPercent = DefaultLevelPercent;  // L in percent, [50, 99.9]

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include "Csv.h"
 #include "JsonText.h"
 #include "NumberText.h"
 #include "Settings.h"
+#include "distrib.h"
 
 namespace {
 
@@ -43,9 +45,19 @@ std::string JoinWithAnd(const std::vector<std::string_view>& names)
 std::optional<std::string> Compute(const Analysis& analysis, const AnalysisValues& values,
                                    const AnalysisOptions& options, AnalysisResult& result)
 {
+    // The analyses' own refusals keep their words; what the distribution library or the
+    // memory says is its own, internal text ("Parameter 2 must be less than 2147483647",
+    // "Floating point division by zero", "std::bad_alloc"), and is told in the user's terms.
     try {
         result = analysis.compute(values, options);
         return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::string("There was not enough memory to analyse these numbers.");
+    } catch (const stats::EArgumentError&) {
+        return std::string("The numbers entered lie beyond the range the distributions can be computed over.");
+    } catch (const stats::EMathError&) {
+        return std::string("The numbers entered are too extreme to compute: the arithmetic overflowed or divided by "
+                           "zero.");
     } catch (const std::exception& e) {
         return std::string(e.what());
     } catch (...) {
@@ -150,17 +162,32 @@ std::string OneCaseJson(const Analysis& analysis, const OneCaseOutcome& outcome)
 
 // ---- a table ----
 
+namespace {
+
+// The columns a header must name: the inputs that are neither optional nor defaulted.
+std::vector<std::string_view> NeededColumns(const Analysis& analysis)
+{
+    std::vector<std::string_view> needed;
+    for (const AnalysisInput& input : analysis.inputs)
+        if (!input.optional && input.defaultText.empty())
+            needed.push_back(input.name);
+    return needed;
+}
+
+std::string EmptyTableError(const Analysis& analysis)
+{
+    return "the table is empty: it needs a header row with the columns " + JoinWithAnd(NeededColumns(analysis));
+}
+
+}  // namespace
+
 TableHeaderColumns FindTableColumns(const Analysis& analysis, const std::vector<std::string>& header)
 {
     TableHeaderColumns found;
     std::vector<std::string_view> inputNames;
     for (const AnalysisInput& input : analysis.inputs)
         inputNames.push_back(input.name);
-    std::vector<std::string_view> needed;
-    for (const AnalysisInput& input : analysis.inputs)
-        if (!input.optional && input.defaultText.empty())
-            needed.push_back(input.name);
-    const std::string needs = JoinWithAnd(needed);
+    const std::string needs = JoinWithAnd(NeededColumns(analysis));
 
     // Column of each name (-1: absent): label first, then the inputs. label is optional.
     std::vector<std::string_view> names{"label"};
@@ -220,27 +247,6 @@ std::string EmptyTableError(const Analysis& analysis)
     return "the table is empty: it needs a header row with the columns " + JoinWithAnd(inputNames);
 }
 
-CaseTableInput ReadCaseTable(const Analysis& analysis, std::string_view csvText)
-{
-    CaseTableInput in;
-    CsvReadResult csv = ReadCsv(csvText);
-    if (!csv.error.empty()) {
-        in.error = "not a CSV table: " + csv.error;
-        return in;
-    }
-    if (csv.records.empty()) {
-        in.error = EmptyTableError(analysis);
-        return in;
-    }
-    const TableHeaderColumns found = FindTableColumns(analysis, csv.records.front());
-    if (!found.error.empty()) {
-        in.error = found.error;
-        return in;
-    }
-    for (std::size_t r = 1; r < csv.records.size(); ++r)
-        in.rows.push_back(RowFromRecord(csv.records[r], found.column, found.cells));
-    return in;
-}
 
 CaseOutcome RunCaseRow(const Analysis& analysis, const CaseRow& row, const AnalysisOptions& options)
 {

@@ -56,11 +56,6 @@ struct CaseRow {
                                      // checked (more cells than the header); "" otherwise
 };
 
-struct CaseTableInput {
-    std::vector<CaseRow> rows;
-    std::string error;  // set when the text is not CSV or lacks an input's column
-};
-
 // The columns a header row names: label (-1 when absent) and then each input, in input
 // order; `error` says what is missing or doubled. An optional input and one with a
 // default may be absent (its cells are then empty).
@@ -78,10 +73,6 @@ std::string EmptyTableError(const Analysis& analysis);
 // A record of more than `headerCells` cells (when not 0) is refused: its cells are no
 // longer under their names (an unquoted decimal comma, "100,5", shifts every cell after it).
 CaseRow RowFromRecord(std::vector<std::string>& record, const std::vector<long>& column, std::size_t headerCells = 0);
-
-// Reads a table: the header names every input's column and optionally label, in any order
-// and case; other columns are ignored.
-CaseTableInput ReadCaseTable(const Analysis& analysis, std::string_view csvText);
 
 struct CaseOutcome {
     AnalysisValues values;  // the accepted entries as the numbers they were read as

@@ -1,6 +1,25 @@
 #include "EntryRules.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+// The largest double has 309 digits before the point; a whole part of fewer never overflows.
+constexpr std::size_t MaxFiniteWholeDigits = 309;
+
+// Whether the whole number written by `digits` (no leading zero) rounds beyond the largest
+// double.
+bool WholeDigitsOverflow(const std::string& digits)
+{
+    double value = 0;
+    return std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed).ec ==
+           std::errc::result_out_of_range;
+}
+
+}  // namespace
 
 namespace {
 
@@ -14,37 +33,52 @@ ParsedEntry ParseEntry(std::string_view text)
 {
     if (text.empty())
         return {ParseStatus::Empty, 0};
-    double value = 0;
+    // 1. The scan: which characters stand where. The digits are gathered, not summed, so
+    //    the value is rounded once, at the end, to the double nearest the typed decimal
+    //    (a sum of d / 10^k rounds at every digit and leaves "0.24" one unit off).
+    std::string integerDigits;
+    std::string fractionDigits;
     bool integerPart = true;
     bool negative = false;
-    int k = 0;  // position of the next fraction digit
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        bool refused = false;
-        if (c == ' ') {
+        if (c == ' ')
             continue;
-        } else if (c == '-') {
-            refused = i != 0;
+        if (c == '-' && i == 0) {
             negative = true;
-        } else if (c == '.') {
-            refused = !integerPart;
+        } else if (c == '.' && integerPart) {
             integerPart = false;
-            k = 1;
         } else if (c >= '0' && c <= '9') {
-            const double d = c - '0';
-            if (integerPart) {
-                value = value * 10 + d;
-            } else {
-                value += d / std::pow(10.0, k);
-                ++k;
-            }
+            if (!integerPart)
+                fractionDigits += c;
+            else if (c != '0' || !integerDigits.empty())
+                integerDigits += c;  // leading zeros dropped
+            // The scan stops where the whole part alone exceeds the largest double, as a
+            // running value would turn infinite there; what follows is not looked at.
+            if (integerPart && integerDigits.size() >= MaxFiniteWholeDigits && WholeDigitsOverflow(integerDigits))
+                return {ParseStatus::Overflow, 0};  // only a pasted entry holds this many digits
         } else {
-            refused = true;
+            return {ParseStatus::NotNumeric, 0};  // "-" not first, a second ".", any other character
         }
-        if (refused)
-            return {ParseStatus::NotNumeric, 0};
-        if (std::isinf(value))
+    }
+    // 2. The conversion: from_chars is correctly rounded and ignores the locale. No digit at
+    //    all ("", "-", ".", "-.") reads as zero.
+    if (integerDigits.empty())
+        integerDigits = "0";
+    std::string decimal = integerDigits;
+    if (!fractionDigits.empty())
+        decimal += "." + fractionDigits;
+    double value = 0;
+    const std::from_chars_result r =
+        std::from_chars(decimal.data(), decimal.data() + decimal.size(), value, std::chars_format::fixed);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Beyond the largest double, or nearer to 0 than to the smallest one (which reads as
+        // 0, the nearest double).
+        if (integerDigits != "0")
             return {ParseStatus::Overflow, 0};  // only a pasted entry holds this many digits
+        value = 0;
+    } else if (r.ec != std::errc() || r.ptr != decimal.data() + decimal.size()) {
+        return {ParseStatus::NotNumeric, 0};
     }
     return {ParseStatus::Number, negative ? -value : value};
 }
@@ -109,7 +143,13 @@ std::string Refusal::Text() const
 
 std::variant<double, Refusal> CheckEntry(std::string_view name, EntryRule rule, std::string_view text)
 {
-    const ParsedEntry parsed = ParseEntry(text);
+    // A command-line value or a table's cell may stand after blanks (", -5" in a row): they
+    // are not part of the number, so a "-" after them leads it as it would at the start,
+    // and " -5" reads as " 5" and "- 5" do. (The worksheet's own scan, ParseEntry alone,
+    // keeps its rule that a "-" after a blank is refused.) Only blanks read as 0.
+    const std::size_t firstNonBlank = text.find_first_not_of(' ');
+    const std::string_view number = firstNonBlank == std::string_view::npos ? text : text.substr(firstNonBlank);
+    const ParsedEntry parsed = ParseEntry(number);
     const auto refuse = [&](std::string_view why) {
         return Refusal{std::string(name), std::string(why), std::string(text)};
     };
@@ -123,7 +163,15 @@ std::variant<double, Refusal> CheckEntry(std::string_view name, EntryRule rule, 
     case ParseStatus::Number:
         break;
     }
-    if (!MeetsRule(rule, parsed.value))
+    if (!MeetsRule(rule, parsed.value)) {
+        // Digits other than 0 that read as 0: a decimal nearer 0 than half the smallest
+        // double. Said so, since "0.<400 zeros>17" is greater than 0 as typed.
+        if (parsed.value == 0 && number.find_first_of("123456789") != std::string_view::npos &&
+            !MeetsRule(rule, 0) && MeetsRule(rule, std::numeric_limits<double>::denorm_min()))
+            return refuse(std::string(RuleText(rule)) +
+                          ", and a number this close to 0 reads as 0 (the smallest above 0 is "
+                          "4.9406564584124654e-324)");
         return refuse(RuleText(rule));
+    }
     return parsed.value;
 }

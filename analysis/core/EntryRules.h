@@ -25,7 +25,10 @@ struct ParsedEntry {
 
 // Parses an entry by a fixed scan (not strtod, so the user's locale never changes what is
 // accepted): blanks are skipped anywhere; "-" only as the very first character; digits; at
-// most one "."; the scan stops at the first refused character. A lone "-" reads as -0.
+// most one "."; the scan stops at the first refused character. The value is the double
+// nearest the decimal typed ("0.24" is the double nearest 0.24, one rounding, by
+// from_chars); one nearer to 0 than to the smallest double reads as 0. A lone "-" reads
+// as -0.
 ParsedEntry ParseEntry(std::string_view text);
 
 // The range rule an accepted number must meet.
@@ -61,4 +64,7 @@ struct Refusal {
 };
 
 // Parses `text` and checks it against `rule`: the number, or the refusal of input `name`.
+// Used by the command line and the tables, where blanks before the number are not part of
+// it: " -5" reads as -5, as " 5" reads as 5 and "- 5" as -5. The refusal repeats `text`
+// as given.
 std::variant<double, Refusal> CheckEntry(std::string_view name, EntryRule rule, std::string_view text);

@@ -1,8 +1,10 @@
 #include "Presentation.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
+#include "NumberText.h"
 #include "Settings.h"
 
 namespace {
@@ -100,8 +102,10 @@ std::string PValueWords(double p)
 
 std::string PlainFixed(double x, int decimals)
 {
+    // From 1e15 on a double holds no decimals: the exponent form, not 300 digits.
+    const std::chars_format form = std::fabs(x) >= 1e15 ? std::chars_format::scientific : std::chars_format::fixed;
     char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, x, form, decimals);
     if (error != std::errc())
         return {};
     std::string text(buffer, end);
@@ -109,6 +113,33 @@ std::string PlainFixed(double x, int decimals)
         text.find('0') != std::string::npos)
         text.erase(0, 1);
     return text;
+}
+
+std::string InReportLocale(std::string sentence)
+{
+    const std::string half = FixedDecimals(0.5, 1);  // "0.5", "0,5": the locale's point between
+    const std::string point = half.substr(1, half.size() - 2);
+    if (point == ".")
+        return sentence;
+    // With a decimal comma the ", " between an interval's ends would read as one more
+    // decimal: inside "[...]" it becomes "; ", as such locales write a list of numbers.
+    const bool commaPoint = point == ",";
+    std::string out;
+    out.reserve(sentence.size());
+    bool inInterval = false;
+    for (std::size_t i = 0; i < sentence.size(); ++i) {
+        const char c = sentence[i];
+        inInterval = c == '[' || (inInterval && c != ']' && c != ')');
+        const bool decimalPoint =
+            c == '.' && i + 1 < sentence.size() && sentence[i + 1] >= '0' && sentence[i + 1] <= '9';
+        if (decimalPoint)
+            out += point;
+        else if (commaPoint && inInterval && c == ',')
+            out += ';';
+        else
+            out += c;
+    }
+    return out;
 }
 
 std::string PlainShortest(double x)

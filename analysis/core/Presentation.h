@@ -50,6 +50,12 @@ std::string LimitsName(const CaseOptions& options);
 // ("p = .044", or "p < .001" below .001).
 std::string PlainFixed(double x, int decimals);
 std::string PlainShortest(double x);
+// A sentence as a text report shows it: every decimal point (a "." before a digit, as in
+// "1.74" and "p = .058") written as the user's locale writes it, so that the sentence
+// agrees with the report's other numbers ("t = 1,738" and "t(9) = 1,74" in a comma locale),
+// and with a decimal comma an interval's ends parted by "; " ("[0,77; 2,84]"). The JSON's
+// "summary" keeps the sentence as it is.
+std::string InReportLocale(std::string sentence);
 std::string PValueWords(double p);
 
 // The two ends of an interval; a one-sided interval leaves the other end empty.

@@ -57,7 +57,7 @@ std::vector<std::string> Report(const ReportContext& context, const AnalysisResu
     std::vector<std::string> lines = CovariateReportLines(context.memoNotEmpty, context.inputs, d.result);
     if (d.sentence) {
         std::string sentence = " ";
-        sentence += CovariateSummary(d.score, d.result);
+        sentence += InReportLocale(CovariateSummary(d.score, d.result));
         lines.push_back(std::move(sentence));
         lines.emplace_back("");
     }

@@ -9,6 +9,12 @@
 //
 // The difference y - predicted is formed as (y - m_y) - s_y (w . u), never through the
 // intercept a = m_y - sum b_j m_j, which would cancel for covariates far from zero.
+//
+// The factor, the solves, R^2, 1 - R^2 and theta are carried in quadruple precision (113-bit
+// significand) where the compiler has it: an ill-conditioned matrix loses about log10 of
+// its condition number in digits (a smallest eigenvalue of 2.5e-10 cost a long double's
+// result seven of its 19 digits), and 1 - R^2 at r = 0.99999999999 cancels eleven of them.
+// With 34 digits to start from the doubles printed keep all of theirs.
 #include "Covariates.h"
 
 #include <algorithm>
@@ -31,7 +37,26 @@ namespace {
 // would already cost the results six of their digits.
 constexpr real SingularPivot = 1e-12L;
 
-using Matrix = std::array<std::array<real, MaxCovariates>, MaxCovariates>;
+#if defined(__SIZEOF_FLOAT128__)
+using wide = __float128;
+#else
+using wide = long double;  // where long double is itself the widest type
+#endif
+
+using Matrix = std::array<std::array<wide, MaxCovariates>, MaxCovariates>;
+using Vector = std::array<wide, MaxCovariates>;
+
+// sqrt in wide: the long double root refined by two Newton steps (each doubles the correct
+// digits: 19 to 38, beyond the 34 of the type).
+wide Sqrt(wide x)
+{
+    if (!(x > 0))
+        return std::sqrt(static_cast<real>(x));
+    wide y = std::sqrt(static_cast<real>(x));
+    y = (y + x / y) / 2;
+    y = (y + x / y) / 2;
+    return y;
+}
 
 std::string Number(int i)
 {
@@ -105,14 +130,14 @@ std::optional<AnalysisRefusal> CheckEntries(const CovariateEntries& e)
 bool Cholesky(const Matrix& a, int k, Matrix& l)
 {
     for (int j = 0; j < k; ++j) {
-        real pivot = a[j][j];
+        wide pivot = a[j][j];
         for (int m = 0; m < j; ++m)
             pivot -= l[j][m] * l[j][m];
         if (!(pivot > SingularPivot))
             return false;
-        l[j][j] = std::sqrt(pivot);
+        l[j][j] = Sqrt(pivot);
         for (int i = j + 1; i < k; ++i) {
-            real s = a[i][j];
+            wide s = a[i][j];
             for (int m = 0; m < j; ++m)
                 s -= l[i][m] * l[j][m];
             l[i][j] = s / l[j][j];
@@ -122,11 +147,11 @@ bool Cholesky(const Matrix& a, int k, Matrix& l)
 }
 
 // x = L^-1 b by forward substitution.
-std::array<real, MaxCovariates> ForwardSolve(const Matrix& l, int k, const std::array<real, MaxCovariates>& b)
+Vector ForwardSolve(const Matrix& l, int k, const Vector& b)
 {
-    std::array<real, MaxCovariates> x{};
+    Vector x{};
     for (int i = 0; i < k; ++i) {
-        real s = b[i];
+        wide s = b[i];
         for (int m = 0; m < i; ++m)
             s -= l[i][m] * x[m];
         x[i] = s / l[i][i];
@@ -134,9 +159,9 @@ std::array<real, MaxCovariates> ForwardSolve(const Matrix& l, int k, const std::
     return x;
 }
 
-real Dot(const std::array<real, MaxCovariates>& a, const std::array<real, MaxCovariates>& b, int k)
+wide Dot(const Vector& a, const Vector& b, int k)
 {
-    real s = 0;
+    wide s = 0;
     for (int i = 0; i < k; ++i)
         s += a[i] * b[i];
     return s;
@@ -164,13 +189,13 @@ std::variant<CovariateResult, AnalysisRefusal> AnalyseWithCovariates(const Covar
 
     // 1. R_xx, r_xy and z0.
     Matrix rxx{};
-    std::array<real, MaxCovariates> rxy{};
-    std::array<real, MaxCovariates> z0{};
+    Vector rxy{};
+    Vector z0{};
     for (int j = 0; j < k; ++j) {
         const Covariate& c = e.covariates[static_cast<std::size_t>(j)];
         rxx[j][j] = 1;
         rxy[j] = c.rWithTest;
-        z0[j] = (static_cast<real>(c.value) - c.mean) / c.sd;
+        z0[j] = (static_cast<wide>(c.value) - c.mean) / c.sd;
     }
     for (const CovariatePairCorrelation& pair : e.correlations) {
         rxx[pair.first - 1][pair.second - 1] = pair.r;
@@ -183,21 +208,25 @@ std::variant<CovariateResult, AnalysisRefusal> AnalyseWithCovariates(const Covar
         return NotPositiveDefinite;
     const auto w = ForwardSolve(l, k, rxy);
     const auto u = ForwardSolve(l, k, z0);
-    const real rSquared = Dot(w, w, k);
-    const real unexplained = 1 - rSquared;
+    const wide rSquared = Dot(w, w, k);
+    const wide unexplained = 1 - rSquared;
     if (!(unexplained > SingularPivot))
         return NotPositiveDefinite;
 
     // 3. Regression quantities.
-    const real n = r.n;
+    const wide n = r.n;
+    const wide wideDf = r.df;
     const real df = r.df;
-    const real sy = e.testSd;
-    const real shift = sy * Dot(w, u, k);  // predicted - m_y
-    const real difference = (static_cast<real>(e.score) - e.testMean) - shift;
-    const real syx = sy * std::sqrt(unexplained * (n - 1) / df);
-    const real theta = 1 / n + Dot(u, u, k) / (n - 1);
-    const real t = difference / (syx * std::sqrt(1 + theta));
-    const real z = difference / syx;
+    const wide sy = e.testSd;
+    const wide wideShift = sy * Dot(w, u, k);  // predicted - m_y
+    const wide wideDifference = (static_cast<wide>(e.score) - e.testMean) - wideShift;
+    const wide wideSyx = sy * Sqrt(unexplained * (n - 1) / wideDf);
+    const wide wideTheta = 1 / n + Dot(u, u, k) / (n - 1);
+    const auto shift = static_cast<real>(wideShift);
+    const auto syx = static_cast<real>(wideSyx);
+    const auto theta = static_cast<real>(wideTheta);
+    const auto t = static_cast<real>(wideDifference / (wideSyx * Sqrt(1 + wideTheta)));
+    const auto z = static_cast<real>(wideDifference / wideSyx);
     // Finite in long double is not enough: the results are doubles.
     for (const real value : {t, z, e.testMean + shift, syx, z / std::sqrt(theta)})
         if (!std::isfinite(static_cast<double>(value)))
@@ -205,7 +234,7 @@ std::variant<CovariateResult, AnalysisRefusal> AnalyseWithCovariates(const Covar
 
     r.r_squared = static_cast<double>(rSquared);
     r.theta = static_cast<double>(theta);
-    r.predicted = static_cast<double>(e.testMean + shift);
+    r.predicted = static_cast<double>(e.testMean + wideShift);
     r.s_yx = static_cast<double>(syx);
     r.t = static_cast<double>(t);
     r.effect_size = static_cast<double>(z);
@@ -243,7 +272,7 @@ bool CorrelationsPositiveDefinite(const CovariateEntries& e)
     // The factorisation of AnalyseWithCovariates: every pivot of R_xx and 1 - R^2 positive.
     const int k = static_cast<int>(e.covariates.size());
     Matrix rxx{};
-    std::array<real, MaxCovariates> rxy{};
+    Vector rxy{};
     for (int j = 0; j < k; ++j) {
         rxx[j][j] = 1;
         rxy[j] = e.covariates[static_cast<std::size_t>(j)].rWithTest;

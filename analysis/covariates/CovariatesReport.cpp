@@ -24,11 +24,11 @@ std::vector<std::string> CovariateReportLines(bool memoNotEmpty, const std::vect
             inputs);
     auto add = [&lines](std::string text) { lines.push_back(std::move(text)); };
 
-    add(" Score predicted from the covariates = " + FixedDecimals(r.predicted, 3));
-    add(" Standard error of estimate = " + FixedDecimals(r.s_yx, 3) + " (R squared = " +
+    add(" Score predicted from the covariates = " + StatisticDecimals(r.predicted, 3));
+    add(" Standard error of estimate = " + StatisticDecimals(r.s_yx, 3) + " (R squared = " +
         FixedDecimals(r.r_squared, 3) + ")");
     add(" Significance test on difference between individual's score and predicted score:");
-    add(" t = " + FixedDecimals(r.t, 3) + " with " + std::to_string(r.df) +
+    add(" t = " + StatisticDecimals(r.t, 3) + " with " + std::to_string(r.df) +
         (r.df == 1 ? " degree of freedom" : " degrees of freedom"));
     add(" One-tailed probability = " + FixedDecimals(r.one_tailed, 3));
     add(" Two-tailed probability = " + FixedDecimals(r.two_tailed, 3));
@@ -47,14 +47,14 @@ std::vector<std::string> CovariateReportLines(bool memoNotEmpty, const std::vect
         add(" (NOTE: Confidence limits can only be generated with 2 or more degrees of freedom)");
     }
     add("");
-    add(" Effect size of the individual's score (z) = " + FixedDecimals(r.effect_size, 3));
+    add(" Effect size of the individual's score (z) = " + StatisticDecimals(r.effect_size, 3));
     if (r.effect_lower && r.effect_upper) {
         add(LimitsName(r.options) + " on the effect size = " +
-            FixedDecimals(*r.effect_lower, 3) + " to " + FixedDecimals(*r.effect_upper, 3));
+            StatisticDecimals(*r.effect_lower, 3) + " to " + StatisticDecimals(*r.effect_upper, 3));
     } else if (r.effect_lower) {
-        add(LimitName(r.options, true) + " on the effect size = " + FixedDecimals(*r.effect_lower, 3));
+        add(LimitName(r.options, true) + " on the effect size = " + StatisticDecimals(*r.effect_lower, 3));
     } else if (r.effect_upper) {
-        add(LimitName(r.options, false) + " on the effect size = " + FixedDecimals(*r.effect_upper, 3));
+        add(LimitName(r.options, false) + " on the effect size = " + StatisticDecimals(*r.effect_upper, 3));
     }
     add("");
     return lines;

@@ -23,9 +23,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
+#include <stdexcept>
+#include <string>
 
 #include "EntryRules.h"
+#include "NumberText.h"
 #include "distrib.h"
 
 using stats::real;
@@ -46,11 +50,104 @@ std::optional<AnalysisRefusal> CheckEffect(double effect)
     return std::nullopt;
 }
 
+// Below this probability the library's generic Quantile is not used for the normal: it
+// takes a p within its tolerance of 0 (5e-12) for 0 and answers with the support's end, so
+// every alpha up to about 5e-12 gave the same critical value (-2147483647). Above it that
+// Quantile is exact to its tolerance and is kept.
+constexpr real SmallestGenericNormalQuantile = 1e-10L;
+// For the t the generic Quantile is kept down to this probability only: its search
+// (and the t's Cdf) must not reach |x| of about sqrt(nu / 1e-19), where the incomplete
+// beta function of the library does not return (nu = 1 at x = -3e9, alpha 2e-10; nu = 3
+// at x = -5e9). At 1e-6 the quantile is at most 3.2e5 in size (nu = 1).
+constexpr real SmallestGenericTQuantile = 1e-6L;
+// Bisection stops when the bracket is this narrow relative to its end: a few units in the
+// last place of a long double (64-bit significand, 1.1e-19), far below a double's.
+constexpr real QuantileRelativeWidth = 4e-19L;
+// Where z = nu / (x^2 + nu) is below this the t's lower tail is summed here (see
+// TLowerTail); above it the library's Cdf serves (|x| below 1e6 sqrt(nu)).
+constexpr real FarTailZ = 1e-12L;
+
+using Tail = std::function<real(real)>;
+
+// The p quantile of a lower tail for a small p:
+// 1. the bracket: lowerTail(hi) >= p at the given start; lo doubles from it until
+//    lowerTail(lo) < p (the lower tail falls at least as fast as a power of x, so this
+//    ends within the exponent range of a long double);
+// 2. bisection, the tail being monotone, until the bracket is QuantileRelativeWidth wide
+//    relative to its end: the tail is computed directly, so every step is decided by a
+//    correct comparison, however small p.
+real TailQuantile(const Tail& lowerTail, real hi, real p)
+{
+    real lo = 2 * hi - 1;
+    while (!(lowerTail(lo) < p)) {
+        hi = lo;
+        lo *= 2;
+    }
+    while (hi - lo > QuantileRelativeWidth * std::fabs(lo)) {
+        const real mid = lo + (hi - lo) / 2;
+        if (mid <= lo || mid >= hi)
+            break;  // the two ends are neighbours: nothing lies between
+        if (lowerTail(mid) < p)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return hi;
+}
+
+// P(T <= x) for x < 0 on nu degrees of freedom. Far out, I_z(a, 1/2) / 2 with a = nu / 2
+// and z = nu / (x^2 + nu) by its series at small z,
+//   I_z(a, b) = z^a (1 - z)^b / (a B(a, b)) sum_k (a + b)_k / (a + 1)_k z^k,
+// each term z times the last (two terms give 24 digits at z = 1e-12); the prefix in
+// logarithms, so that nothing underflows before the end (a tail of 1e-4000 is a long
+// double). Elsewhere the library's Cdf.
+real TLowerTail(const stats::tT_distribution& t, real nu, real x)
+{
+    const real z = nu / (x * x + nu);
+    if (!(z < FarTailZ))
+        return t.Cdf(x);
+    const real a = nu / 2;
+    const real b = 0.5L;
+    real sum = 1;
+    real term = 1;
+    for (int k = 0; term > std::numeric_limits<real>::epsilon() * sum / 16; ++k) {
+        term *= (a + b + k) / (a + 1 + k) * z;
+        sum += term;
+    }
+    const real logBeta = std::lgamma(a) + std::lgamma(b) - std::lgamma(a + b);
+    return std::exp(a * std::log(z) + b * std::log1p(-z) - std::log(a) - logBeta) * sum / 2;
+}
+
+real LowerNormalQuantile(const stats::tNormal_distribution& normal, real p)
+{
+    if (p >= SmallestGenericNormalQuantile)
+        return normal.Quantile(p);
+    return TailQuantile([&](real x) { return normal.Cdf(x); }, normal.Quantile(SmallestGenericNormalQuantile), p);
+}
+
 // The alpha quantile of t on n - 1 degrees of freedom.
 real LowerCriticalT(double alpha, int32_t n)
 {
-    const stats::tT_distribution t(static_cast<real>(n - 1));
-    return t.Quantile(alpha);
+    const real nu = static_cast<real>(n - 1);
+    const stats::tT_distribution t(nu);
+    if (alpha >= SmallestGenericTQuantile)
+        return t.Quantile(alpha);
+    return TailQuantile([&](real x) { return TLowerTail(t, nu, x); }, t.Quantile(SmallestGenericTQuantile), alpha);
+}
+
+// The largest noncentrality the non-central t takes (the library's HugeValue).
+constexpr real LargestNoncentrality = 2147483647.0L;
+
+// The non-central t for a power, or a refusal that names the effect, the number of controls
+// and the bound when the noncentrality lies beyond what the distribution takes.
+stats::tNon_central_t_distribution PowerDistribution(int32_t n, double effect, real delta)
+{
+    if (!(std::fabs(delta) <= LargestNoncentrality))
+        throw std::domain_error("The effect is too large to analyse: with " + std::to_string(n) +
+                                " controls an effect of " + RoundTripNumber(effect) +
+                                " SDs gives a noncentrality of " + RoundTripNumber(static_cast<double>(delta)) +
+                                ", and the power can be computed only up to 2147483647 in size.");
+    return stats::tNon_central_t_distribution(static_cast<real>(n) - 1, delta);
 }
 
 using PowerOfN = std::function<double(int32_t)>;
@@ -132,21 +229,21 @@ double PowerRandomCase(double alpha, int32_t n, double effect)
 {
     const real nn = n;
     const real delta = effect / std::sqrt(1 + 1 / nn);
-    const stats::tNon_central_t_distribution f(nn - 1, delta);
+    const stats::tNon_central_t_distribution f = PowerDistribution(n, effect, delta);
     return static_cast<double>(f.Cdf(LowerCriticalT(alpha, n)));
 }
 
 double PowerFixedScore(double alpha, int32_t n, double effect)
 {
     const real nn = n;
-    const stats::tNon_central_t_distribution f(nn - 1, effect * std::sqrt(nn));
+    const stats::tNon_central_t_distribution f = PowerDistribution(n, effect, effect * std::sqrt(nn));
     return static_cast<double>(f.Cdf(LowerCriticalT(alpha, n) * std::sqrt(nn + 1)));
 }
 
 double PowerCeiling(double alpha, double effect)
 {
     const stats::tNormal_distribution normal(0, 1);
-    return static_cast<double>(normal.Cdf(normal.Quantile(alpha) - effect));
+    return static_cast<double>(normal.Cdf(LowerNormalQuantile(normal, alpha) - effect));
 }
 
 std::variant<PowerResult, AnalysisRefusal> ComputePower(const PowerEntries& e)
@@ -190,7 +287,7 @@ std::variant<ControlsResult, AnalysisRefusal> ControlsForPower(const ControlsEnt
         if (e.target < r.ceiling)
             r.n_random_case = SmallestOnRise(randomCase, e.target);
         const stats::tNormal_distribution normal(0, 1);
-        if (e.effect < normal.Quantile(e.alpha)) {
+        if (e.effect < LowerNormalQuantile(normal, e.alpha)) {
             r.n_fixed_score = SmallestOnRise(fixedScore, e.target);
         } else {
             const int32_t peak = PeakOf(fixedScore);

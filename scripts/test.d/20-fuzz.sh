@@ -12,16 +12,16 @@ mkdir -p "$out"
 
 command -v clang++ >/dev/null || { echo "clang++ is missing (scripts/setup.sh installs it)"; exit 1; }
 
-sources=(worksheet/Metrics_Papers.cpp worksheet/NormativeDataFile.cpp analysis/EntryRules.cpp
+sources=(worksheet/Metrics_Papers.cpp worksheet/NormativeDataFile.cpp analysis/core/EntryRules.cpp
          io/NumberText.cpp io/AtomicFile.cpp io/ProcessIds.cpp)
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -fno-omit-frame-pointer -I. -Iworksheet -Ianalysis -Iio)
+       -fno-omit-frame-pointer -I. -Iworksheet -Ianalysis/core -Iio)
 
 for target in FuzzReadNumericEntry FuzzDataFile FuzzSaveReload; do
   src=tests/worksheet/fuzz/$target.cpp
   bin=$out/$target
   # Rebuild only when a source is newer than the binary.
-  if [ ! -x "$bin" ] || [ -n "$(find "$src" "${sources[@]}" worksheet/*.h analysis/*.h io/*.h ui/*.h tests/worksheet/fuzz/*.h -newer "$bin" 2>/dev/null)" ]; then
+  if [ ! -x "$bin" ] || [ -n "$(find "$src" "${sources[@]}" worksheet/*.h analysis/core/*.h io/*.h ui/*.h tests/worksheet/fuzz/*.h -newer "$bin" 2>/dev/null)" ]; then
     clang++ "${flags[@]}" "$src" "${sources[@]}" -o "$bin"
   fi
 done

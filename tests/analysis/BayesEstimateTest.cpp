@@ -229,6 +229,63 @@ TEST(EstimateBayes, TheSameSeedGivesTheSameDigitsOnAnyNumberOfThreads)
     EXPECT_NE(Full(*other.limits.percent.upper), Full(*one.limits.percent.upper));
 }
 
+// Every z_i of an estimate, made from the block streams as the posterior defines them
+// (X = 2 G, G gamma of shape nu / 2, then a standard normal Z; z_i = z sqrt(X / nu) - Z / sqrt(n)).
+std::vector<double> AllDraws(double mean, double sd, int32_t n, double score, int64_t draws, uint32_t seed)
+{
+    const real nu = n - 1;
+    const real rootN = std::sqrt(static_cast<real>(n));
+    const real z = (static_cast<real>(score) - mean) / sd;
+    const stats::tGammaSampler halfChiSquare(nu / 2);
+    std::vector<double> all;
+    all.reserve(static_cast<std::size_t>(draws));
+    for (int64_t block = 0; static_cast<int64_t>(all.size()) < draws; ++block) {
+        stats::tRandomStream stream = stats::tRandomStream::ForBlock(seed, static_cast<uint64_t>(block));
+        for (int64_t i = 0; i < BayesBlockSize && static_cast<int64_t>(all.size()) < draws; ++i) {
+            const real x = 2 * halfChiSquare(stream);
+            const real normal = stream.StandardNormal();
+            all.push_back(static_cast<double>(z * std::sqrt(x / nu) - normal / rootN));
+        }
+    }
+    return all;
+}
+
+// Beyond the draws the estimate keeps (2^20), the limits come from a selection over the
+// draws made again pass by pass, holding a bounded number of them. They must be exactly
+// the order statistics of all the draws sorted (interpolated as SampleQuantile does), on
+// any number of threads. The second case's posterior is so narrow (n = 10^9) that all its
+// draws share the first level's bucket, so the selection needs its deeper levels.
+TEST(EstimateBayes, BeyondTheKeptDrawsTheLimitsAreTheExactOrderStatistics)
+{
+    struct Case {
+        const char* name;
+        double mean, sd;
+        int32_t n;
+        double score, level;
+        IntervalKind kind;
+    };
+    const Case cases[] = {
+        {"worked example, 95% two-sided", 100, 15, 10, 70, 95, IntervalKind::TwoSided},
+        {"n 10^9, 90% lower", 0, 1, 1000000000, 1.5, 90, IntervalKind::Lower},
+    };
+    const int64_t draws = 3 * (int64_t{1} << 20) + 12345;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> all = AllDraws(c.mean, c.sd, c.n, c.score, draws, 11);
+        std::vector<double> copy = all;
+        const double q = c.kind == IntervalKind::TwoSided ? (100 - c.level) / 200 : (100 - c.level) / 100;
+        const double expectedLower = SampleQuantile(copy, q);
+        copy = all;
+        const double expectedUpper = SampleQuantile(copy, (100 + c.level) / 200);
+        for (const unsigned threads : {1u, 4u}) {
+            const BayesEstimate b = EstimateBayes(c.mean, c.sd, c.n, c.score, c.level, c.kind, draws, 11, threads);
+            EXPECT_EQ(Full(*b.limits.effect.lower), Full(expectedLower)) << threads << " threads";
+            if (c.kind == IntervalKind::TwoSided)
+                EXPECT_EQ(Full(*b.limits.effect.upper), Full(expectedUpper)) << threads << " threads";
+        }
+    }
+}
+
 TEST(EstimateBayes, PercentageLimitsArePhiOfTheEffectLimits)
 {
     // The quantiles of the p_i are Phi of those of the z_i (Phi increases), up to the

@@ -45,14 +45,16 @@ TEST(ReadCaseOption, AcceptedValues)
         {"interval", "upper", With([](CaseOptions& o) { o.interval = IntervalKind::Upper; })},
         {"method", "bayes", With([](CaseOptions& o) { o.method = EstimateMethod::Bayes; })},
         {"method", "classical", With([](CaseOptions& o) { o.method = EstimateMethod::Classical; })},
-        {"draws", "1", With([](CaseOptions& o) { o.draws = 1; })},
-        {"draws", "100000000", With([](CaseOptions& o) { o.draws = 100000000; })},
-        {"seed", "0", With([](CaseOptions& o) { o.seed = 0; })},
-        {"seed", "4294967295", With([](CaseOptions& o) { o.seed = 4294967295u; })},
-        {"seed", "7.0", With([](CaseOptions& o) { o.seed = 7; })},
+        {"draws", "1", With([](CaseOptions& o) { o.method = EstimateMethod::Bayes, o.draws = 1; })},
+        {"draws", "100000000", With([](CaseOptions& o) { o.method = EstimateMethod::Bayes, o.draws = 100000000; })},
+        {"seed", "0", With([](CaseOptions& o) { o.method = EstimateMethod::Bayes, o.seed = 0; })},
+        {"seed", "4294967295", With([](CaseOptions& o) { o.method = EstimateMethod::Bayes, o.seed = 4294967295u; })},
+        {"seed", "7.0", With([](CaseOptions& o) { o.method = EstimateMethod::Bayes, o.seed = 7; })},
     };
     for (const Accepted& row : rows) {
         CaseOptions o;
+        // The draws and the seed are read after --method bayes.
+        o.method = row.expected.method;
         const std::optional<Refusal> refusal = ReadCaseOption(row.name, row.text, o);
         EXPECT_FALSE(refusal.has_value()) << row.name << " " << row.text << ": " << refusal->Text();
         EXPECT_EQ(o, row.expected) << row.name << " " << row.text;
@@ -89,6 +91,7 @@ TEST(ReadCaseOption, RefusalsNameTheOptionTheRuleAndTheValue)
     for (const Refused& row : rows) {
         CaseOptions o;
         o.levelPercent = 80;  // a refusal leaves what was read before
+        o.method = EstimateMethod::Bayes;
         CaseOptions before = o;
         const std::optional<Refusal> refusal = ReadCaseOption(row.name, row.text, o);
         ASSERT_TRUE(refusal.has_value()) << row.name << " " << row.text;
@@ -97,24 +100,19 @@ TEST(ReadCaseOption, RefusalsNameTheOptionTheRuleAndTheValue)
     }
 }
 
-// ---- the options as named settings ----
-
-TEST(SingleCaseSettings, ReadBackAsTheOptionsTheyCameFrom)
+// With the classical method the draws and the seed would change nothing: refused, not
+// silently ignored (they were read and dropped).
+TEST(ReadCaseOption, DrawsAndSeedAreRefusedWithTheClassicalMethod)
 {
-    ReportOptions o;
-    o.analysis.levelPercent = 99.9;
-    o.analysis.interval = IntervalKind::Upper;
-    o.analysis.method = EstimateMethod::Bayes;
-    o.analysis.draws = 123456;
-    o.analysis.seed = 4294967295u;
-    o.showSentence = true;
-    EXPECT_EQ(SingleCaseReportOptions(SingleCaseSettings(o)), o);
-    o.analysis.interval = IntervalKind::Lower;
-    o.showEffectSize = true;
-    o.showSentence = false;
-    EXPECT_EQ(SingleCaseReportOptions(SingleCaseSettings(o)), o);
-    // Nothing named: the defaults.
-    EXPECT_EQ(SingleCaseReportOptions({}), ReportOptions{});
+    for (const char* name : {"draws", "seed"}) {
+        CaseOptions o;
+        const CaseOptions before = o;
+        const std::optional<Refusal> refusal = ReadCaseOption(name, "5000", o);
+        ASSERT_TRUE(refusal.has_value()) << name;
+        EXPECT_EQ(refusal->Text(), std::string(name) + ": is used by the Bayesian estimate only: give --method bayes "
+                                                       "as well (got 5000)");
+        EXPECT_EQ(o, before);
+    }
 }
 
 // ---- the description under options ----
@@ -135,7 +133,7 @@ TEST(SingleCaseAnalysis, FieldsFollowTheOptions)
         ReportOptions o;
         o.analysis.levelPercent = row.level;
         o.analysis.interval = row.kind;
-        const AnalysisResult r = SingleCaseAnalysis().compute({100, 15, row.n, 70}, SingleCaseSettings(o));
+        const AnalysisResult r = SingleCaseAnalysis().compute({100, 15, row.n, 70}, AnalysisOptions{o});
         const CaseAnalysis a = *AnalyseCase(100, 15, row.n, 70, o.analysis, 1).value;
         ASSERT_EQ(r.fields.size(), SingleCaseFields.size());
         EXPECT_EQ(r.fields[0], a.test.TValue);
@@ -174,7 +172,7 @@ TEST(SingleCaseAnalysis, ReportEndsWithTheOptionsLines)
     o.analysis.levelPercent = 90;
     o.showEffectSize = true;
     o.showSentence = true;
-    const OneCaseOutcome shaped = RunOneCase(SingleCaseAnalysis(), entries, std::nullopt, SingleCaseSettings(o));
+    const OneCaseOutcome shaped = RunOneCase(SingleCaseAnalysis(), entries, std::nullopt, AnalysisOptions{o});
     ASSERT_TRUE(shaped.Computed()) << shaped.refusal;
     const CaseAnalysis a = *AnalyseCase(100, 15, 10, 70, o.analysis, 1).value;
     const std::vector<std::string> tail = OutcomeReportLines(a, o);
@@ -205,7 +203,7 @@ TEST(TableJsonObject, TheCasesKeysBetweenTheInputsAndTheError)
 {
     ReportOptions o;
     o.analysis.interval = IntervalKind::Lower;
-    const AnalysisOptions settings = SingleCaseSettings(o);
+    const AnalysisOptions settings = AnalysisOptions{o};
     const CaseRow row{"a \"quoted\" label", {"100", "15", "10", "70"}};
     const CaseOutcome outcome = RunCaseRow(SingleCaseAnalysis(), row, settings);
     ASSERT_TRUE(outcome.Computed()) << outcome.error;
@@ -244,15 +242,15 @@ TEST(RunCaseTable, BayesianRowsDependOnTheSeedAloneNotOnThreads)
     o.analysis.method = EstimateMethod::Bayes;
     o.analysis.draws = 20000;
     const std::string table = "mean,sd,n,score\n100,15,10,70\n100,15,20,130\n10,2,5,10.5\n100,15,2,70\n";
-    const TableRun one = RunCaseTable(SingleCaseAnalysis(), table, 1, {}, {SingleCaseSettings(o), TableFormat::Csv});
+    const TableRun one = RunCaseTable(SingleCaseAnalysis(), table, 1, {}, {AnalysisOptions{o}, TableFormat::Csv});
     ASSERT_TRUE(one.read);
     EXPECT_FALSE(one.anyRefused) << one.csv;
     for (const unsigned threads : {2U, 4U})
-        EXPECT_EQ(RunCaseTable(SingleCaseAnalysis(), table, threads, {}, {SingleCaseSettings(o), TableFormat::Csv}).csv,
+        EXPECT_EQ(RunCaseTable(SingleCaseAnalysis(), table, threads, {}, {AnalysisOptions{o}, TableFormat::Csv}).csv,
                   one.csv)
             << threads << " threads";
     o.analysis.seed = 2;
-    const TableRun other = RunCaseTable(SingleCaseAnalysis(), table, 2, {}, {SingleCaseSettings(o), TableFormat::Csv});
+    const TableRun other = RunCaseTable(SingleCaseAnalysis(), table, 2, {}, {AnalysisOptions{o}, TableFormat::Csv});
     EXPECT_NE(other.csv, one.csv);
     // Classical columns (label..two_tailed, effect_size) agree; the posterior ones differ.
     const auto cell = [](const std::string& csv, std::size_t line, std::size_t column) {

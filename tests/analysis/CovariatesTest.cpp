@@ -24,6 +24,7 @@
 #include "CovariateExamples.h"
 #include "CovariatePowerReferences.h"
 #include "CovariatePublishedDigits.h"
+#include "EdgeNumberReferences.h"
 #include "Covariates.h"
 #include "RelativeCheck.h"
 #include "SingleCase.h"
@@ -350,6 +351,35 @@ TEST(Covariates, OneDegreeOfFreedomGivesNoLimits)
     EXPECT_FALSE(r.lower_pct || r.upper_pct || r.effect_lower || r.effect_upper);
     EXPECT_GT(r.one_tailed, 0);
     EXPECT_LT(r.one_tailed, 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+// Nearly singular: 1 - r^2 at r = 0.99999999999 cancels eleven digits, and a matrix of
+// five covariates whose smallest eigenvalue is 2.5e-10 loses about ten. Against
+// EdgeNumberReferences.h (mpmath at 80 digits, the intercept form over an LU solve), every
+// printed digit must hold: 1e-14 relative. Computed in long double, s_yx, t and z of the
+// first row were 2.5e-12 off and those of the second 2.5e-13.
+TEST(Covariates, NearlySingularRegressionKeepsEveryPrintedDigit)
+{
+    constexpr long double Tolerance = 1e-14L;
+    for (const IllConditionedReference& ref : IllConditionedReferences) {
+        SCOPED_TRACE(ref.name);
+        CovariateEntries e;
+        e.testMean = ref.testMean;
+        e.testSd = ref.testSd;
+        e.sampleSizeValue = ref.n;
+        e.score = ref.score;
+        e.covariates = ref.covariates;
+        e.correlations = ref.pairs;
+        const CovariateResult r = Analyse(e);
+        EXPECT_TRUE(Relative(r.predicted, ref.predicted, Tolerance)) << "predicted";
+        EXPECT_TRUE(Relative(r.s_yx, ref.s_yx, Tolerance)) << "s_yx";
+        EXPECT_TRUE(Relative(r.t, ref.t, Tolerance)) << "t";
+        EXPECT_TRUE(Relative(r.effect_size, ref.z, Tolerance)) << "effect size";
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "ConfidenceLimits.h"
+#include "EdgeNumberReferences.h"
 #include "EffectSize.h"
 #include "RelativeCheck.h"
 #include "SingleCase.h"
@@ -411,6 +412,57 @@ TEST(AnalyseCase, SampleOfTwoHasNoLimitsButAnEffectSize)
                      a.value->limits.percent.upper);
         EXPECT_EQ(a.value->effectSize, -2.0);
         EXPECT_EQ(a.value->percentBelowError.has_value(), method == EstimateMethod::Bayes);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// score - mean beyond the largest double while z is finite: z and its limits against
+// EdgeNumberReferences.h (exact z; the limits by the same 30-digit routes). The double
+// difference was inf, and so were z in the report, the sentence and the table.
+TEST(EffectLimits, AnOverflowingDifferenceWithAFiniteEffectSize)
+{
+    for (const EffectReference& ref : OverflowingDifferenceReferences) {
+        SCOPED_TRACE(ref.name);
+        const Checked<CaseAnalysis> checked = AnalyseCase(ref.mean, ref.sd, ref.n, ref.score, CaseOptions{});
+        ASSERT_TRUE(checked.ok()) << checked.refusal;
+        const CaseAnalysis& a = *checked.value;
+        EXPECT_TRUE(Relative(a.effectSize, ref.z, 1e-15L)) << "z";
+        EXPECT_TRUE(Relative(*a.limits.effect.lower, ref.lower, 1e-9L)) << "lower";
+        EXPECT_TRUE(Relative(*a.limits.effect.upper, ref.upper, 1e-9L)) << "upper";
+    }
+}
+
+// Beyond c = sqrt(n) z = 1e280 the root is found for c scaled by a power of two and scaled
+// back: delta / c is then a constant (Z is nothing beside delta). The limits keep that
+// constant ratio to z up to the largest finite z, and the interval holds its estimate; the
+// search alone stopped at |delta| = 1e300, where both limits fell below the estimate.
+TEST(EffectLimits, FiniteAndInProportionUpToTheLargestEffectSize)
+{
+    // Far out (z = 1e6 to 1e12 with mean 0, SD 1, n 100) delta / c is the quantile of
+    // S = sqrt(chi^2_99 / 99): sqrt(q / 99) with q the chi-square quantile at 0.025 and 0.975
+    // (mpmath, 30 digits: findroot of gammainc(99/2, 0, x/2, regularized) - p).
+    constexpr long double LowerRatio = 0.860825773332309307190518084762L;
+    constexpr long double UpperRatio = 1.13894328413808006962923918762L;
+    for (const double score : {1e6, 1e7, 1e8, 1e9, 1e10, 1e12}) {
+        SCOPED_TRACE(score);
+        const EffectLimits far = ClassicalEffectLimits(0, 1, 100, score, 95, IntervalKind::TwoSided);
+        EXPECT_TRUE(Relative(*far.effect.lower / score, LowerRatio, 1e-11L)) << *far.effect.lower;
+        EXPECT_TRUE(Relative(*far.effect.upper / score, UpperRatio, 1e-11L)) << *far.effect.upper;
+    }
+
+    constexpr int n = 100;
+    const EffectLimits moderate = ClassicalEffectLimits(0, 1, n, 1e270, 95, IntervalKind::TwoSided);
+    for (const double score : {1e279, 1e290, 1e300, 1e305, 1e307}) {
+        SCOPED_TRACE(score);
+        const EffectLimits l = ClassicalEffectLimits(0, 1, n, score, 95, IntervalKind::TwoSided);
+        ASSERT_TRUE(std::isfinite(*l.effect.lower) && std::isfinite(*l.effect.upper));
+        EXPECT_LT(*l.effect.lower, score);
+        EXPECT_GT(*l.effect.upper, score);
+        EXPECT_TRUE(Relative(*l.effect.lower / score, *moderate.effect.lower / 1e270, 1e-12L));
+        EXPECT_TRUE(Relative(*l.effect.upper / score, *moderate.effect.upper / 1e270, 1e-12L));
     }
 }
 

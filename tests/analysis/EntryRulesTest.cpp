@@ -1,7 +1,11 @@
 // The pure entry checks: the parser's form, the range rules, the refusal's wording and the
 // description's check in input order. Safe on any thread: the last test checks rows on
 // several threads at once against the same rows checked on one. No Qt.
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
 #include <string>
 #include <thread>
 #include <variant>
@@ -111,6 +115,92 @@ TEST(CheckEntry, ValueOrRefusalNamingInputRuleAndText)
     // The parser refuses before any range rule is looked at.
     EXPECT_EQ(std::get<Refusal>(CheckEntry("n", EntryRule::WholeAboveOne, "2,5")).rule,
               "must be a number: digits, at most one \".\", a leading \"-\"");
+}
+
+// Every entry reads as the double nearest the decimal typed. The references are the
+// compiler's own conversion of the same decimal as a literal (correctly rounded by the
+// language's rules, another route than the parser's), and for the sweep glibc's strtod in
+// the C locale (its own correctly rounded conversion). A sum of digit / 10^k rounds at each
+// step and left 0.24 one unit in the last place off, and about a fifth of all two-decimal
+// entries with it.
+TEST(ParseEntry, ReadsTheNearestDoubleToTheDecimalTyped)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        double nearest;
+    };
+    const std::string zeros308(308, '0');
+    const std::vector<Row> rows = {
+        {"0.24", "0.24", 0.24},
+        {"0.417", "0.417", 0.417},
+        {"-70.13", "-70.13", -70.13},
+        {"with blanks", "1 234.56", 1234.56},
+        {"leading point", ".3", 0.3},
+        {"1 and 308 zeros", "1" + zeros308, 1e308},
+        {"largest double, 309 digits",
+         "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540"
+         "458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133"
+         "942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368",
+         1.7976931348623157e308},
+        {"more digits than a double holds", "3.14159265358979323846264338327950288", 3.14159265358979323846264338327950288},
+        {"a halfway case decided by a distant digit", "9007199254740993.0000000000000000001", 9007199254740994.0},
+        {"smallest normal", "0." + std::string(307, '0') + "22250738585072014", 2.2250738585072014e-308},
+        {"subnormal", "0." + std::string(320, '0') + "1", 1e-321},
+        {"smallest subnormal", "0." + std::string(323, '0') + "5", 5e-324},
+        {"below half the smallest reads as 0", "0." + std::string(323, '0') + "2", 0.0},
+    };
+    for (const Row& row : rows) {
+        const ParsedEntry parsed = ParseEntry(row.text);
+        EXPECT_EQ(parsed.status, ParseStatus::Number) << row.name;
+        EXPECT_EQ(parsed.value, row.nearest) << row.name;
+    }
+    EXPECT_EQ(ParseEntry("1" + zeros308 + "0").status, ParseStatus::Overflow);
+
+    // Every two-decimal entry from 0.00 to 99.99, and three decimals from 0.000 to 9.999.
+    locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    int wrong = 0;
+    for (int decimals : {2, 3}) {
+        const int scale = decimals == 2 ? 100 : 1000;
+        for (int i = 0; i < 10000; ++i) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%d.%0*d", i / scale, decimals, i % scale);
+            const double expected = strtod_l(text, nullptr, c);
+            const ParsedEntry parsed = ParseEntry(text);
+            if (parsed.value != expected && ++wrong <= 5)
+                ADD_FAILURE() << text << ": " << parsed.value << " instead of " << expected;
+        }
+    }
+    freelocale(c);
+    EXPECT_EQ(wrong, 0);
+}
+
+// The command line and the tables take blanks before a number as no part of it, so a "-"
+// after them leads it: " -5", " 5" and "- 5" all read. The worksheet's own scan keeps its
+// rule (a "-" after a blank is refused). The refusal repeats the entry as given.
+TEST(CheckEntry, BlanksBeforeTheSignAreNotPartOfTheNumber)
+{
+    for (const auto& [text, value] : std::vector<std::pair<std::string, double>>{
+             {" -5", -5}, {" 5", 5}, {"- 5", -5}, {"  -0.24 ", -0.24}, {"   ", 0}}) {
+        const auto checked = CheckEntry("score", EntryRule::AnyNumber, text);
+        ASSERT_TRUE(std::holds_alternative<double>(checked)) << '"' << text << '"';
+        EXPECT_EQ(std::get<double>(checked), value) << '"' << text << '"';
+    }
+    EXPECT_EQ(ParseEntry(" -5").status, ParseStatus::NotNumeric);
+    EXPECT_EQ(std::get<Refusal>(CheckEntry("score", EntryRule::AnyNumber, " 5-")).given, " 5-");
+}
+
+// A positive entry too small for a double reads as 0: its refusal says so instead of
+// telling a positive number that it must be greater than 0. A subnormal SD is accepted
+// (it is greater than 0).
+TEST(CheckEntry, APositiveEntryThatReadsAsZeroIsToldWhy)
+{
+    const std::string tiny = "0." + std::string(400, '0') + "17";
+    const Refusal r = std::get<Refusal>(CheckEntry("sd", EntryRule::Positive, tiny));
+    EXPECT_EQ(r.rule, "must be greater than 0, and a number this close to 0 reads as 0 (the smallest above 0 is "
+                      "4.9406564584124654e-324)");
+    EXPECT_EQ(std::get<double>(CheckEntry("sd", EntryRule::Positive, "0." + std::string(320, '0') + "1")), 1e-321);
+    EXPECT_EQ(std::get<Refusal>(CheckEntry("sd", EntryRule::Positive, "0.000")).rule, "must be greater than 0");
 }
 
 TEST(CheckEntries, FirstRefusalInInputOrder)

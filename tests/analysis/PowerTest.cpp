@@ -13,11 +13,13 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <variant>
 
 #include "CovariatePowerReferences.h"
 #include "CovariatePublishedDigits.h"
+#include "EdgeNumberReferences.h"
 #include "Power.h"
 #include "RelativeCheck.h"
 
@@ -225,6 +227,70 @@ TEST(Power, FormulasAgreeWithSimulation)
     };
     check(rejectedRandom, r.power_random_case, "random case");
     check(rejectedFixed, r.power_fixed_score, "fixed score");
+}
+
+}  // namespace
+
+namespace {
+
+// The power at a significance level far below the library's quantile tolerance (5e-12),
+// against EdgeNumberReferences.h (the same routes at 80 digits). The generic quantile took
+// every alpha below about 5e-12 for 0 and gave the same garbage for all of them (8.8e-236
+// at alpha 1e-12, n 30, Delta -10, and a ceiling of 0).
+TEST(Power, TinyAlphaAgainstThirtyDigitReferences)
+{
+    constexpr long double Tolerance = 1e-9L;
+    for (const PowerReference& ref : TinyAlphaPowerReferences) {
+        SCOPED_TRACE(ref.name);
+        const PowerResult r = Power(ref.alpha, ref.n, ref.effect);
+        EXPECT_TRUE(Relative(r.power_random_case, ref.power_random_case, Tolerance)) << "random case";
+        EXPECT_TRUE(Relative(r.power_fixed_score, ref.power_fixed_score, Tolerance)) << "fixed score";
+        EXPECT_TRUE(Relative(r.ceiling, ref.ceiling, Tolerance)) << "ceiling";
+    }
+    // Reachable: the random case's power at n = 60 (0.8037, above) is a reference row, and
+    // the fixed score's at 53 is above 0.8 as well (the search finds the smallest).
+    const auto outcome = ControlsForPower({1e-12, -10, 0.8});
+    const ControlsResult& c = std::get<ControlsResult>(outcome);
+    ASSERT_TRUE(c.n_random_case.has_value());
+    ASSERT_TRUE(c.n_fixed_score.has_value());
+    EXPECT_LE(*c.n_random_case, 60);
+    EXPECT_GE(*c.power_random_case, 0.8);
+    EXPECT_LT(PowerRandomCase(1e-12, *c.n_random_case - 1, -10), 0.8);
+    EXPECT_GE(*c.power_fixed_score, 0.8);
+    EXPECT_LT(PowerFixedScore(1e-12, *c.n_fixed_score - 1, -10), 0.8);
+}
+
+// Identities that hold for every alpha the rule accepts, down to the smallest double: with
+// no effect the random case's power is alpha itself (the statistic is then central t), and
+// so is the ceiling (Phi(Phi^-1(alpha))). n = 4 at alpha 1e-321 never returned while the
+// critical value came from the library's t distribution function, whose incomplete beta
+// does not return near |x| = 5e9 on 3 degrees of freedom.
+TEST(Power, AtNoEffectThePowerIsAlphaForEveryAcceptedAlpha)
+{
+    for (const double alpha : {0.05, 1e-7, 1e-11, 4e-12, 1e-12, 1e-30, 1e-100, 1e-300, 1e-321, 5e-324}) {
+        for (const int n : {2, 3, 4, 5, 30}) {
+            SCOPED_TRACE("alpha " + std::to_string(alpha) + ", n " + std::to_string(n));
+            const PowerResult r = Power(alpha, n, 0);
+            // A subnormal alpha holds fewer digits: compare to its spacing there.
+            const double tolerance = std::max(alpha * 1e-12, 5e-324 * 4);
+            EXPECT_NEAR(r.power_random_case, alpha, tolerance);
+            EXPECT_NEAR(r.ceiling, alpha, tolerance);
+        }
+    }
+}
+
+// A noncentrality beyond what the non-central t takes: the refusal names the effect, the
+// number of controls and the bound, not the library's "Parameter 2 must be less than".
+TEST(Power, AnEffectBeyondTheNoncentralityBoundIsRefusedInItsOwnWords)
+{
+    try {
+        (void)ComputePower({0.05, 10, 1e9});
+        ADD_FAILURE() << "no refusal";
+    } catch (const std::domain_error& e) {
+        EXPECT_STREQ(e.what(), "The effect is too large to analyse: with 10 controls an effect of 1e+09 SDs gives a "
+                               "noncentrality of 3162277660.1683793, and the power can be computed only up to "
+                               "2147483647 in size.");
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // default report tail is checked against the report builder itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "CaseOptions.h"
 #include "EffectSize.h"
+#include "NumberText.h"
 #include "OutcomeLines.h"
 #include "Report.h"
 #include "SummaryText.h"
@@ -225,6 +227,62 @@ TEST(OutcomeReportLines, NumbersFollowTheLocaleAsTheReportDoes)
     EXPECT_EQ(lines[0], " Estimated percentage of normal population falling below individual's score = 4,44%");
     EXPECT_EQ(lines[1].rfind(" 99,9% one-sided upper confidence limit on the percentage = ", 0), 0u) << lines[1];
     EXPECT_EQ(lines[4].rfind(" 99,9% one-sided upper confidence limit on the effect size = ", 0), 0u) << lines[4];
+}
+
+}  // namespace
+
+namespace {
+
+// Beyond 1e15 a double holds no decimals: the statistics are written in exponent form with
+// the same decimals, in the report (in the user's locale) and in the sentence (with "."),
+// not as the 300 digits "%.3f" gives. t and z from exact arithmetic: z = 2e300 / 1;
+// t = z / sqrt(11 / 10) = 1.9069...e300.
+TEST(OutcomeReportLines, HugeStatisticsInExponentForm)
+{
+    const ReportOptions options{Options(95, IntervalKind::TwoSided), true, true};
+    const CaseAnalysis a = Analyse(-1e300, 1, 10, 1e300, options.analysis);
+    const Lines lines = OutcomeReportLines(a, options);
+    bool sawEffect = false;
+    for (const std::string& line : lines) {
+        EXPECT_LT(line.size(), 400u) << line;
+        if (line.rfind(" Effect size of the individual's score (z) = ", 0) == 0) {
+            EXPECT_EQ(line, " Effect size of the individual's score (z) = 2.000e+300");
+            sawEffect = true;
+        }
+    }
+    EXPECT_TRUE(sawEffect);
+    const std::string sentence = SummarySentence(a);
+    EXPECT_NE(sentence.find("t(9) = 1.91e+300"), std::string::npos) << sentence;
+    EXPECT_NE(sentence.find("effect size z = 2.00e+300"), std::string::npos) << sentence;
+    // Below 1e15 the fixed decimals stay.
+    EXPECT_EQ(StatisticDecimals(999999999999.5, 3), "999999999999.500");
+    EXPECT_EQ(StatisticDecimals(-1e15, 3), "-1.000e+15");
+}
+
+}  // namespace
+
+namespace {
+
+// In a comma locale the report's sentence writes its decimals as the report's other lines
+// do, an interval's ends parted by "; "; the sentence itself (the JSON's "summary") keeps
+// ".". Before, the report said "t = 1,738" and its sentence "t(9) = 1.74".
+TEST(OutcomeReportLines, TheSentenceFollowsTheLocaleAsTheReportDoes)
+{
+    const char* saved = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string savedName = saved ? saved : "C";
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is missing";
+    const ReportOptions options{Options(95, IntervalKind::TwoSided), true, true};
+    const CaseAnalysis a = Analyse(0.24, 0.417, 10, 1, options.analysis);
+    const Lines lines = OutcomeReportLines(a, options);
+    const std::string plain = SummarySentence(a);
+    std::setlocale(LC_NUMERIC, savedName.c_str());
+    const std::string expected =
+        " The individual's score (1) is above the control sample (M = 0,24, SD = 0,417, n = 10); t(9) = 1,74, "
+        "p = ,058, one-tailed; effect size z = 1,82, 95% CI [0,77; 2,84]; an estimated 94,19% of the control "
+        "population would score lower (95% CI 77,97% to 99,77%).";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end());
+    EXPECT_NE(plain.find("t(9) = 1.74, p = .058"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("95% CI [0.77, 2.84]"), std::string::npos) << plain;
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -70,9 +73,31 @@ double ReadBack(const std::string& text)
 
 // ---- reading a table ----
 
-TEST(ReadCaseTable, ColumnsInAnyOrderAndCaseOthersIgnored)
+// The rows of a table as a stream reads them: the header's columns found, each record
+// made a row (a table the tests give whole and well formed).
+struct TableRows {
+    std::vector<CaseRow> rows;
+    std::string error;  // what the header lacks or doubles
+};
+
+TableRows ReadRows(std::string_view text)
 {
-    const CaseTableInput in = ReadCaseTable(Single, "Score, N ,extra,SD,MEAN,Label\n70,20,x,15,100,a\n1,2\n");
+    TableRows in;
+    CsvReader reader(TextSource(text));
+    std::vector<std::string> record;
+    if (!reader.Next(record))
+        return in;
+    const TableHeaderColumns found = FindTableColumns(Single, record);
+    in.error = found.error;
+    while (found.error.empty() && reader.Next(record))
+        in.rows.push_back(RowFromRecord(record, found.column));
+    EXPECT_EQ(reader.Error(), "");
+    return in;
+}
+
+TEST(ReadRows, ColumnsInAnyOrderAndCaseOthersIgnored)
+{
+    const TableRows in = ReadRows("Score, N ,extra,SD,MEAN,Label\n70,20,x,15,100,a\n1,2\n");
     ASSERT_EQ(in.error, "");
     ASSERT_EQ(in.rows.size(), 2U);
     const CaseRow& a = in.rows[0];
@@ -84,13 +109,13 @@ TEST(ReadCaseTable, ColumnsInAnyOrderAndCaseOthersIgnored)
     EXPECT_EQ(b.cells, (std::vector<std::string>{"", "", "2", "1"}));
 }
 
-TEST(ReadCaseTable, LabelIsOptionalHeaderAloneIsAnEmptyTable)
+TEST(ReadRows, LabelIsOptionalHeaderAloneIsAnEmptyTable)
 {
-    const CaseTableInput noLabel = ReadCaseTable(Single, "mean,sd,n,score\n100,15,20,70\n");
+    const TableRows noLabel = ReadRows("mean,sd,n,score\n100,15,20,70\n");
     ASSERT_EQ(noLabel.error, "");
     ASSERT_EQ(noLabel.rows.size(), 1U);
     EXPECT_EQ(noLabel.rows[0].label, "");
-    const CaseTableInput headerOnly = ReadCaseTable(Single, "mean,sd,n,score\r\n");
+    const TableRows headerOnly = ReadRows("mean,sd,n,score\r\n");
     EXPECT_EQ(headerOnly.error, "");
     EXPECT_TRUE(headerOnly.rows.empty());
 }
@@ -110,13 +135,10 @@ class BadTableTest : public testing::TestWithParam<BadTable> {};
 
 TEST_P(BadTableTest, RefusedWithAReason)
 {
-    const CaseTableInput in = ReadCaseTable(Single, GetParam().text);
-    EXPECT_NE(in.error.find(GetParam().errorPart), std::string::npos) << in.error;
-    EXPECT_TRUE(in.rows.empty());
     const TableRun run = RunCaseTable(Single, GetParam().text, 1);
+    EXPECT_NE(run.error.find(GetParam().errorPart), std::string::npos) << run.error;
     EXPECT_FALSE(run.read);
     EXPECT_EQ(run.csv, "");
-    EXPECT_EQ(run.error, in.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,11 +163,19 @@ INSTANTIATE_TEST_SUITE_P(
 // A row of more cells than its header no longer has its cells under their names (an
 // unquoted decimal comma shifts every cell after it): refused, saying so, never computed
 // on its first cells; a row of fewer cells is read with the missing ones empty.
-TEST(ReadCaseTable, ARowWiderThanItsHeaderIsRefused)
+TEST(RowFromRecord, ARowWiderThanItsHeaderIsRefused)
 {
     std::setlocale(LC_ALL, "C");
     const std::string text = "label,mean,sd,n,score\na,100,5,15,20,70\nb,100,15,20,70,\nc,100,15,20,70\n";
-    const CaseTableInput in = ReadCaseTable(Single, text);
+    CsvReadResult csv = ReadCsv(text);
+    ASSERT_EQ(csv.records.size(), 4U);
+    const TableHeaderColumns found = FindTableColumns(Single, csv.records.front());
+    ASSERT_EQ(found.error, "");
+    struct {
+        std::vector<CaseRow> rows;
+    } in;
+    for (std::size_t r = 1; r < csv.records.size(); ++r)
+        in.rows.push_back(RowFromRecord(csv.records[r], found.column, found.cells));
     ASSERT_EQ(in.rows.size(), 3U);
     EXPECT_EQ(in.rows[0].refusal, "the row has 6 cells, the header 5 (a comma in a number or a text that is not quoted?)");
     EXPECT_EQ(in.rows[1].refusal, "the row has 6 cells, the header 5 (a comma in a number or a text that is not quoted?)");
@@ -258,7 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "n: must be a whole number from 2 to 2147483647 (got 3000000000)"},
         // Each entry a double, their difference beyond the double's range: t is no number.
         RowCheck{"refused_by_the_analysis", Row("a", std::string(308, '9'), "1", "20", "-" + std::string(308, '9')),
-                 "The numbers entered are too large to analyse."}),
+                 "The numbers entered are too large to analyse: t = (score - mean) / (SD sqrt((n + 1) / n)) is beyond "
+                 "the largest double (1.7976931348623157e308) for score -1e+308 with mean 1e+308 and SD 1 at n = 20."}),
     [](const testing::TestParamInfo<RowCheck>& row) { return std::string(row.param.name); });
 
 // ---- the whole table ----
@@ -440,7 +471,7 @@ TEST(StreamCaseTable, BadInputAfterSomeRowsNamesItsLine)
 // under `options`, its text as TableRowText gives it, between TableStart and TableEnd.
 std::string WholeRunTable(const std::string& text, TableFormat format, const AnalysisOptions& options)
 {
-    const CaseTableInput in = ReadCaseTable(Single, text);
+    const TableRows in = ReadRows(text);
     EXPECT_EQ(in.error, "");
     std::string out = TableStart(Single, format);
     for (std::size_t i = 0; i < in.rows.size(); ++i)
@@ -453,7 +484,7 @@ AnalysisOptions AtLevel(double level, IntervalKind interval = IntervalKind::TwoS
     ReportOptions report;
     report.analysis.levelPercent = level;
     report.analysis.interval = interval;
-    return SingleCaseSettings(report);
+    return AnalysisOptions{report};
 }
 
 // The options reach every streamed row: at level 90 the streamed table, in either format,
@@ -513,7 +544,7 @@ TEST(StreamCaseTable, JsonArrayWrittenElementByElement)
 {
     std::setlocale(LC_ALL, "C");
     const AnalysisOptions options = AtLevel(90, IntervalKind::Lower);
-    const CaseTableInput in = ReadCaseTable(Single, EveryKind);
+    const TableRows in = ReadRows(EveryKind);
     ASSERT_EQ(in.rows.size(), 9U);
     CsvReader reader = PieceReader(EveryKind, 7);
     std::vector<std::string> pieces;
@@ -636,6 +667,67 @@ TEST(NotesFromText, BreaksSeparateLinesAFinalBreakAddsNone)
     EXPECT_EQ(NotesFromText("Case A\r\nretest\r\n"), (Lines{"Case A", "retest"}));
     EXPECT_EQ(NotesFromText("a\n\nb"), (Lines{"a", "", "b"}));
     EXPECT_EQ(NotesFromText("\n"), Lines{""});
+}
+
+}  // namespace
+
+namespace {
+
+// What the memory or the distribution library says is internal text ("std::bad_alloc",
+// "Floating point division by zero", "Parameter 2 must be less than 2147483647"): a row's
+// error and a case's refusal say it in the user's terms. An analysis's own refusal keeps
+// its words. The analysis here is the single case's description with a computation that
+// throws each kind.
+TEST(RunOneCase, InternalErrorsAreToldInTheUsersTerms)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> thrower;
+        std::string refusal;
+    };
+    const std::vector<Row> rows = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "There was not enough memory to analyse these numbers."},
+        {"division by zero", [] { throw stats::EMathError(stats::tMathFault::DivisionByZero); },
+         "The numbers entered are too extreme to compute: the arithmetic overflowed or divided by zero."},
+        {"a parameter beyond its bound", [] { throw stats::EArgumentError(1302, "Parameter 2 must be less than 2147483647"); },
+         "The numbers entered lie beyond the range the distributions can be computed over."},
+        {"the analysis's own refusal", [] { throw std::domain_error("The sample size is too large to analyse."); },
+         "The sample size is too large to analyse."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Analysis throwing = Single;
+        throwing.compute = [&row](const AnalysisValues&, const AnalysisOptions&) -> AnalysisResult {
+            row.thrower();
+            return {};
+        };
+        const std::vector<std::string> entries{"100", "15", "20", "70"};
+        const OneCaseOutcome outcome = RunOneCase(throwing, entries);
+        EXPECT_FALSE(outcome.Computed());
+        EXPECT_EQ(outcome.refusal, row.refusal);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The entries read as the doubles nearest the decimals typed, through the one-case front
+// end: the sentence quotes "M = 0.24" and "SD = 0.417" (a digit-by-digit sum gave
+// 0.24000000000000002 and 0.41700000000000004), and t is the one of the literals (the
+// compiler's own correctly rounded reading of the same decimals).
+TEST(RunOneCase, EntriesReadAsTheNearestDoubles)
+{
+    AnalysisOptions options;
+    options.report.showSentence = true;
+    const std::vector<std::string> entries{"0.24", "0.417", "10", "1.1"};
+    const OneCaseOutcome outcome = RunOneCase(Single, entries, std::nullopt, options);
+    ASSERT_TRUE(outcome.Computed()) << outcome.refusal;
+    bool quoted = false;
+    for (const std::string& line : outcome.reportLines)
+        quoted = quoted || line.find("(M = 0.24, SD = 0.417, n = 10)") != std::string::npos;
+    EXPECT_TRUE(quoted);
+    EXPECT_EQ(outcome.result.fields.at(0), AnalyseSingleCase(0.24, 0.417, 10, 1.1).TValue);
 }
 
 }  // namespace

@@ -914,10 +914,10 @@ private slots:
                                 << QByteArray("caseband: method: must be classical or bayes (got Bayes)\n");
         QTest::newRow("draws 0") << one + QStringList{"--method", "bayes", "--draws", "0"}
                                  << QByteArray("caseband: draws: must be a whole number from 1 to 100000000 (got 0)\n");
-        QTest::newRow("draws 2.5") << table + QStringList{"--draws", "2.5"}
+        QTest::newRow("draws 2.5") << table + QStringList{"--method", "bayes", "--draws", "2.5"}
                                    << QByteArray("caseband: draws: must be a whole number from 1 to 100000000 (got "
                                                  "2.5)\n");
-        QTest::newRow("seed -1") << one + QStringList{"--seed=-1"}
+        QTest::newRow("seed -1") << one + QStringList{"--method", "bayes", "--seed=-1"}
                                  << QByteArray("caseband: seed: must be a whole number from 0 to 4294967295 (got "
                                                "-1)\n");
         QTest::newRow("format csv for one case") << one + QStringList{"--format", "csv"}

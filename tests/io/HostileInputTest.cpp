@@ -336,6 +336,22 @@ TEST(VisibleControls, EveryControlButTabAndLineFeedShown)
         EXPECT_EQ(VisibleControls(text), shown) << text;
 }
 
+// The controls of text direction reorder what follows them on a terminal that honours them
+// ("report\u202Etxt.exe" reads "reportexe.txt"): shown by name. Their neighbours in the
+// same block (U+2010 hyphen, U+2065 unassigned, U+206A) pass.
+TEST(VisibleControls, DirectionControlsShownByName)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"report\xE2\x80\xAEtxt.exe", "report<U+202E>txt.exe"},  // RIGHT-TO-LEFT OVERRIDE
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "<U+202A><U+202B><U+202C><U+202D>"},
+        {"\xE2\x81\xA6x\xE2\x81\xA9", "<U+2066>x<U+2069>"},          // isolates
+        {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "<U+200E><U+200F><U+061C>"},  // marks
+        {"\xE2\x80\x90\xE2\x81\xA5\xE2\x81\xAA", "\xE2\x80\x90\xE2\x81\xA5\xE2\x81\xAA"},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(VisibleControls(text), shown) << text;
+}
+
 TEST(VisibleControls, OnlyForATerminal)
 {
     // A file keeps the bytes.

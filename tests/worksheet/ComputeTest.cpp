@@ -483,7 +483,7 @@ private slots:
         form->txtInput(3)->setText("3000000000");
         Compute();
         QCOMPARE(dialogs->Kinds(), std::vector<Kind>{Kind::Error});
-        QCOMPARE(Q(dialogs->Texts(Kind::Error).at(0)), QStringLiteral("The sample size is too large to analyse."));
+        QCOMPARE(Q(dialogs->Texts(Kind::Error).at(0)), QStringLiteral("The sample size is too large to analyse: n = 3000000000 is above the limit of 2147483647."));
         ExpectWorksheetStays();
         QCOMPARE(Q(ReadAll(DataFile())), QStringLiteral("100 15 3000000000 70     "));
     }
