@@ -1,4 +1,4 @@
-// The real program's single case and covariates from a controls file (--controls FILE --task COLUMN),
+// The real program's single case, covariates and two tasks from a controls file (--controls FILE --task COLUMN),
 // run as a script runs it: on a file with a byte-order mark, CR LF and empty cells its
 // JSON equals, key by key within 1e-13, the run on the exactly rounded statistics of the
 // same controls (controls_moments_reference.py) typed as --mean, --sd and --n; the report
@@ -172,6 +172,35 @@ private slots:
         QCOMPARE(byOption.out, fromFile.out);
     }
 
+    // Two tasks, memory and speed: over the controls with both scores.
+    void differenceSameAsTheExactStatistics_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("standardized") << QStringList();
+        QTest::newRow("raw, 90%") << QStringList{"--scale", "raw", "--level", "90"};
+    }
+
+    void differenceSameAsTheExactStatistics()
+    {
+        QFETCH(QStringList, options);
+        const auto& e = controls_reference::FileWithGaps;  // memory, speed
+        const QStringList scores{"--score-x", "999999999.8", "--score-y", "-300000000.1", "--format", "json"};
+        const Run fromFile = Caseband(QStringList{"difference", "--controls", "controls.csv", "--task-x", "memory",
+                                                  "--task-y", "speed"} +
+                                      scores + options);
+        const Run typed = Caseband(QStringList{"difference", "--n", QString::number(e.n), "--mean-x", Fixed(e.mean[0]),
+                                               "--sd-x", Fixed(e.sd[0]), "--mean-y", Fixed(e.mean[1]), "--sd-y",
+                                               Fixed(e.sd[1]), "--r", Fixed(e.r[1])} +
+                                   scores + options);
+        QVERIFY2(fromFile.status == 0, fromFile.err.constData());
+        QVERIFY2(typed.status == 0, typed.err.constData());
+        const QJsonObject a = QJsonDocument::fromJson(fromFile.out).object();
+        CompareObjects(a, QJsonDocument::fromJson(typed.out).object(), SameAnalysis);
+        QCOMPARE(a["controls_n"].toInteger(), e.n);
+        QCOMPARE(a["controls_skipped"].toInteger(), 200 - e.n);
+        QCOMPARE(a["controls_columns"].toArray().size(), 2);
+    }
+
     void reportSaysHowManyWereUsed()
     {
         const Run r = Caseband({"--controls", "controls.csv", "--task", "memory", "--score", "999999999.8"});
@@ -222,6 +251,14 @@ private slots:
         QTest::newRow("a covariate's SD given") << good
             << QStringList{"covariates", "--controls", "c.csv", "--task", "memory", "--covariate-1-sd", "2", "--score", "1"}
             << QByteArray("caseband: --controls gives --covariate-1-sd from the file: leave it out\n");
+        QTest::newRow("three controls for two tasks")
+            << QByteArray("x,y\n1,2\n2,3\n4,1\n")
+            << QStringList{"difference", "--controls", "c.csv", "--task-x", "x", "--task-y", "y", "--score-x", "1",
+                           "--score-y", "2"}
+            << QByteArray("caseband: n: must be a whole number from 4 to 2147483647 (got 3)\n");
+        QTest::newRow("one task of two") << good
+            << QStringList{"difference", "--controls", "c.csv", "--task-x", "memory", "--score-x", "1", "--score-y", "2"}
+            << QByteArray("caseband: --controls FILE, --task-x COLUMN and --task-y COLUMN go together\n");
         QTest::newRow("with --table") << good << QStringList{"--controls", "c.csv", "--task", "memory", "--table", "t"}
                                       << QByteArray("caseband: --controls takes one case, not --table\n");
     }
