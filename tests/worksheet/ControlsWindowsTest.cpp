@@ -32,6 +32,7 @@
 #include "CovariatesForm.h"
 #include "NormativeDataFile.h"
 #include "PowerForm.h"
+#include "AnalysisForm.h"
 #include "WorksheetSession.h"
 #include "ui/ControlsDialog.h"
 #include "ui/QtDialogs.h"
@@ -284,6 +285,29 @@ private slots:
         QCOMPARE(std::count_if(lines.begin(), lines.end(),
                                [](const std::string& l) { return l.rfind("W test of normality, ", 0) == 0; }),
                  3);
+    }
+
+    // The window of two tasks, laid out from its description: two columns, no pasting.
+    void twoTasksWindowTakesTwoColumns()
+    {
+        const Analysis* difference = FindAnalysis("difference");
+        QVERIFY(difference != nullptr);
+        TfrmAnalysis window(*dialogs, *difference, folder->filePath("settings.ini"));
+        QVERIFY(window.cmdControls != nullptr);
+        dialogs->controlsAnswer = ControlsAnswer{controlsPath_, {"memory", "speed"}, "", ""};
+        QTest::mouseClick(window.cmdControls, Qt::LeftButton);
+        QCOMPARE(dialogs->Kinds(), std::vector<Kind>{Kind::ChooseControls});
+        const ControlsRequest& request = dialogs->controlsRequests.at(0);
+        QCOMPARE(request.columnLabels.size(), std::size_t(2));
+        QVERIFY(!request.pasteAllowed);
+        const MomentsCase& e = controls_reference::FileWithGaps;  // memory, speed
+        for (const auto& [name, value] : std::vector<std::pair<const char*, double>>{
+                 {"txtMeanX", e.mean[0]}, {"txtSdX", e.sd[0]}, {"txtMeanY", e.mean[1]}, {"txtSdY", e.sd[1]},
+                 {"txtR", e.r[1]}})
+            QVERIFY2(WithinUlps(Read(window.Entry(name)->text()), value, AllowedUlps),
+                     qPrintable(QStringLiteral("%1 %2").arg(name, window.Entry(name)->text())));
+        QCOMPARE(window.Entry("txtControls")->text(), QString::number(e.n));
+        QCOMPARE(window.Entry("txtScoreX")->text(), QString());
     }
 
     void powerWindowTakesNoControls()
