@@ -3,7 +3,7 @@
 #   scripts/bench-controls.sh [BUILD_FOLDER]   (default: build)
 # Writes the file once (python3), then reads it with bench_controls under
 # /usr/bin/time -f %M (peak resident set in KiB), and, when the program was built, with
-# `caseband --controls FILE --task memory --score 100` and the covariates from the same file.
+# `caseband --controls FILE --task memory --score 100` the two tasks and the covariates from the same file.
 set -eu
 build=${1:-build}
 folder=$(mktemp -d)
@@ -27,6 +27,10 @@ if [ -x "$build/app/caseband" ]; then
   echo "caseband --controls (one column, the single case):"
   /usr/bin/time -f "peak %M KiB, %e s wall, %U s user" \
     "$build/app/caseband" --controls "$file" --task memory --score 100 >/dev/null
+  echo "caseband difference --controls (two columns, two tasks):"
+  /usr/bin/time -f "peak %M KiB, %e s wall, %U s user" \
+    "$build/app/caseband" difference --controls "$file" --task-x memory --task-y speed \
+    --score-x 70 --score-y 0.4 >/dev/null
   echo "caseband covariates --controls (three columns, two covariates):"
   /usr/bin/time -f "peak %M KiB, %e s wall, %U s user" \
     "$build/app/caseband" covariates --controls "$file" --task memory --covariate-columns speed,age \
