@@ -19,8 +19,8 @@ struct ControlsColumns {
     std::vector<std::string> members;
 };
 
-// The columns to read, in the order ControlsFill's summary holds them: the choices', then
-// the members'.
+// The columns to read, in the order FillFromControls takes the summary's columns: the
+// choices', then the members'.
 std::vector<std::string> ColumnsToRead(const ControlsColumns& columns);
 
 // The option of a group's list of columns ("covariate_columns"), and of the list of one
