@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,8 @@
 #include "ProgressLine.h"
 #include "StandardStreams.h"
 #include "TerminalText.h"
+#include "figures/FigureFiles.h"
+#include "figures/Figures.h"
 #include "ui/Utf8Text.h"
 
 #ifndef CASEBAND_VERSION
@@ -109,7 +112,7 @@ std::optional<bool> FormatIsJson(const QCommandLineParser& parser, const QComman
 }
 
 int RunOne(const Analysis& analysis, const std::vector<std::string>& entries, const std::optional<std::string>& notes,
-           const AnalysisOptions& options, bool json)
+           const AnalysisOptions& options, bool json, const QString& figurePath)
 {
     const OneCaseOutcome outcome = RunOneCase(
         analysis, entries, notes ? std::optional<std::string_view>(*notes) : std::nullopt, options);
@@ -119,7 +122,16 @@ int RunOne(const Analysis& analysis, const std::vector<std::string>& entries, co
     }
     // The notes are the user's text: on a terminal their control characters show visibly.
     const std::string text = json ? OneCaseJson(analysis, outcome) : ReportText(outcome.reportLines);
-    return WriteStandardOutput(ForDescriptor(STDOUT_FILENO, text));
+    const int status = WriteStandardOutput(ForDescriptor(STDOUT_FILENO, text));
+    if (status != CaseExit::Done || figurePath.isEmpty())
+        return status;
+    // The figure beside the report (--figure), from the same result.
+    const std::string error = WriteResultFigure(analysis, outcome.values, outcome.result, ToUtf8(figurePath));
+    if (!error.empty()) {
+        PrintError(QStringLiteral("figure: %1").arg(QString::fromStdString(error)));
+        return CaseExit::Failed;
+    }
+    return CaseExit::Done;
 }
 
 // A case whose summary inputs come from a controls file: the file read once for the columns
@@ -129,7 +141,7 @@ int RunOne(const Analysis& analysis, const std::vector<std::string>& entries, co
 // ends the run with the reader's message.
 int RunFromControls(const Analysis& instance, const std::string& file, const ControlsColumns& columns,
                     const std::vector<std::string>& entries, const std::optional<std::string>& notes,
-                    const AnalysisOptions& options, bool json)
+                    const AnalysisOptions& options, bool json, const QString& figurePath)
 {
     ControlsSummary summary;
     try {
@@ -160,7 +172,15 @@ int RunFromControls(const Analysis& instance, const std::string& file, const Con
             lines.push_back(std::move(line));
         text = ReportText(lines);
     }
-    return WriteStandardOutput(ForDescriptor(STDOUT_FILENO, text));
+    const int status = WriteStandardOutput(ForDescriptor(STDOUT_FILENO, text));
+    if (status != CaseExit::Done || figurePath.isEmpty())
+        return status;
+    const std::string error = WriteResultFigure(instance, outcome.values, outcome.result, ToUtf8(figurePath));
+    if (!error.empty()) {
+        PrintError(QStringLiteral("figure: %1").arg(QString::fromStdString(error)));
+        return CaseExit::Failed;
+    }
+    return CaseExit::Done;
 }
 
 // The longest record a table may hold; a longer one (or a file that is not text, such as
@@ -221,7 +241,7 @@ private:
 }
 
 int RunTable(const Analysis& analysis, const QString& tablePath, const QString& outputPath, bool forceProgress,
-             const TableSettings& settings)
+             TableSettings settings, const QString& figureFolder, const QString& figureFormat)
 {
     const bool fromStdin = tablePath == QLatin1String("-");
     const QString shownName = fromStdin ? QStringLiteral("standard input") : tablePath;
@@ -269,6 +289,20 @@ int RunTable(const Analysis& analysis, const QString& tablePath, const QString& 
     }
     TableOutput out(outputPath.isEmpty() ? nullptr : &file);
 
+    // --figure-folder: each computed row's figure, drawn as its row is written.
+    std::optional<TableFigureFolder> figures;
+    if (!figureFolder.isEmpty()) {
+        figures.emplace(ToUtf8(figureFolder), ToUtf8(figureFormat));
+        if (const std::string error = figures->Prepare(); !error.empty()) {
+            file.Abandon();
+            PrintError(QStringLiteral("figure: %1").arg(QString::fromStdString(error)));
+            return CaseExit::Failed;
+        }
+        settings.eachRow = [&figures, &analysis](std::size_t index, const CaseRow& row, const CaseOutcome& outcome) {
+            figures->Row(analysis, index, row, outcome);
+        };
+    }
+
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     ProgressLine progress(stderr, terminal,
                           forceProgress ? std::chrono::seconds(0)
@@ -308,6 +342,12 @@ int RunTable(const Analysis& analysis, const QString& tablePath, const QString& 
             PrintError(QStringLiteral("cannot write %1: %2").arg(outputPath, QString::fromLocal8Bit(std::strerror(error))));
             return CaseExit::Failed;
         }
+    }
+    if (figures)
+        figures->Finish();
+    if (figures && !figures->Error().empty()) {
+        PrintError(QStringLiteral("figure: %1").arg(QString::fromStdString(figures->Error())));
+        return CaseExit::Failed;
     }
     if (run.anyRefused) {
         PrintError(QStringLiteral("some rows were refused; their reason is in the error column"));
@@ -534,6 +574,9 @@ std::string AnalysisHelp(const Analysis& a)
             line += " --" + OptionText(exampleCase.inputs[i].name) + " " + std::string(a.example[i]);
         text += "\nFor example:\n" + Paragraph(line, 2);
     }
+    if (a.figure)
+        text += "\nIts figure: --figure FILE (.svg, .png or .pdf) for one case; for a table\n"
+                "  --figure-folder DIR [--figure-format svg|png|pdf], one file a row.\n";
     std::vector<std::string> keys(a.jsonKeys.begin(), a.jsonKeys.end());
     text += "\nJSON (--format json): one object with the keys\n  " + Wrapped(keys, 2) +
             "\n(null where there is no value); a table's rows add label, the inputs and error.\n";
@@ -554,8 +597,9 @@ std::string GeneralHelp()
     std::string text =
         "Usage: caseband\n"
         "       caseband [NAME] --INPUT VALUE ... [OPTIONS] [--format text|json]\n"
+        "                [--figure FILE]\n"
         "       caseband [NAME] --table FILE [--output FILE] [--progress] [OPTIONS]\n"
-        "                [--format csv|json]\n"
+        "                [--format csv|json] [--figure-folder DIR [--figure-format F]]\n"
         "       caseband [NAME] --controls FILE --COLUMN-OPTION COLUMN ... [OPTIONS]\n"
         "       caseband [NAME] --help\n"
         "\n"
@@ -571,6 +615,9 @@ std::string GeneralHelp()
         "\n"
         "One case prints the report the results viewer shows after one Compute\n"
         "(--format text, the default) or one JSON object (--format json).\n"
+        "  --figure FILE   also draws the result's figure into FILE, as SVG, PNG or PDF\n"
+        "                  by its extension (.svg, .png, .pdf), for every analysis;\n"
+        "                  what goes to standard output is unchanged\n"
         "Values are read as the worksheet reads its entries: digits, at most one \".\",\n"
         "a leading \"-\" (write --score -5 or --score=-5); spaces are ignored. A refused\n"
         "value is reported by its name and the rule it breaks, for example\n"
@@ -586,6 +633,10 @@ std::string GeneralHelp()
         "  --format csv    CSV (the default); --format json: a JSON array, one object\n"
         "                  a row\n"
         "  --progress      show progress on standard error even when it is not a terminal\n"
+        "  --figure-folder DIR\n"
+        "                  also draws each computed row's figure into DIR (created when\n"
+        "                  missing), one file a row named by its label (or row-N), as\n"
+        "                  --figure-format svg (the default), png or pdf\n"
         "The results are CSV with the columns label, the inputs, the results and error,\n"
         "numbers with \".\" and every digit needed to read back the same value; a refused\n"
         "row keeps its cells as read, leaves the results empty and gives the reason in\n"
@@ -703,8 +754,13 @@ bool IsCommandLine(int argc, char* /*argv*/[])
 
 int RunCommandLine(int argc, char* argv[])
 {
-    // Not a QGuiApplication: nothing here may ask for a display.
-    QCoreApplication application(argc, argv);
+    // Nothing here may ask for a display: a QCoreApplication, or for figures (which need
+    // fonts) a QGuiApplication on the offscreen platform.
+    bool drawsFigures = false;
+    for (int i = 1; i < argc; ++i)
+        drawsFigures = drawsFigures || std::string_view(argv[i]).starts_with("--figure");
+    const std::unique_ptr<QCoreApplication> application =
+        drawsFigures ? FigureApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(ProgramName));
     QCoreApplication::setApplicationVersion(QStringLiteral(CASEBAND_VERSION));
 
@@ -750,6 +806,9 @@ int RunCommandLine(int argc, char* argv[])
     const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption progressOption(QStringLiteral("progress"));
+    const QCommandLineOption figure(QStringLiteral("figure"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption figureFolder(QStringLiteral("figure-folder"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption figureFormat(QStringLiteral("figure-format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     // A controls file: --controls for every analysis (one without sources refuses it by
@@ -779,6 +838,7 @@ int RunCommandLine(int argc, char* argv[])
         all << option;
     all.append(QList<QCommandLineOption>(choices.begin(), choices.end()));
     all << table << output << progressOption << format << help << version;
+    all << figure << figureFolder << figureFormat;
     if (analysis.takesNotes)
         all << notes;
     all << controlsFile;
@@ -797,6 +857,22 @@ int RunCommandLine(int argc, char* argv[])
     }
     if (parser.isSet(version))
         return WriteStandardOutput(std::string(ProgramName) + " " + CASEBAND_VERSION + "\n");
+    // --figure FILE (one case) and --figure-folder DIR (a table, --figure-format svg, png
+    // or pdf; svg unless told).
+    if (parser.isSet(figure) && !IsFigurePath(ToUtf8(parser.value(figure))))
+        return UsageError(QStringLiteral("figure: the name must end in .svg, .png or .pdf (got %1)")
+                              .arg(parser.value(figure)));
+    const QString figureExtension = parser.isSet(figureFormat) ? parser.value(figureFormat) : QStringLiteral("svg");
+    if (!IsFigurePath("figure." + ToUtf8(figureExtension)) || figureExtension != figureExtension.toLower())
+        return UsageError(QStringLiteral("figure-format: must be svg, png or pdf (got %1)").arg(figureExtension));
+    if (parser.isSet(figureFormat) && !parser.isSet(figureFolder))
+        return UsageError(QStringLiteral("--figure-format needs --figure-folder"));
+    if (parser.isSet(figureFolder) && parser.value(figureFolder).isEmpty())
+        return UsageError(QStringLiteral("--figure-folder needs a folder name (got nothing)"));
+    if (parser.isSet(figureFolder) && !parser.isSet(table))
+        return UsageError(QStringLiteral("--figure-folder needs --table (one case takes --figure FILE)"));
+    if (parser.isSet(figure) && parser.isSet(table))
+        return UsageError(QStringLiteral("--figure takes one case; a table's figures go to --figure-folder DIR"));
     if (!parser.positionalArguments().isEmpty())
         return UsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
     for (const QCommandLineOption& option : all) {
@@ -919,7 +995,8 @@ int RunCommandLine(int argc, char* argv[])
 
     if (isTable)
         return RunTable(analysis, parser.value(table), parser.value(output), parser.isSet(progressOption),
-                        TableSettings{options, json ? TableFormat::Json : TableFormat::Csv});
+                        TableSettings{options, json ? TableFormat::Json : TableFormat::Csv}, parser.value(figureFolder),
+                        figureExtension);
 
     std::optional<std::string> notesText;
     if (withNotes)
@@ -983,7 +1060,7 @@ int RunCommandLine(int argc, char* argv[])
             }
         }
         return RunFromControls(instance, QFile::encodeName(parser.value(controlsFile)).toStdString(), columns, given,
-                               notesText, options, json);
+                               notesText, options, json, parser.value(figure));
     }
 
     // The case: the fixed inputs, then the group's members by their options or as lists.
@@ -1027,5 +1104,5 @@ int RunCommandLine(int argc, char* argv[])
                 if (full.inputs[i].name == input.name)
                     entries.push_back(ToUtf8(parser.value(inputs[i])));
     }
-    return RunOne(*instance, entries, notesText, options, json);
+    return RunOne(*instance, entries, notesText, options, json, parser.value(figure));
 }

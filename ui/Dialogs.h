@@ -61,6 +61,13 @@ public:
         static_cast<void>(request);
         return std::nullopt;
     }
+    // The same save dialog for another kind of file, with the file-type filter `filter`
+    // ("*.pdf"); a dialog without filters of its own asks as SaveFileName does.
+    virtual std::optional<std::string> SaveFileNameFiltered(const std::string& proposedName, const std::string& filter)
+    {
+        static_cast<void>(filter);
+        return SaveFileName(proposedName);
+    }
 };
 
 // Hands every box to another Dialogs and opens its warnings clear of one area: for checks
@@ -84,6 +91,10 @@ public:
     std::optional<ControlsAnswer> ChooseControls(const ControlsRequest& request) override
     {
         return inner_.ChooseControls(request);
+    }
+    std::optional<std::string> SaveFileNameFiltered(const std::string& proposedName, const std::string& filter) override
+    {
+        return inner_.SaveFileNameFiltered(proposedName, filter);
     }
 
 private:

@@ -393,17 +393,20 @@ void TfrmAnalysis::cmdComputeClick()
     }
 
     // 2. The analysis and its report; a refusal of the analysis is an input error too.
+    // The figure comes from the same result, through the description.
     std::variant<std::vector<std::string>, AnalysisRefusal> report;
+    std::optional<FigureData> figure;
     {
         const WaitCursor busy;
-        report = AnalysisFormReport(instance, resultsViewer_->HoldsAnyLine(), fields, check.values, OptionsNow());
+        report = AnalysisFormReport(instance, resultsViewer_->HoldsAnyLine(), fields, check.values, OptionsNow(),
+                                    &figure);
     }
     if (const auto* refusal = std::get_if<AnalysisRefusal>(&report)) {
         dialogs_.Warning(RefusalBoxText(*refusal));
         return;
     }
 
-    // 3. The entries kept for the next start, then the report at the viewer's end.
+    // 3. The entries kept for the next start, then the report and its figure at the viewer's end.
     SaveEntries();
     resultsViewer_->ShowResults();
     resultsViewer_->SetCaption("Results viewer: " + std::string(ProgramTitle));
@@ -417,7 +420,7 @@ void TfrmAnalysis::cmdComputeClick()
             lines.emplace_back("");
         }
     }
-    resultsViewer_->AppendLines(lines);
+    resultsViewer_->AppendReport(lines, figure);
     emit reportAppended();
 }
 

@@ -26,6 +26,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "AnalysisFormSteps.h"
 #include "ComputeSteps.h"
 #include "CovariatesForm.h"
 #include "ControlsSteps.h"
@@ -485,7 +486,14 @@ void TfrmTemplate::FormShow()
 
 void TfrmTemplate::closeEvent(QCloseEvent* event)
 {
-    // The worksheet is the main window: closing it ends the program without a question.
+    // The worksheet is the main window. Closed by the window system (its title bar's close
+    // button, Alt+F4) it asks as Exit does, and on No stays with everything it holds;
+    // closed by the program, it ends the program.
+    if (event->spontaneous()) {
+        event->ignore();
+        Guarded([this] { ExitBtnClick(); });
+        return;
+    }
     QWidget::closeEvent(event);
     QCoreApplication::quit();
 }
@@ -523,8 +531,8 @@ void TfrmTemplate::cmdComputeClick()
     // classical or Bayesian (a long run, under the wait cursor), and the effect size. Its
     // errors end the command in the error box.
     const ComputeValues& v = check.values;
-    const AnalysisResult result =
-        analysis.compute({v.mean, v.sd, v.sampleSizeValue, v.score}, AnalysisOptions{options_});
+    const AnalysisValues values = {v.mean, v.sd, v.sampleSizeValue, v.score};
+    const AnalysisResult result = analysis.compute(values, AnalysisOptions{options_});
 
     // The report, with "memo not empty" read from the viewer as it stands now (showing it
     // does not change its text).
@@ -545,12 +553,14 @@ void TfrmTemplate::cmdComputeClick()
             lines.emplace_back("");
         }
     }
+    // Its figure, from the same result; one that cannot be drawn leaves the report without it.
+    const std::optional<FigureData> figure = WindowFigure(analysis, values, result);
 
     // 6-8. The viewer in place of the worksheet, its caption, the report at its end.
     resultsViewer_->ShowResults();
     HideForResults();
     resultsViewer_->SetCaption("Results viewer: " + std::string(ProgramTitle));
-    resultsViewer_->AppendLines(lines);
+    resultsViewer_->AppendReport(lines, figure);
 }
 
 std::vector<SlotEntry> TfrmTemplate::ShownSlots() const

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "CaseFigure.h"
 #include "CaseJson.h"
 #include "ConfidenceLimits.h"
 #include "EffectSize.h"
@@ -73,6 +74,11 @@ JsonValue::Object RefusedJson(const AnalysisOptions& settings)
     return RefusedCaseJson(settings.report.analysis);
 }
 
+std::optional<FigureData> Figure(const AnalysisValues&, const AnalysisResult& result)
+{
+    return SingleCaseFigure(std::any_cast<const SingleCaseDetail&>(result.detail).analysis);
+}
+
 // The published worked example: 100, 15, 20, 70.
 constexpr std::array<std::string_view, 4> Example = {"100", "15", "20", "70"};
 
@@ -109,6 +115,7 @@ const Analysis& SingleCaseAnalysis()
         .report = Report,
         .json = Json,
         .refusedJson = RefusedJson,
+        .figure = Figure,
     };
     return analysis;
 }

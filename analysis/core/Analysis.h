@@ -27,6 +27,7 @@
 
 #include "AnalysisOptions.h"
 #include "EntryRules.h"
+#include "FigureData.h"
 #include "JsonText.h"
 #include "Presentation.h"
 
@@ -160,7 +161,17 @@ struct Analysis {
     // with the results null and the options filled in.
     std::function<JsonValue::Object(const AnalysisResult&)> json{};
     std::function<JsonValue::Object(const AnalysisOptions&)> refusedJson{};
+    // The figure of a computed case: its accepted values (as compute was given them) and its
+    // result to the description of its picture, or none when this result has none. Empty
+    // for an analysis that draws no figure. Errors of the distribution library pass to the
+    // caller; safe on any thread.
+    std::function<std::optional<FigureData>(const AnalysisValues&, const AnalysisResult&)> figure{};
 };
+
+// The figure of a computed case by its description's `figure`: none when the analysis draws
+// none.
+std::optional<FigureData> ResultFigure(const Analysis& analysis, const AnalysisValues& values,
+                                       const AnalysisResult& result);
 
 // The analyses this program offers (Registry.cpp, above the core and the analyses; the
 // core itself calls neither of these two), in menu order; the first is the single

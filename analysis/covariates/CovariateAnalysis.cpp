@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CovariateFigure.h"
 #include "CovariatesReport.h"
 
 namespace {
@@ -75,6 +76,12 @@ JsonValue::Object Json(const AnalysisResult& result)
     AddOptionKeys(object, d.result.options, false);
     object.emplace_back("summary", CovariateSummary(d.score, d.result));
     return object;
+}
+
+std::optional<FigureData> Figure(const AnalysisValues&, const AnalysisResult& result)
+{
+    const CovariateDetail& d = std::any_cast<const CovariateDetail&>(result.detail);
+    return CovariateFigure(d.result, d.score);
 }
 
 JsonValue::Object RefusedJson(const AnalysisOptions& settings)
@@ -225,6 +232,7 @@ const Analysis& CovariatesDescription()
         .report = Report,
         .json = Json,
         .refusedJson = RefusedJson,
+        .figure = Figure,
     };
     return analysis;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Difference.h"
+#include "DifferenceFigure.h"
 #include "DifferenceJson.h"
 #include "DifferenceReport.h"
 #include "Settings.h"
@@ -100,6 +101,11 @@ JsonValue::Object RefusedJson(const AnalysisOptions& settings)
     return RefusedDifferenceJson(OptionsOf(settings));
 }
 
+std::optional<FigureData> Figure(const AnalysisValues&, const AnalysisResult& result)
+{
+    return DifferenceFigure(std::any_cast<const DifferenceResult&>(result.detail));
+}
+
 std::optional<Refusal> CrossCheck(const Analysis&, const AnalysisValues& v)
 {
     const double n = v.at(0).value();
@@ -176,6 +182,7 @@ const Analysis& DifferenceAnalysis()
         .report = Report,
         .json = Json,
         .refusedJson = RefusedJson,
+        .figure = Figure,
     };
     return analysis;
 }

@@ -93,6 +93,27 @@ TEST(TDistribution, BothTailsAtTheLargestDegreesOfFreedom)
     }
 }
 
+// Far tails at a few degrees of freedom, where the incomplete beta's continued fraction
+// works at x near 1e-19 and once stepped back and forth by one unit without end; the
+// non-central t at 1 degree of freedom goes through the same fraction. Sources: mpmath at
+// mp.dps = 40, the t as above; the non-central t as E[Phi(t V - delta)] over the chi
+// variable V, by mp.quad split at delta / t.
+TEST(TDistribution, FarTailsAtFewDegreesOfFreedomEnd)
+{
+    const struct {
+        real nu, x, lower;
+    } rows[] = {
+        {3, -5e9L, 8.82126232674867279091096219796e-30L},
+        {1, -3e9L, 1.061032953945968905086594239e-10L},
+    };
+    for (const auto& row : rows) {
+        const real got = tT_distribution(row.nu).Cdf(row.x);
+        EXPECT_LE(std::fabs(got - row.lower), 1e-15L * row.lower) << stats_test::Full(got);
+    }
+    const real nct = tNon_central_t_distribution(1, -0.8165L).Cdf(-2.75e9L);
+    EXPECT_LE(std::fabs(nct - 2.70773261349071652848583208422e-10L), 1e-13L * nct) << stats_test::Full(nct);
+}
+
 TEST(TDistribution, DensityValues)
 {
     // Sources: nu = 1: 1/(pi (1 + x^2)); nu = 2: (2 + x^2)^(-3/2);
