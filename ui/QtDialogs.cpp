@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "ui/BoxPlacement.h"
+#include "ui/ControlsDialog.h"
 #include "ui/QtWindows.h"
 #include "ui/Utf8Text.h"
 
@@ -170,4 +171,12 @@ std::optional<std::string> QtDialogs::SaveFileNameFiltered(const std::string& pr
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen.toStdString();
+}
+
+std::optional<ControlsAnswer> QtDialogs::ChooseControls(const ControlsRequest& request)
+{
+    ControlsDialog dialog(request, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Answer();
 }

@@ -29,6 +29,7 @@
 #include "AnalysisFormSteps.h"
 #include "ComputeSteps.h"
 #include "CovariatesForm.h"
+#include "ControlsSteps.h"
 #include "Metrics_Papers.h"
 #include "NormativeDataFile.h"
 #include "OptionsDialog.h"
@@ -296,6 +297,48 @@ void TfrmTemplate::BuildMenus()
     mnuReportOptions->setObjectName("mnuReportOptions");
 
     connect(mnuReportOptions, &QAction::triggered, this, [this] { Guarded([this] { mnuReportOptionsClick(); }); });
+    if (Analyses().front()->controls != nullptr) {
+        mnuControls = mnuOptions->addAction(tr("&Controls' scores..."));
+        mnuControls->setObjectName("mnuControls");
+        connect(mnuControls, &QAction::triggered, this, [this] { Guarded([this] { mnuControlsClick(); }); });
+    }
+}
+
+// The worksheet's slots hold the single case's inputs in order: slot i + 1 the input i.
+void TfrmTemplate::mnuControlsClick()
+{
+    const Analysis& analysis = *Analyses().front();
+    const auto slotOf = [&analysis](std::string_view name) {
+        for (std::size_t i = 0; i < analysis.inputs.size() && i < static_cast<std::size_t>(InputCount); ++i)
+            if (analysis.inputs[i].name == name)
+                return static_cast<int>(i) + 1;
+        return 0;
+    };
+    const std::optional<ControlsAnswer> answer = dialogs_.ChooseControls(ControlsRequestFor(analysis));
+    if (!answer)
+        return;
+    ControlsFillStep step;
+    {
+        const WaitCursor busy;
+        step = FillFromAnswer(analysis, *answer, [&](std::string_view name) {
+            const int slot = slotOf(name);
+            return slot > 0 ? ToUtf8(txtInput(slot)->text()) : std::string();
+        });
+    }
+    if (!step.error.empty()) {
+        dialogs_.Warning(step.error);
+        return;
+    }
+    ControlsFilled filled;
+    for (const auto& [name, text] : step.filled) {
+        const int slot = slotOf(name);
+        if (slot == 0)
+            throw std::logic_error("The worksheet has no slot for " + name + ".");
+        txtInput(slot)->setText(FromUtf8(text));
+        filled.entries.emplace_back(slot, txtInput(slot)->text());
+    }
+    filled.lines = std::move(step.reportLines);
+    controlsFilled_ = std::move(filled);
 }
 
 void TfrmTemplate::PlaceControls(QSize size)
@@ -500,7 +543,16 @@ void TfrmTemplate::cmdComputeClick()
         context.notesLines.push_back(ToUtf8(line));
     for (const SlotEntry& s : shown)
         context.inputs.push_back({s.label, s.entry});
-    const std::vector<std::string> lines = analysis.report(context, result);
+    std::vector<std::string> lines = analysis.report(context, result);
+    if (controlsFilled_) {
+        bool unchanged = true;
+        for (const auto& [slot, text] : controlsFilled_->entries)
+            unchanged = unchanged && txtInput(slot)->text() == text;
+        if (unchanged) {
+            lines.insert(lines.end(), controlsFilled_->lines.begin(), controlsFilled_->lines.end());
+            lines.emplace_back("");
+        }
+    }
     // Its figure, from the same result; one that cannot be drawn leaves the report without it.
     const std::optional<FigureData> figure = WindowFigure(analysis, values, result);
 

@@ -86,6 +86,15 @@ constexpr std::array<OptionName, 7> Options = {OptionName::Level,  OptionName::I
                                                OptionName::Draws,  OptionName::Seed,            OptionName::EffectSizeLines,
                                                OptionName::Sentence};
 
+// From a controls file: the mean, SD and n of the test's column.
+constexpr std::array<ControlsColumnChoice, 1> ControlsColumnChoices = {{{"task", "Column of the test's scores:"}}};
+constexpr std::array<ControlsFill, 3> ControlsFills = {{
+    {"mean", ControlsStatistic::Mean, "task"},
+    {"sd", ControlsStatistic::Sd, "task"},
+    {"n", ControlsStatistic::Count},
+}};
+const ControlsSources Controls{.columns = ControlsColumnChoices, .fills = ControlsFills};
+
 }  // namespace
 
 const Analysis& SingleCaseAnalysis()
@@ -101,6 +110,7 @@ const Analysis& SingleCaseAnalysis()
         .fields = SingleCaseFields,
         .jsonKeys = SingleCaseJsonKeys,
         .example = Example,
+        .controls = &Controls,
         .compute = Compute,
         .report = Report,
         .json = Json,

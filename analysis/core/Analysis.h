@@ -90,6 +90,44 @@ struct ReportContext {
     std::vector<Input> inputs;            // the inputs given, in input order
 };
 
+// ---- inputs a controls file (the controls' raw scores) can give ----
+
+// A statistic of the controls' scores, over the controls with a score in every column used.
+enum class ControlsStatistic {
+    Count,        // how many controls those are
+    Mean,         // of one column
+    Sd,           // of one column, divisor n - 1
+    Correlation,  // of two columns
+};
+
+// A column the user chooses: the option that names it (--task COLUMN) and a window's caption.
+struct ControlsColumnChoice {
+    std::string_view name;   // "task", "task_x": the option (--task-x) and the choice's key
+    std::string_view label;  // "Column of the test:"
+};
+
+// An input that takes a statistic of the controls. Its columns are named by a choice's name;
+// in a group's member fills an empty column is the member's own column, and in the fill of
+// the group's pair input the columns are the pair's two members' columns.
+struct ControlsFill {
+    std::string_view input;  // the input's name ("mean"); in the group, the member's ("sd")
+    ControlsStatistic statistic = ControlsStatistic::Count;
+    std::string_view column{};  // Mean, Sd, Correlation: its column
+    std::string_view other{};   // Correlation: the second column
+};
+
+// Which inputs of an analysis a controls file can give, and from which columns. The front
+// ends offer --controls FILE with an option per column choice, and for a group a list of
+// columns, one a member (--covariate-columns A,B); its members' inputs without a fill are
+// still given by the user (--covariate-1-value, or as one list --covariate-values V1,V2).
+struct ControlsSources {
+    std::span<const ControlsColumnChoice> columns{};
+    std::span<const ControlsFill> fills{};        // of the fixed inputs
+    std::span<const ControlsFill> memberFills{};  // of each member of the group
+    std::optional<ControlsFill> pairFill{};       // of the group's pair input
+    std::string_view memberColumnsLabel{};        // a window's caption of the members' columns
+};
+
 struct Analysis {
     std::string_view name{};     // "case", "covariates", "power": `caseband NAME`
     std::string_view caption{};  // the Analysis menu's item: "Score allowing for &covariates..."
@@ -113,6 +151,8 @@ struct Analysis {
     // After every input met its rule: a refusal of values that cannot go together, or none.
     std::function<std::optional<Refusal>(const Analysis& instance, const AnalysisValues&)> crossCheck{};
     std::string_view crossCheckHelp{};  // that check in words, for the help
+    // The inputs a controls file can give, or none (ControlsSources.h).
+    const ControlsSources* controls = nullptr;
     // Accepted values and options to a result. Throws std::domain_error (or a distribution
     // library error) for values that still cannot be analysed; safe on any thread.
     std::function<AnalysisResult(const AnalysisValues&, const AnalysisOptions&)> compute{};

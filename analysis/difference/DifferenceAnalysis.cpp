@@ -141,6 +141,22 @@ const AnalysisChoice DifferenceImpairedYChoice{
 namespace {
 const std::array<AnalysisChoice, 4> Choices = {DifferenceScaleChoice, DifferencePriorChoice,
                                                DifferenceImpairedXChoice, DifferenceImpairedYChoice};
+
+// From a controls file: the controls with scores on both tasks, their number, each task's
+// mean and SD from its column, and the correlation of the two columns.
+constexpr std::array<ControlsColumnChoice, 2> ControlsColumnChoices = {{
+    {"task_x", "Column of task X's scores:"},
+    {"task_y", "Column of task Y's scores:"},
+}};
+constexpr std::array<ControlsFill, 6> ControlsFills = {{
+    {"n", ControlsStatistic::Count},
+    {"mean_x", ControlsStatistic::Mean, "task_x"},
+    {"sd_x", ControlsStatistic::Sd, "task_x"},
+    {"mean_y", ControlsStatistic::Mean, "task_y"},
+    {"sd_y", ControlsStatistic::Sd, "task_y"},
+    {"r", ControlsStatistic::Correlation, "task_x", "task_y"},
+}};
+const ControlsSources Controls{.columns = ControlsColumnChoices, .fills = ControlsFills};
 }  // namespace
 
 const Analysis& DifferenceAnalysis()
@@ -161,6 +177,7 @@ const Analysis& DifferenceAnalysis()
         .example = Example,
         .crossCheck = CrossCheck,
         .crossCheckHelp = "n of at least 4",
+        .controls = &Controls,
         .compute = Compute,
         .report = Report,
         .json = Json,
