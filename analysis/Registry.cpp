@@ -5,15 +5,17 @@
 
 #include "Analysis.h"
 #include "CovariateAnalysis.h"
+#include "DifferenceAnalysis.h"
 #include "PowerAnalysis.h"
 #include "SingleCaseAnalysis.h"
 
 std::span<const Analysis* const> Analyses()
 {
-    static const std::array<const Analysis*, 3> all = {
+    static const std::array<const Analysis*, 4> all = {
         &SingleCaseAnalysis(),
         &CovariatesDescription(),
         &PowerAnalysis(),
+        &DifferenceAnalysis(),
     };
     return all;
 }

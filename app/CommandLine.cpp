@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,11 +36,14 @@
 #include "AtomicFile.h"
 #include "CaseOptionText.h"
 #include "CaseTable.h"
+#include "ControlsSources.h"
 #include "Csv.h"
 #include "GroupLists.h"
 #include "ProgressLine.h"
 #include "StandardStreams.h"
 #include "TerminalText.h"
+#include "figures/FigureFiles.h"
+#include "figures/Figures.h"
 #include "ui/Utf8Text.h"
 
 #ifndef CASEBAND_VERSION
@@ -108,7 +112,7 @@ std::optional<bool> FormatIsJson(const QCommandLineParser& parser, const QComman
 }
 
 int RunOne(const Analysis& analysis, const std::vector<std::string>& entries, const std::optional<std::string>& notes,
-           const AnalysisOptions& options, bool json)
+           const AnalysisOptions& options, bool json, const QString& figurePath)
 {
     const OneCaseOutcome outcome = RunOneCase(
         analysis, entries, notes ? std::optional<std::string_view>(*notes) : std::nullopt, options);
@@ -118,7 +122,65 @@ int RunOne(const Analysis& analysis, const std::vector<std::string>& entries, co
     }
     // The notes are the user's text: on a terminal their control characters show visibly.
     const std::string text = json ? OneCaseJson(analysis, outcome) : ReportText(outcome.reportLines);
-    return WriteStandardOutput(ForDescriptor(STDOUT_FILENO, text));
+    const int status = WriteStandardOutput(ForDescriptor(STDOUT_FILENO, text));
+    if (status != CaseExit::Done || figurePath.isEmpty())
+        return status;
+    // The figure beside the report (--figure), from the same result.
+    const std::string error = WriteResultFigure(analysis, outcome.values, outcome.result, ToUtf8(figurePath));
+    if (!error.empty()) {
+        PrintError(QStringLiteral("figure: %1").arg(QString::fromStdString(error)));
+        return CaseExit::Failed;
+    }
+    return CaseExit::Done;
+}
+
+// A case whose summary inputs come from a controls file: the file read once for the columns
+// chosen, the entries filled with its statistics as if typed, then checked and analysed as
+// typed ones are; the report adds the controls' lines, the JSON object their file, counts
+// and columns. A cell that is not a number, a missing column or a file that cannot be read
+// ends the run with the reader's message.
+int RunFromControls(const Analysis& instance, const std::string& file, const ControlsColumns& columns,
+                    const std::vector<std::string>& entries, const std::optional<std::string>& notes,
+                    const AnalysisOptions& options, bool json, const QString& figurePath)
+{
+    ControlsSummary summary;
+    try {
+        summary = ReadControlsFile(file, ColumnsToRead(columns));
+    } catch (const ControlsFileError& e) {
+        PrintError(QString::fromStdString(e.what()));
+        return CaseExit::Failed;
+    }
+    const ControlsEntries filled = FillFromControls(instance, columns, summary, entries);
+    if (filled.tooFew) {
+        PrintError(QString::fromStdString(filled.tooFew->Text()));
+        return CaseExit::Failed;
+    }
+    const OneCaseOutcome outcome = RunOneCase(
+        instance, filled.entries, notes ? std::optional<std::string_view>(*notes) : std::nullopt, options);
+    if (!outcome.Computed() || filled.standIn) {
+        PrintError(QString::fromStdString(outcome.Computed() ? TooFewControlsText(summary) : outcome.refusal));
+        return CaseExit::Failed;
+    }
+    std::string text;
+    if (json) {
+        JsonValue::Object object = instance.json(outcome.result);
+        AddControlsJson(object, summary);
+        text = JsonText(JsonValue(std::move(object))) + "\n";
+    } else {
+        std::vector<std::string> lines = outcome.reportLines;
+        for (std::string& line : ControlsReportLines(summary))
+            lines.push_back(std::move(line));
+        text = ReportText(lines);
+    }
+    const int status = WriteStandardOutput(ForDescriptor(STDOUT_FILENO, text));
+    if (status != CaseExit::Done || figurePath.isEmpty())
+        return status;
+    const std::string error = WriteResultFigure(instance, outcome.values, outcome.result, ToUtf8(figurePath));
+    if (!error.empty()) {
+        PrintError(QStringLiteral("figure: %1").arg(QString::fromStdString(error)));
+        return CaseExit::Failed;
+    }
+    return CaseExit::Done;
 }
 
 // The longest record a table may hold; a longer one (or a file that is not text, such as
@@ -179,7 +241,7 @@ private:
 }
 
 int RunTable(const Analysis& analysis, const QString& tablePath, const QString& outputPath, bool forceProgress,
-             const TableSettings& settings)
+             TableSettings settings, const QString& figureFolder, const QString& figureFormat)
 {
     const bool fromStdin = tablePath == QLatin1String("-");
     const QString shownName = fromStdin ? QStringLiteral("standard input") : tablePath;
@@ -227,6 +289,20 @@ int RunTable(const Analysis& analysis, const QString& tablePath, const QString& 
     }
     TableOutput out(outputPath.isEmpty() ? nullptr : &file);
 
+    // --figure-folder: each computed row's figure, drawn as its row is written.
+    std::optional<TableFigureFolder> figures;
+    if (!figureFolder.isEmpty()) {
+        figures.emplace(ToUtf8(figureFolder), ToUtf8(figureFormat));
+        if (const std::string error = figures->Prepare(); !error.empty()) {
+            file.Abandon();
+            PrintError(QStringLiteral("figure: %1").arg(QString::fromStdString(error)));
+            return CaseExit::Failed;
+        }
+        settings.eachRow = [&figures, &analysis](std::size_t index, const CaseRow& row, const CaseOutcome& outcome) {
+            figures->Row(analysis, index, row, outcome);
+        };
+    }
+
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     ProgressLine progress(stderr, terminal,
                           forceProgress ? std::chrono::seconds(0)
@@ -266,6 +342,12 @@ int RunTable(const Analysis& analysis, const QString& tablePath, const QString& 
             PrintError(QStringLiteral("cannot write %1: %2").arg(outputPath, QString::fromLocal8Bit(std::strerror(error))));
             return CaseExit::Failed;
         }
+    }
+    if (figures)
+        figures->Finish();
+    if (figures && !figures->Error().empty()) {
+        PrintError(QStringLiteral("figure: %1").arg(QString::fromStdString(figures->Error())));
+        return CaseExit::Failed;
     }
     if (run.anyRefused) {
         PrintError(QStringLiteral("some rows were refused; their reason is in the error column"));
@@ -360,8 +442,10 @@ std::string InputHelp(const AnalysisInput& input)
     return text;
 }
 
-std::string CommonOptionHelp(OptionName option)
+std::string CommonOptionHelp(const Analysis& a, OptionName option)
 {
+    if (option == OptionName::Method && !a.methodHelp.empty())
+        return "  --method METHOD\n" + Paragraph("classical (default) or bayes: " + std::string(a.methodHelp), 24);
     switch (option) {
     case OptionName::Level:
         return HelpRow("--level VALUE", "confidence level in percent, from 50 to 99.9 (default 95)");
@@ -388,6 +472,63 @@ std::string CommonOptionHelp(OptionName option)
     return {};
 }
 
+// The options of an analysis whose sources a controls file gives, and the inputs they replace.
+std::string ControlsHelp(const Analysis& a)
+{
+    const ControlsSources& sources = *a.controls;
+    const InputGroup* g = sources.memberFills.empty() ? nullptr : a.group;
+    std::vector<std::string> replaced;
+    std::string synopsis = "caseband " + std::string(a.name) + " --controls FILE";
+    for (const AnalysisInput& input : a.inputs)
+        if (FilledFromControls(a.group != nullptr ? WithMembers(a, 0) : a, input.name))
+            replaced.push_back("--" + OptionText(input.name));
+    for (const ControlsColumnChoice& choice : sources.columns)
+        synopsis += " --" + OptionText(choice.name) + " COLUMN";
+    if (g != nullptr) {
+        for (const ControlsFill& fill : sources.memberFills)
+            replaced.push_back("--" + OptionText(std::string(g->name) + "_I_" + std::string(fill.input)));
+        if (sources.pairFill && g->pair)
+            replaced.push_back("--" + OptionText(std::string(g->name) + "_" + std::string(g->pair->name) + "_I_J"));
+        synopsis += " [--" + OptionText(MemberColumnsOption(*g)) + " A,B,...";
+        for (const AnalysisInput& m : g->members)
+            if (std::none_of(sources.memberFills.begin(), sources.memberFills.end(),
+                             [&](const ControlsFill& fill) { return fill.input == m.name; }))
+                synopsis += " --" + OptionText(MemberListOption(*g, m.name)) + " V1,V2,...";
+        synopsis += "]";
+    }
+    for (const AnalysisInput& input : a.inputs)
+        if (std::find(replaced.begin(), replaced.end(), "--" + OptionText(input.name)) == replaced.end())
+            synopsis += " --" + OptionText(input.name) + " VALUE";
+    std::string joined;
+    for (const std::string& option : replaced)
+        joined += (joined.empty() ? "" : ", ") + option;
+    std::string text = "\n" + Paragraph("From a controls file (the controls' raw scores) instead of " + joined + ":", 0);
+    text += Paragraph(synopsis, 2);
+    text += HelpRow("--controls FILE", "CSV, one row a control (caseband --help)", 30);
+    for (const ControlsColumnChoice& choice : sources.columns)
+        text += HelpRow("--" + OptionText(choice.name) + " COLUMN", Plain(choice.label), 30);
+    if (g != nullptr) {
+        text += HelpRow("--" + OptionText(MemberColumnsOption(*g)) + " A,B,...", Plain(sources.memberColumnsLabel), 30);
+        for (const AnalysisInput& m : g->members)
+            if (std::none_of(sources.memberFills.begin(), sources.memberFills.end(),
+                             [&](const ControlsFill& fill) { return fill.input == m.name; }))
+                text += HelpRow("--" + OptionText(MemberListOption(*g, m.name)) + " V1,V2,...",
+                                std::string(m.heading.empty() ? m.name : m.heading) + ", one a column, in order",
+                                30) +
+                        HelpRow("", "(or --" + OptionText(std::string(g->name) + "_I_" + std::string(m.name)) + ")", 30);
+    }
+    text += Paragraph("The statistics are over the controls with a score in every column named. The JSON adds " +
+                          [] {
+                              std::string keys;
+                              for (const std::string_view key : ControlsJsonKeys())
+                                  keys += (keys.empty() ? "" : ", ") + std::string(key);
+                              return keys;
+                          }() +
+                          ".",
+                      2);
+    return text;
+}
+
 std::string AnalysisHelp(const Analysis& a)
 {
     std::string text = "caseband " + std::string(a.name) + ": " + Plain(a.title) + ", " + std::string(a.summary) + ".\n";
@@ -410,10 +551,12 @@ std::string AnalysisHelp(const Analysis& a)
     }
     if (!a.crossCheckHelp.empty())
         text += Paragraph("Checked together: " + std::string(a.crossCheckHelp) + ".", 2);
+    if (a.controls != nullptr)
+        text += ControlsHelp(a);
     if (!a.options.empty() || !a.choices.empty() || a.takesNotes) {
         text += "\nOptions:\n";
         for (const OptionName option : a.options)
-            text += CommonOptionHelp(option);
+            text += CommonOptionHelp(a, option);
         for (const AnalysisChoice& choice : a.choices) {
             std::vector<std::string> values(choice.values.begin(), choice.values.end());
             std::string names;
@@ -431,6 +574,9 @@ std::string AnalysisHelp(const Analysis& a)
             line += " --" + OptionText(exampleCase.inputs[i].name) + " " + std::string(a.example[i]);
         text += "\nFor example:\n" + Paragraph(line, 2);
     }
+    if (a.figure)
+        text += "\nIts figure: --figure FILE (.svg, .png or .pdf) for one case; for a table\n"
+                "  --figure-folder DIR [--figure-format svg|png|pdf], one file a row.\n";
     std::vector<std::string> keys(a.jsonKeys.begin(), a.jsonKeys.end());
     text += "\nJSON (--format json): one object with the keys\n  " + Wrapped(keys, 2) +
             "\n(null where there is no value); a table's rows add label, the inputs and error.\n";
@@ -451,8 +597,10 @@ std::string GeneralHelp()
     std::string text =
         "Usage: caseband\n"
         "       caseband [NAME] --INPUT VALUE ... [OPTIONS] [--format text|json]\n"
+        "                [--figure FILE]\n"
         "       caseband [NAME] --table FILE [--output FILE] [--progress] [OPTIONS]\n"
-        "                [--format csv|json]\n"
+        "                [--format csv|json] [--figure-folder DIR [--figure-format F]]\n"
+        "       caseband [NAME] --controls FILE --COLUMN-OPTION COLUMN ... [OPTIONS]\n"
         "       caseband [NAME] --help\n"
         "\n"
         "Compares an individual's test score with a normative sample known by its mean,\n"
@@ -467,6 +615,9 @@ std::string GeneralHelp()
         "\n"
         "One case prints the report the results viewer shows after one Compute\n"
         "(--format text, the default) or one JSON object (--format json).\n"
+        "  --figure FILE   also draws the result's figure into FILE, as SVG, PNG or PDF\n"
+        "                  by its extension (.svg, .png, .pdf), for every analysis;\n"
+        "                  what goes to standard output is unchanged\n"
         "Values are read as the worksheet reads its entries: digits, at most one \".\",\n"
         "a leading \"-\" (write --score -5 or --score=-5); spaces are ignored. A refused\n"
         "value is reported by its name and the rule it breaks, for example\n"
@@ -482,6 +633,10 @@ std::string GeneralHelp()
         "  --format csv    CSV (the default); --format json: a JSON array, one object\n"
         "                  a row\n"
         "  --progress      show progress on standard error even when it is not a terminal\n"
+        "  --figure-folder DIR\n"
+        "                  also draws each computed row's figure into DIR (created when\n"
+        "                  missing), one file a row named by its label (or row-N), as\n"
+        "                  --figure-format svg (the default), png or pdf\n"
         "The results are CSV with the columns label, the inputs, the results and error,\n"
         "numbers with \".\" and every digit needed to read back the same value; a refused\n"
         "row keeps its cells as read, leaves the results empty and gives the reason in\n"
@@ -493,6 +648,20 @@ std::string GeneralHelp()
         "Progress is shown on standard error when it is a terminal and the table takes\n"
         "more than a second (the environment variable CASEBAND_PROGRESS_DELAY sets that\n"
         "delay in seconds).\n"
+        "\n"
+        "A controls file (--controls FILE, for the analyses whose help names it):\n"
+        "CSV with a header row naming the columns (matched ignoring case), one row a\n"
+        "control, one column a measure, other columns ignored; quotes, CR LF and a UTF-8\n"
+        "byte-order mark allowed, numbers with \".\". The columns named give the\n"
+        "analysis's n (the controls with a score in every one of them), means, SDs\n"
+        "(divisor n - 1) and correlations, computed in one pass in extended precision\n"
+        "with compensated sums, to within an ulp or two of the exact values. An empty\n"
+        "cell leaves that control out; a cell that is not a number ends the run (exit\n"
+        "2), for example\n"
+        "  caseband: controls.csv: line 3, column memory: not a number (got 1O1)\n"
+        "The report adds how many controls were used and skipped and, for each column,\n"
+        "the W test of normality (3 to 5000 controls), with a warning when its p-value\n"
+        "is below 0.05.\n"
         "\n"
         "  -h, --help      show this help (caseband NAME --help: that analysis's)\n"
         "  -v, --version   show the version\n"
@@ -585,8 +754,13 @@ bool IsCommandLine(int argc, char* /*argv*/[])
 
 int RunCommandLine(int argc, char* argv[])
 {
-    // Not a QGuiApplication: nothing here may ask for a display.
-    QCoreApplication application(argc, argv);
+    // Nothing here may ask for a display: a QCoreApplication, or for figures (which need
+    // fonts) a QGuiApplication on the offscreen platform.
+    bool drawsFigures = false;
+    for (int i = 1; i < argc; ++i)
+        drawsFigures = drawsFigures || std::string_view(argv[i]).starts_with("--figure");
+    const std::unique_ptr<QCoreApplication> application =
+        drawsFigures ? FigureApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(ProgramName));
     QCoreApplication::setApplicationVersion(QStringLiteral(CASEBAND_VERSION));
 
@@ -632,8 +806,31 @@ int RunCommandLine(int argc, char* argv[])
     const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption progressOption(QStringLiteral("progress"));
+    const QCommandLineOption figure(QStringLiteral("figure"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption figureFolder(QStringLiteral("figure-folder"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption figureFormat(QStringLiteral("figure-format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    // A controls file: --controls for every analysis (one without sources refuses it by
+    // name), an option per column the sources choose, and for a group the list of its
+    // members' columns and a list of each member input the file does not give.
+    const ControlsSources* sources = analysis.controls;
+    const QCommandLineOption controlsFile(QStringLiteral("controls"), QString(), QStringLiteral("FILE"));
+    std::vector<QCommandLineOption> columnChoices;
+    std::optional<QCommandLineOption> memberColumns;
+    std::vector<std::pair<std::string_view, QCommandLineOption>> memberLists;
+    if (sources != nullptr) {
+        for (const ControlsColumnChoice& choice : sources->columns)
+            columnChoices.push_back(ValueOption(OptionText(choice.name), QStringLiteral("COLUMN")));
+        if (group != nullptr && !sources->memberFills.empty()) {
+            memberColumns = ValueOption(OptionText(MemberColumnsOption(*group)), QStringLiteral("A,B,..."));
+            for (const AnalysisInput& member : group->members)
+                if (std::none_of(sources->memberFills.begin(), sources->memberFills.end(),
+                                 [&](const ControlsFill& fill) { return fill.input == member.name; }))
+                    memberLists.emplace_back(member.name, ValueOption(OptionText(MemberListOption(*group, member.name)),
+                                                                      QStringLiteral("V1,V2,...")));
+        }
+    }
     QList<QCommandLineOption> all(inputs.begin(), inputs.end());
     if (group != nullptr)
         all << *lists << *pairLists;
@@ -641,8 +838,15 @@ int RunCommandLine(int argc, char* argv[])
         all << option;
     all.append(QList<QCommandLineOption>(choices.begin(), choices.end()));
     all << table << output << progressOption << format << help << version;
+    all << figure << figureFolder << figureFormat;
     if (analysis.takesNotes)
         all << notes;
+    all << controlsFile;
+    all.append(QList<QCommandLineOption>(columnChoices.begin(), columnChoices.end()));
+    if (memberColumns)
+        all << *memberColumns;
+    for (const auto& [member, option] : memberLists)
+        all << option;
     parser.addOptions(all);
 
     if (!parser.parse(chosen.arguments))
@@ -653,6 +857,22 @@ int RunCommandLine(int argc, char* argv[])
     }
     if (parser.isSet(version))
         return WriteStandardOutput(std::string(ProgramName) + " " + CASEBAND_VERSION + "\n");
+    // --figure FILE (one case) and --figure-folder DIR (a table, --figure-format svg, png
+    // or pdf; svg unless told).
+    if (parser.isSet(figure) && !IsFigurePath(ToUtf8(parser.value(figure))))
+        return UsageError(QStringLiteral("figure: the name must end in .svg, .png or .pdf (got %1)")
+                              .arg(parser.value(figure)));
+    const QString figureExtension = parser.isSet(figureFormat) ? parser.value(figureFormat) : QStringLiteral("svg");
+    if (!IsFigurePath("figure." + ToUtf8(figureExtension)) || figureExtension != figureExtension.toLower())
+        return UsageError(QStringLiteral("figure-format: must be svg, png or pdf (got %1)").arg(figureExtension));
+    if (parser.isSet(figureFormat) && !parser.isSet(figureFolder))
+        return UsageError(QStringLiteral("--figure-format needs --figure-folder"));
+    if (parser.isSet(figureFolder) && parser.value(figureFolder).isEmpty())
+        return UsageError(QStringLiteral("--figure-folder needs a folder name (got nothing)"));
+    if (parser.isSet(figureFolder) && !parser.isSet(table))
+        return UsageError(QStringLiteral("--figure-folder needs --table (one case takes --figure FILE)"));
+    if (parser.isSet(figure) && parser.isSet(table))
+        return UsageError(QStringLiteral("--figure takes one case; a table's figures go to --figure-folder DIR"));
     if (!parser.positionalArguments().isEmpty())
         return UsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
     for (const QCommandLineOption& option : all) {
@@ -676,6 +896,44 @@ int RunCommandLine(int argc, char* argv[])
             caseOptions << QStringLiteral("--") + inputs[i].names().constFirst();
     }
     const bool isTable = parser.isSet(table);
+    const bool fromControls = parser.isSet(controlsFile);
+    if (fromControls && sources == nullptr)
+        return UsageError(QStringLiteral("%1 takes no --controls (caseband %1 --help lists its options)").arg(Q(analysis.name)));
+    if (sources != nullptr) {
+        QStringList together{QStringLiteral("--controls FILE")};
+        bool complete = fromControls;
+        bool anyColumn = false;
+        for (const QCommandLineOption& option : columnChoices) {
+            together << QStringLiteral("--%1 COLUMN").arg(option.names().constFirst());
+            complete = complete && parser.isSet(option);
+            anyColumn = anyColumn || parser.isSet(option);
+        }
+        if ((fromControls || anyColumn) && !complete) {
+            const QString last = together.takeLast();
+            return UsageError(QStringLiteral("%1 and %2 go together").arg(together.join(QStringLiteral(", ")), last));
+        }
+        std::vector<const QCommandLineOption*> memberOptions;
+        if (memberColumns)
+            memberOptions.push_back(&*memberColumns);
+        for (const auto& [member, option] : memberLists)
+            memberOptions.push_back(&option);
+        for (const QCommandLineOption* option : memberOptions)
+            if (!fromControls && parser.isSet(*option))
+                return UsageError(QStringLiteral("--%1 needs --controls FILE").arg(option->names().constFirst()));
+    }
+    if (fromControls) {
+        if (isTable)
+            return UsageError(QStringLiteral("--controls takes one case, not --table"));
+        if (withLists && memberColumns)
+            return UsageError(QStringLiteral("--controls takes the %1 from --%2, not from --%3 or --%4")
+                                  .arg(Q(group->plural), memberColumns->names().constFirst(), Q(GroupListOption(*group)),
+                                       Q(PairListOption(*group))));
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            if (parser.isSet(inputs[i]) && FilledFromControls(full, full.inputs[i].name))
+                return UsageError(QStringLiteral("--controls gives --%1 from the file: leave it out")
+                                      .arg(inputs[i].names().constFirst()));
+        oneCase = true;
+    }
     if (isTable && withLists)
         return UsageError(QStringLiteral("--table takes its cases from the file, not from --%1 or --%2")
                               .arg(Q(GroupListOption(*group)), Q(PairListOption(*group))));
@@ -737,7 +995,73 @@ int RunCommandLine(int argc, char* argv[])
 
     if (isTable)
         return RunTable(analysis, parser.value(table), parser.value(output), parser.isSet(progressOption),
-                        TableSettings{options, json ? TableFormat::Json : TableFormat::Csv});
+                        TableSettings{options, json ? TableFormat::Json : TableFormat::Csv}, parser.value(figureFolder),
+                        figureExtension);
+
+    std::optional<std::string> notesText;
+    if (withNotes)
+        notesText = RawNotes(argc, argv, parser.value(notes));
+    if (fromControls) {
+        // The columns, the members as many as the group's columns, the entries the user
+        // gives (by option or as a member list), the rest from the file.
+        ControlsColumns columns;
+        for (const QCommandLineOption& option : columnChoices)
+            columns.chosen.push_back(ToUtf8(parser.value(option)));
+        if (memberColumns && parser.isSet(*memberColumns)) {
+            const std::string text = ToUtf8(parser.value(*memberColumns));
+            columns.members = SplitCommaList(text);
+            const std::string name = MemberColumnsOption(*group);
+            const bool blank = std::any_of(columns.members.begin(), columns.members.end(),
+                                           [](const std::string& column) { return column.empty(); });
+            if (blank || static_cast<int>(columns.members.size()) > group->most) {
+                PrintError(QString::fromStdString(
+                    Refusal{name, "must name 1 to " + std::to_string(group->most) + " columns, one between each comma", text}
+                        .Text()));
+                return CaseExit::Failed;
+            }
+        }
+        const int members = static_cast<int>(columns.members.size());
+        const Analysis& instance = group != nullptr ? WithMembers(analysis, members) : analysis;
+        std::vector<std::string> given;
+        for (const AnalysisInput& input : instance.inputs)
+            for (std::size_t i = 0; i < full.inputs.size(); ++i)
+                if (full.inputs[i].name == input.name)
+                    given.push_back(ToUtf8(parser.value(inputs[i])));
+        for (std::size_t i = analysis.inputs.size(); i < inputs.size(); ++i)
+            if (parser.isSet(inputs[i]) &&
+                std::none_of(instance.inputs.begin(), instance.inputs.end(),
+                             [&](const AnalysisInput& input) { return input.name == full.inputs[i].name; }))
+                return UsageError(QStringLiteral("--%1 names more %2 than the %3 columns of --%4")
+                                      .arg(inputs[i].names().constFirst(), Q(group->plural), QString::number(members),
+                                           memberColumns->names().constFirst()));
+        for (const auto& [member, option] : memberLists) {
+            if (!parser.isSet(option))
+                continue;
+            const std::string text = ToUtf8(parser.value(option));
+            const std::vector<std::string> values = SplitCommaList(text);
+            if (static_cast<int>(values.size()) != members) {
+                PrintError(QString::fromStdString(
+                    Refusal{MemberListOption(*group, member),
+                            "must give one value a column of " + MemberColumnsOption(*group) + " (" +
+                                std::to_string(members) + ")",
+                            text}
+                        .Text()));
+                return CaseExit::Failed;
+            }
+            for (int j = 1; j <= members; ++j) {
+                const std::string name = std::string(group->name) + "_" + std::to_string(j) + "_" + std::string(member);
+                for (std::size_t i = 0; i < instance.inputs.size(); ++i)
+                    if (instance.inputs[i].name == name) {
+                        if (!given[i].empty())
+                            return UsageError(QStringLiteral("give the %1 as --%2 or by --%3, not both")
+                                                  .arg(Q(member), option.names().constFirst(), Q(OptionText(name))));
+                        given[i] = values[static_cast<std::size_t>(j - 1)];
+                    }
+            }
+        }
+        return RunFromControls(instance, QFile::encodeName(parser.value(controlsFile)).toStdString(), columns, given,
+                               notesText, options, json, parser.value(figure));
+    }
 
     // The case: the fixed inputs, then the group's members by their options or as lists.
     std::vector<std::string> fixed;
@@ -780,8 +1104,5 @@ int RunCommandLine(int argc, char* argv[])
                 if (full.inputs[i].name == input.name)
                     entries.push_back(ToUtf8(parser.value(inputs[i])));
     }
-    std::optional<std::string> notesText;
-    if (withNotes)
-        notesText = RawNotes(argc, argv, parser.value(notes));
-    return RunOne(*instance, entries, notesText, options, json);
+    return RunOne(*instance, entries, notesText, options, json, parser.value(figure));
 }

@@ -37,15 +37,15 @@ void BoostLgamma(benchmark::State& state)
 }
 BENCHMARK(BoostLgamma);
 
-void IncompleteBeta(benchmark::State& state)
+void IncompleteBetaTail(benchmark::State& state)
 {
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(stats::IncompleteBeta(Points[i] / 13, 2.5L, 0.5L));
+        benchmark::DoNotOptimize(stats::IncompleteBetaTail(Points[i] / 13, 1 - Points[i] / 13, 2.5L, 0.5L, false));
         i = (i + 1) % PointCount;
     }
 }
-BENCHMARK(IncompleteBeta);
+BENCHMARK(IncompleteBetaTail);
 
 void BoostIbeta(benchmark::State& state)
 {

@@ -9,9 +9,9 @@
 // After the benchmarks:
 //   - Side by side on the grid n in [3, 1000], |score - mean| / SD in [0, 10]: the median
 //     time of a pair of limits for ours and for Boost.Math's non_central_t in double
-//     (policy promote_double<false>) solved by tools::toms748_solve from the same start
-//     and bracket rule, to a comparable tolerance (45 bits, 1.1e-13 relative in delta);
-//     the ratio ours / Boost (goal <= 1) and our worst pair on the grid in medians (goal
+//     (policy promote_double<false>) solved by tools::toms748_solve from our start (with
+//     its skewness term), our second point and our tolerance (see BoostNoncentrality);
+//     the ratio ours / Boost (goal <= 0.7) and our worst pair on the grid in medians (goal
 //     <= 100). Each case is timed as the median of 7 runs; the cases are interleaved.
 //   - A sweep over n from 3 to 999999 and |score - mean| / SD from 0 to 1e11 prints the
 //     slowest pair of limits found, and the Cdf and Density calls and series passes per
@@ -27,6 +27,8 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numbers>
+#include <utility>
 #include <vector>
 
 #include "ConfidenceLimits.h"
@@ -114,31 +116,56 @@ using BoostNonCentralT = boost::math::non_central_t_distribution<double, BoostPo
 
 uint64_t BoostEvaluations = 0;
 
-// The noncentrality with G(c; nu, delta) = p by Boost's cdf and TOMS 748: start and bracket
-// from the same normal approximation as ours (mean c m1, spread s), widened by doubling.
+// The noncentrality with G(c; nu, delta) = p by Boost's cdf and TOMS 748, given everything
+// our search starts from, so that the ratio is honest:
+//   1. the same start: the normal approximation of c X / sqrt(nu) - Z with its skewness
+//      and kurtosis terms (see NoncentralityForQuantile);
+//   2. the same second point: one step of the approximation's own slope phi(z_p) / s, at
+//      most s; where the two values do not change sign, the step doubles outward;
+//   3. TOMS 748 from that bracket with both end values handed over (no evaluation spent
+//      twice), stopping at our tolerance, 1e-13 of max(1, |delta|) across the bracket.
 double BoostNoncentrality(double nu, double c, double p)
 {
     const double m1 = std::sqrt(2 / nu) * std::exp(std::lgamma((nu + 1) / 2) - std::lgamma(nu / 2));
     const double spread = std::sqrt(1 + c * c * std::fabs(1 - m1 * m1));
     const double z = -std::sqrt(2.0) * boost::math::erfc_inv(2 * p, BoostPolicy());
-    const double start = c * m1 - spread * z;
+    const double thirdCumulant = c * c * c * m1 * (1 - 2 * nu * (1 - m1 * m1)) / nu;
+    const double skewness = thirdCumulant / (spread * spread * spread);
+    const double e = 1 - m1 * m1;
+    const double kurtosis = c * c * c * c * (-2 / nu + 4 * e + 4 * e / nu - 6 * e * e) / (spread * spread * spread * spread);
+    const double start = c * m1 - spread * z + spread * (z * z - 1) * skewness / 6 -
+                         spread * (z * z * z - 3 * z) * kurtosis / 24 +
+                         spread * (2 * z * z * z - 5 * z) * skewness * skewness / 36;
     const bool upper = p > 0.5;
     const auto f = [&](double delta) {
         ++BoostEvaluations;
         const BoostNonCentralT d(nu, delta);
         return upper ? boost::math::cdf(boost::math::complement(d, c)) - (1 - p) : p - boost::math::cdf(d, c);
     };
-    double a = start - spread, b = start + spread;
-    double fa = f(a), fb = f(b), width = spread;
-    while (fa > 0) {
-        b = a, fb = fa, width *= 2, a = b - width, fa = f(a);
+    const double slope = std::exp(-z * z / 2) / std::sqrt(2 * std::numbers::pi) / spread;
+    double a = start;
+    double fa = f(a);
+    if (fa == 0)
+        return a;
+    double step = -fa / slope;
+    if (!(std::fabs(step) <= spread))
+        step = fa > 0 ? -spread : spread;
+    double b = a + step;
+    double fb = f(b);
+    while ((fa > 0) == (fb > 0) && fb != 0) {
+        a = b, fa = fb, step *= 2, b = a + step, fb = f(b);
     }
-    while (fb < 0) {
-        a = b, fa = fb, width *= 2, b = a + width, fb = f(b);
+    if (fb == 0)
+        return b;
+    if (b < a) {
+        std::swap(a, b);
+        std::swap(fa, fb);
     }
+    const auto tolerance = [](double lo, double hi) {
+        return hi - lo <= 2e-13 * std::fmax(1.0, std::fmin(std::fabs(lo), std::fabs(hi)));
+    };
     boost::uintmax_t iterations = 100;
-    const auto root = boost::math::tools::toms748_solve(f, a, b, fa, fb, boost::math::tools::eps_tolerance<double>(45),
-                                                         iterations, BoostPolicy());
+    const auto root = boost::math::tools::toms748_solve(f, a, b, fa, fb, tolerance, iterations, BoostPolicy());
     return (root.first + root.second) / 2;
 }
 
@@ -169,7 +196,7 @@ double MedianSeconds(F f, int runs)
     return times[runs / 2];
 }
 
-void SideBySide()
+double SideBySide()
 {
     const int32_t sizes[] = {3, 4, 5, 7, 10, 15, 20, 30, 50, 100, 200, 500, 1000};
     const double scores[] = {0, 0.25, 0.5, 1, 1.5, 2, 3, 4, 5, 6, 8, 10};
@@ -213,12 +240,13 @@ void SideBySide()
     std::printf("\nSide by side, n in [3, 1000], |score - mean| / SD in [0, 10], %zu cases:\n", ours.size());
     std::printf("  median pair of limits: ours %.1f us, Boost double + TOMS 748 %.1f us (%d cases failed in Boost)\n",
                 ourMedian * 1e6, boostMedian * 1e6, boostFailures);
-    std::printf("  ratio ours / Boost: %.2f (goal <= 1)\n", ourMedian / boostMedian);
+    std::printf("  ratio ours / Boost: %.2f (goal <= 0.7)\n", ourMedian / boostMedian);
     std::printf("  distribution function evaluations per limit: ours %.1f, Boost %.1f\n",
                 static_cast<double>(counts.CdfCalls) / static_cast<double>(2 * 7 * ours.size()),
                 static_cast<double>(BoostEvaluations) / static_cast<double>(2 * 7 * boost.size()));
     std::printf("  our worst pair: %.1f us at n = %d, (score - mean) / SD = %g: %.1f medians (goal <= 100)\n",
                 worst * 1e6, worstN, worstScore, worst / ourMedian);
+    return ourMedian;
 }
 
 // The sweep: every n of the grid with every standardized score, each once.
@@ -274,6 +302,56 @@ void Sweep()
                 static_cast<double>(counts.DensityCalls) / 202, static_cast<double>(counts.SeriesPasses) / 202);
 }
 
+// The goals' grids: the worst pair over n from 2 to 999,999 and |score - mean| / SD up to 50
+// (against the side-by-side median: goal <= 100 medians), and the slowest case from
+// n = 10^7 up to 2,147,483,647 (goal <= 10 ms a case).
+void GoalGrids(double medianSeconds)
+{
+    const int32_t sizes[] = {2, 3, 5, 10, 30, 100, 300, 1000, 3000, 10000, 30000, 100000, 300000, 600000, 999999};
+    const double scores[] = {0, 0.5, 1, 2, 3, 5, 7, 10, 15, 20, 30, 40, 50};
+    // The median of three runs, so that one disturbance on a loaded machine does not make a
+    // case the worst.
+    const auto timeOne = [](int32_t n, double z) {
+        try {
+            return MedianSeconds([&] { benchmark::DoNotOptimize(Limits(0, 1, n, z)); }, 3);
+        } catch (const std::exception&) {
+            return -1.0;  // refused
+        }
+    };
+    double worst = 0;
+    int32_t worstN = 0;
+    double worstScore = 0;
+    int refused = 0;
+    for (const int32_t n : sizes)
+        for (const double score : scores)
+            for (const double sign : {1.0, -1.0}) {
+                if (score == 0 && sign < 0)
+                    continue;
+                const double seconds = timeOne(n, sign * score);
+                refused += seconds < 0;
+                if (seconds > worst)
+                    worst = seconds, worstN = n, worstScore = sign * score;
+            }
+    std::printf("\nGrid n in [2, 999999], |score - mean| / SD in [0, 50]: worst pair %.1f us at n = %d, "
+                "(score - mean) / SD = %g: %.1f medians (goal <= 100); %d cases refused\n",
+                worst * 1e6, worstN, worstScore, worst / medianSeconds, refused);
+    const int32_t huge[] = {10000000, 100000000, 1000000000, 2147483647};
+    const double hugeScores[] = {0, 0.5, 2, 5, 10, 20, 50, 100};
+    worst = 0;
+    for (const int32_t n : huge)
+        for (const double score : hugeScores)
+            for (const double sign : {1.0, -1.0}) {
+                if (score == 0 && sign < 0)
+                    continue;
+                const double seconds = timeOne(n, sign * score);
+                if (seconds > worst)
+                    worst = seconds, worstN = n, worstScore = sign * score;
+            }
+    std::printf("Grid n in [1e7, 2147483647], |score - mean| / SD in [0, 100]: slowest case %.2f ms at n = %d, "
+                "(score - mean) / SD = %g (goal <= 10 ms)\n",
+                worst * 1e3, worstN, worstScore);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -283,7 +361,8 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    SideBySide();
+    const double median = SideBySide();
+    GoalGrids(median);
     Sweep();
     return 0;
 }

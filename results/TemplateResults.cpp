@@ -1,7 +1,9 @@
 #include "results/TemplateResults.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QMimeData>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -17,6 +19,8 @@
 #include <exception>
 #include <utility>
 
+#include "figures/Figures.h"
+#include "results/FigurePane.h"
 #include "results/PrintLayout.h"
 #include "results/QtResultsPrinter.h"
 #include "results/ResultsText.h"
@@ -29,6 +33,11 @@ namespace {
 
 constexpr auto DefaultSaveName = "results.txt";
 constexpr auto NothingSelected = "You have not selected any text.";
+constexpr auto DefaultPdfName = "results.pdf";
+constexpr auto DefaultFigureName = "figure.svg";
+constexpr auto NoFigure = "The report the cursor is in has no figure.";
+// A block that begins no report keeps the default user state, -1.
+constexpr int NoReport = -1;
 
 // Layout, in pixels of the client area: as designed, the results panel at 12, 2 (765 x 468),
 // the memo 8 inside it, the button panel at 12, 482 (765 x 49) with its buttons 161 x 37 at
@@ -61,14 +70,21 @@ TfrmTemplateResults::TfrmTemplateResults(Dialogs& dialogs, QWidget* worksheet)
       ownPrinter_(std::make_unique<QtResultsPrinter>()),
       printer_(*ownPrinter_),
       worksheet_(worksheet),
-      quit_([] { QCoreApplication::exit(0); })
+      quit_([] { QCoreApplication::exit(0); }),
+      ownPrintDialog_(std::make_unique<QtDocumentPrintDialog>()),
+      printDialog_(ownPrintDialog_.get())
 {
     BuildControls();
     ConnectHandlers();
 }
 
 TfrmTemplateResults::TfrmTemplateResults(Dialogs& dialogs, ResultsPrinter& printer, QWidget* worksheet)
-    : dialogs_(dialogs), printer_(printer), worksheet_(worksheet), quit_([] { QCoreApplication::exit(0); })
+    : dialogs_(dialogs),
+      printer_(printer),
+      worksheet_(worksheet),
+      quit_([] { QCoreApplication::exit(0); }),
+      ownPrintDialog_(std::make_unique<QtDocumentPrintDialog>()),
+      printDialog_(ownPrintDialog_.get())
 {
     BuildControls();
     ConnectHandlers();
@@ -86,6 +102,16 @@ void TfrmTemplateResults::BuildControls()
     File1 = menuBar()->addMenu(QStringLiteral("Printer options..."));
     mnuPrint = File1->addAction(QStringLiteral("Print All"));
     mnuPrintSelection = File1->addAction(QStringLiteral("Print Selection"));
+    File1->addSeparator();
+    mnuSaveAsPdf = File1->addAction(QStringLiteral("Save as PDF..."));
+    mnuPrintDialog = File1->addAction(QStringLiteral("Print..."));
+    mnuFigure = menuBar()->addMenu(QStringLiteral("Figure"));
+    mnuShowFigure = mnuFigure->addAction(QStringLiteral("Show Figure"));
+    mnuShowFigure->setCheckable(true);
+    mnuCopyFigure = mnuFigure->addAction(QStringLiteral("Copy Figure"));
+    mnuSaveFigure = mnuFigure->addAction(QStringLiteral("Save Figure..."));
+    figurePane = new FigurePane(this);
+    figurePane->hide();
 
     sheet_ = new ControlSheet(QSize(ClientWidth, ClientHeight), QSize(LeastClientWidth, LeastClientHeight),
                               [this](QSize size) { PlaceControls(size); });
@@ -171,11 +197,19 @@ void TfrmTemplateResults::ConnectHandlers()
     connect(cmdExit, &QPushButton::clicked, this, &TfrmTemplateResults::cmdExitClick);
     connect(mnuPrint, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintClick);
     connect(mnuPrintSelection, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintSelectionClick);
+    connect(mnuSaveAsPdf, &QAction::triggered, this, &TfrmTemplateResults::mnuSaveAsPdfClick);
+    connect(mnuPrintDialog, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintDialogClick);
+    connect(mnuShowFigure, &QAction::triggered, this, &TfrmTemplateResults::mnuShowFigureClick);
+    connect(mnuCopyFigure, &QAction::triggered, this, &TfrmTemplateResults::mnuCopyFigureClick);
+    connect(mnuSaveFigure, &QAction::triggered, this, &TfrmTemplateResults::mnuSaveFigureClick);
+    connect(memoResults, &QPlainTextEdit::cursorPositionChanged, this, &TfrmTemplateResults::memoResultsCursorMoved);
 }
 
 void TfrmTemplateResults::SetWorksheet(QWidget* worksheet) { worksheet_ = worksheet; }
 
 void TfrmTemplateResults::SetQuitAction(std::function<void()> quit) { quit_ = std::move(quit); }
+
+void TfrmTemplateResults::SetPrintDialog(DocumentPrintDialog& dialog) { printDialog_ = &dialog; }
 
 void TfrmTemplateResults::SetCaption(const std::string& caption)
 {
@@ -201,11 +235,61 @@ void TfrmTemplateResults::AppendLine(const std::string& line)
 
 void TfrmTemplateResults::AppendLines(const std::vector<std::string>& lines)
 {
-    for (const std::string& line : lines)
-        AppendLine(line);
+    AppendReport(lines, std::nullopt);
 }
 
 std::string TfrmTemplateResults::Text() const { return memoResults->toPlainText().toStdString(); }
+
+void TfrmTemplateResults::AppendReport(const std::vector<std::string>& lines, const std::optional<FigureData>& figure)
+{
+    QTextDocument* document = memoResults->document();
+    // The report's first line goes into the last block when that is empty, else into a
+    // new one after it.
+    const int first = document->lastBlock().text().isEmpty() ? document->blockCount() - 1 : document->blockCount();
+    for (const std::string& line : lines)
+        AppendLine(line);
+    QTextBlock block = document->findBlockByNumber(first);
+    if (!block.isValid() || lines.empty())
+        return;
+    block.setUserState(static_cast<int>(figures_.size()));
+    figures_.push_back(figure);
+    memoResultsCursorMoved();
+}
+
+std::optional<FigureData> TfrmTemplateResults::FigureAtCursor() const
+{
+    for (QTextBlock block = memoResults->textCursor().block(); block.isValid(); block = block.previous()) {
+        const int report = block.userState();
+        if (report != NoReport && report >= 0 && report < static_cast<int>(figures_.size()))
+            return figures_[static_cast<std::size_t>(report)];
+    }
+    return std::nullopt;
+}
+
+std::vector<DocumentPart> TfrmTemplateResults::DocumentParts() const
+{
+    std::vector<DocumentPart> parts;
+    QTextDocument* document = memoResults->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const int report = block.userState();
+        const bool starts = report != NoReport && report >= 0 && report < static_cast<int>(figures_.size());
+        if (starts || parts.empty()) {
+            parts.push_back({});
+            if (starts)
+                parts.back().figure = figures_[static_cast<std::size_t>(report)];
+        }
+        parts.back().text += block.text();
+        if (block.next().isValid())
+            parts.back().text += QLatin1Char('\n');
+    }
+    return parts;
+}
+
+void TfrmTemplateResults::memoResultsCursorMoved()
+{
+    if (figurePane != nullptr)
+        figurePane->SetFigure(FigureAtCursor());
+}
 
 template <typename Body>
 void TfrmTemplateResults::Guarded(Body&& body) noexcept
@@ -230,7 +314,11 @@ void TfrmTemplateResults::cmdSaveOutputClick()
 
 void TfrmTemplateResults::cmdClearResultsClick()
 {
-    Guarded([this] { memoResults->clear(); });
+    Guarded([this] {
+        memoResults->clear();
+        figures_.clear();
+        memoResultsCursorMoved();
+    });
 }
 
 void TfrmTemplateResults::cmdReturnClick()
@@ -267,6 +355,81 @@ void TfrmTemplateResults::mnuPrintSelectionClick()
             return;
         }
         PrintText(selected);
+    });
+}
+
+void TfrmTemplateResults::mnuSaveAsPdfClick()
+{
+    Guarded([this] {
+        const std::string proposed = lastPdfName_.empty() ? std::string(DefaultPdfName) : lastPdfName_;
+        const std::optional<std::string> chosen = dialogs_.SaveFileNameFiltered(proposed, "*.pdf");
+        if (!chosen)
+            return;
+        lastPdfName_ = *chosen;
+        const DocumentOutcome outcome = SaveReportPdf(DocumentParts(), QString::fromStdString(*chosen));
+        if (!outcome.ok)
+            dialogs_.Error(outcome.error);
+    });
+}
+
+void TfrmTemplateResults::mnuPrintDialogClick()
+{
+    Guarded([this] {
+        const std::string error = PrintReportDocument(DocumentParts(), *printDialog_);
+        if (!error.empty())
+            dialogs_.Error(error);
+    });
+}
+
+void TfrmTemplateResults::mnuShowFigureClick()
+{
+    Guarded([this] {
+        if (figurePane->isVisible()) {
+            figurePane->hide();
+        } else {
+            figurePane->SetFigure(FigureAtCursor());
+            // Beside the viewer, on its right where the screen allows.
+            figurePane->move(frameGeometry().topRight() + QPoint(8, 0));
+            figurePane->show();
+        }
+        mnuShowFigure->setChecked(figurePane->isVisible());
+    });
+}
+
+void TfrmTemplateResults::mnuCopyFigureClick()
+{
+    Guarded([this] {
+        const std::optional<FigureData> figure = FigureAtCursor();
+        if (!figure) {
+            dialogs_.Warning(NoFigure);
+            return;
+        }
+        auto* mime = new QMimeData;
+        mime->setImageData(FigureImage(*figure));
+        mime->setData(QStringLiteral("image/svg+xml"), FigureSvg(*figure));
+        QGuiApplication::clipboard()->setMimeData(mime);
+    });
+}
+
+void TfrmTemplateResults::mnuSaveFigureClick()
+{
+    Guarded([this] {
+        const std::optional<FigureData> figure = FigureAtCursor();
+        if (!figure) {
+            dialogs_.Warning(NoFigure);
+            return;
+        }
+        const std::string proposed = lastFigureName_.empty() ? std::string(DefaultFigureName) : lastFigureName_;
+        const std::optional<std::string> chosen = dialogs_.SaveFileNameFiltered(proposed, "*.svg *.png *.pdf");
+        if (!chosen)
+            return;
+        lastFigureName_ = *chosen;
+        // A name without one of the figure's extensions is saved as SVG under that name
+        // plus ".svg".
+        const std::string path = IsFigurePath(*chosen) ? *chosen : *chosen + ".svg";
+        const std::string error = WriteFigure(*figure, path);
+        if (!error.empty())
+            dialogs_.Error(error);
     });
 }
 
@@ -319,10 +482,13 @@ void TfrmTemplateResults::changeEvent(QEvent* event)
 
 void TfrmTemplateResults::closeEvent(QCloseEvent* event)
 {
-    // The title bar offers no way to close the viewer; a close asked by the window
-    // system must not leave the program with no window on screen.
-    if (event->spontaneous())
+    // A close asked by the window system (Alt+F4, a window manager's close) is Exit: the
+    // question, and on Yes the end of the program; on No the viewer stays with its text.
+    if (event->spontaneous()) {
         event->ignore();
-    else
+        cmdExitClick();
+    } else {
+        figurePane->hide();
         QMainWindow::closeEvent(event);
+    }
 }

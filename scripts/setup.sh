@@ -9,7 +9,7 @@ set -euo pipefail
 # Building and running the program (scripts/run.sh).
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libcups2-dev
+  qt6-base-dev qt6-svg-dev libgl-dev libcups2-dev
   fonts-dejavu-core fonts-liberation  # a proportional sans for the windows; Courier New's metrics
 )
 # The tests, the benchmarks and the further stages in scripts/test.d (scripts/test.sh).
@@ -19,7 +19,7 @@ test_packages=(
   locales                                                       # a comma locale
   clang libclang-rt-14-dev                                      # 20-fuzz
   strace                                                        # 15-real-files
-  cups printer-driver-cups-pdf poppler-utils                    # 30-print-queue
+  cups printer-driver-cups-pdf poppler-utils                    # 30-print-queue, figure tests
   dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool lintian  # 40-package
   openbox x11-utils at-spi2-core python3-pyatspi dbus           # 45-screens
 )

@@ -48,6 +48,7 @@
 #include "NonCentralTDistribution.h"
 
 #include "NormalDistribution.h"
+#include "NumericKernel.h"
 
 #include <cmath>
 #include <numbers>
@@ -69,56 +70,6 @@ constexpr real LargeLambda = 100;
 // Faults are read from the IEEE flags once per this many terms (and at the
 // end); the passes are bounded, so a not-a-number cannot keep one running.
 constexpr int64_t FaultCheckInterval = 1024;
-
-constexpr real LnTwo = std::numbers::ln2_v<real>;
-constexpr real LnTwoPi = 1.837877066409345483560659472811235L;
-
-// StirlingCorrection(k) = ln Gamma(k + 1) - (k + 1/2) ln k + k - ln(2 pi) / 2 as well (since
-// ln Gamma(k + 1) = ln Gamma(k) + ln k): the saddle-point forms below take it for k >= 50.
-
-// k ln(k / lambda) + lambda - k without cancellation (the deviance bd0): for k
-// near lambda by the series in v = (k - lambda) / (k + lambda).
-real Deviance(real k, real lambda)
-{
-    if (std::fabs(k - lambda) < 0.1L * (k + lambda)) {
-        const real v = (k - lambda) / (k + lambda);
-        const real v2 = v * v;
-        real sum = (k - lambda) * v;
-        real power = 2 * k * v;
-        for (int j = 1; j < 200; ++j) {
-            power *= v2;
-            const real next = sum + power / (2 * j + 1);
-            if (next == sum)
-                break;
-            sum = next;
-        }
-        return sum;
-    }
-    return k * std::log(k / lambda) + lambda - k;
-}
-
-// Poisson probability of k >= LargeLambda / 2 by the saddle-point form.
-real SaddlePointPoisson(real k, real lambda)
-{
-    return std::exp(-StirlingCorrection(k) - Deviance(k, lambda) - (LnTwoPi + std::log(k)) / 2);
-}
-
-// ln(x^a y^m / B(a, m)), x + y = 1, given ln(1 / B(a, m)) and both logarithms. With a and m
-// both from DevianceFrom on, the three terms are each of size (a + m) ln 2 or more and cancel
-// to the size of ln(a + m): their roundings (7e-14 at nu = 10^6, delta = 1000) are avoided
-// by the saddle-point form of the binomial term, as the Poisson weight does,
-//   ln(a m / n) + S(n) - S(a) - S(m) - bd0(a, n x) - bd0(m, n y) + ln(n / (2 pi a m)) / 2,
-// n = a + m, S = StirlingCorrection, bd0 = Deviance.
-constexpr real DevianceFrom = 50;
-
-real LnBetaFront(real a, real m, real x, real y, real lnFront, real lnx, real lny)
-{
-    if (a < DevianceFrom || m < DevianceFrom)
-        return lnFront + a * lnx + m * lny;
-    const real n = a + m;
-    return std::log(a * m / n) + StirlingCorrection(n) - StirlingCorrection(a) - StirlingCorrection(m) - Deviance(a, n * x) -
-           Deviance(m, n * y) + (std::log(n / (a * m)) - LnTwoPi) / 2;
-}
 
 // One family of the series, sum_j w_j f_j over the Poisson-type weights w_j and
 // the incomplete beta values f_j = I_x(j + shift, m) (or their complements
@@ -272,50 +223,6 @@ real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, i
     return SumFamilyOf<false, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr);
 }
 
-// Nodes and weights of the 20-point Gauss-Legendre rule on [-1, 1], found once by Newton's
-// method on the Legendre polynomial from the usual cosine guesses.
-struct tGaussLegendre20 {
-    static constexpr int Order = 20;
-    real Node[Order];
-    real Weight[Order];
-    // The integral of f over `panels` panels of width `panel` from `lowest`, the rule on each.
-    template <class Integrand>
-    real OverPanels(real lowest, real panel, int panels, const Integrand& f) const
-    {
-        real sum = 0;
-        for (int k = 0; k < panels; ++k) {
-            const real centre = lowest + (k + 0.5L) * panel;
-            real part = 0;
-            for (int i = 0; i < Order; ++i)
-                part += Weight[i] * f(centre + Node[i] * panel / 2);
-            sum += part * panel / 2;
-        }
-        return sum;
-    }
-    tGaussLegendre20()
-    {
-        for (int i = 0; i < Order; ++i) {
-            real x = std::cos(std::numbers::pi_v<real> * (i + 0.75L) / (Order + 0.5L));
-            real derivative = 1;
-            for (int iteration = 0; iteration < 100; ++iteration) {
-                real p0 = 1, p1 = x;
-                for (int k = 2; k <= Order; ++k) {
-                    const real p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-                    p0 = p1;
-                    p1 = p2;
-                }
-                derivative = Order * (x * p1 - p0) / (x * x - 1);
-                const real step = p1 / derivative;
-                x -= step;
-                if (std::fabs(step) < 1e-19L)
-                    break;
-            }
-            Node[i] = x;
-            Weight[i] = 2 / ((1 - x * x) * derivative * derivative);
-        }
-    }
-};
-
 // P(T <= u) for u < 0 and noncentrality d > 0, the far lower tail, where the series'
 // terms cancel: E[Phi(u V - d)] over V = sqrt(chi-square(nu) / nu), integrated directly.
 // The integrand's logarithm, -(u v - d)^2 / 2 + (nu - 1) ln v - nu v^2 / 2 up to slowly
@@ -325,28 +232,69 @@ struct tGaussLegendre20 {
 // rule. Above the peak the integrand may fall only exponentially, not as a normal density:
 // for small nu and a peak near 0 it is about v^(nu-1) exp(-d |u| v) (nu = 2, delta = 25,
 // t = -3), which 24 widths leave at 1e-9 of its peak; 64 widths leave it below 1e-25.
-// Needs nu >= 1.
+// Below nu = 1 there is no interior peak (the integrand falls from v = 0 on): the panels
+// start at 0 with w = (u^2 + nu)^(-1/2), and a fractional nu takes the halving panels
+// towards 0 described in the function.
 constexpr int QuadratureHalfWidth = 24;
 constexpr int QuadratureUpperWidth = 64;
+// Halvings of the first panel for a fractional nu (see the function): they end where the
+// smooth factor changes by less than GradedRestLevel over the rest, some 70 halvings from a
+// panel of unit width and rate; the bound is only a guard.
+constexpr real GradedRestLevel = 1e-20L;
+constexpr int GradedPanelsAtMost = 400;
 
 real FarLowerTailByQuadrature(real u, real d, real nu)
 {
-    static const tGaussLegendre20 rule;
+    const tGaussLegendre20& rule = GaussLegendre20();
     const real uu = u * u;
-    const real peak = (d * u + std::sqrt(d * d * uu + 4 * (uu + nu) * (nu - 1))) / (2 * (uu + nu));
+    // Below nu = 1 the integrand falls from v = 0 on: no interior peak.
+    const real discriminant = d * d * uu + 4 * (uu + nu) * (nu - 1);
+    const real peak = nu >= 1 && discriminant >= 0 ? (d * u + std::sqrt(discriminant)) / (2 * (uu + nu)) : 0;
     const real atPeak = peak > 0 ? peak : 1 / std::sqrt(uu + nu);
-    const real width = 1 / std::sqrt(uu + nu + (nu - 1) / (atPeak * atPeak));
-    const real lnNormaliser = std::numbers::ln2_v<real> + nu / 2 * std::log(nu / 2) - LnGamma(nu / 2);
+    const real curvature = uu + nu + (nu - 1) / (atPeak * atPeak);
+    const real width = curvature > uu + nu ? 1 / std::sqrt(curvature) : 1 / std::sqrt(uu + nu);
+    const real lnNormaliser = LnTwo + nu / 2 * std::log(nu / 2) - LnGamma(nu / 2);
+    // From a = nu / 2 = StirlingFrom on the density's logarithm is taken in the form without
+    // cancellation (see ChiMixtureTail): the normaliser's two large terms alone carried
+    // 4.3e-14 of every far lower tail at nu = 99999.
+    const real a = nu / 2;
+    const bool large = a >= StirlingFrom;
+    const real lnConstant = large ? LnTwo + std::log(a / (2 * Pi)) / 2 - StirlingCorrection(a) : 0;
     const real lowest = std::fmax(real{0}, atPeak - QuadratureHalfWidth * width);
     const real highest = atPeak + QuadratureUpperWidth * width;
     const int panels = static_cast<int>(std::ceil((highest - lowest) / width));
     const real panel = (highest - lowest) / panels;
-    return rule.OverPanels(lowest, panel, panels, [&](real v) {
-        const real lnDensity = lnNormaliser + (nu - 1) * std::log(v) - nu * v * v / 2;
+    const auto integrand = [&](real v) {
+        const real lnDensity = large ? lnConstant - std::log(v) - Deviance(a, a * v * v, a * (1 - v) * (1 + v))
+                                     : lnNormaliser + (nu - 1) * std::log(v) - nu * v * v / 2;
         // Phi(w) = erfc(-w / sqrt 2) / 2, w = u v - d < 0: a direct tail.
-        const real phi = std::erfc(-(u * v - d) / std::numbers::sqrt2_v<real>) / 2;
+        const real phi = std::erfc(-(u * v - d) / SqrtTwo) / 2;
         return phi * std::exp(lnDensity);
-    });
+    };
+    // For a whole nu the factor v^(nu - 1) is a polynomial and the rule integrates the first
+    // panel as any other. Otherwise it is not smooth at v = 0 (nu = 1.5: v^(1/2); below 1 it
+    // is unbounded), and the rule on a panel from 0 lost 1e-5 of the tail (nu = 1.5,
+    // delta = 5, t = -1). That panel is then integrated over panels halving towards 0,
+    // [e / 2, e], on each of which the singularity lies a panel's width away (the rule's
+    // error there is about 5.8^-40), down to an e at which the smooth factor
+    // f(v) = Phi(u v - d) exp(-nu v^2 / 2) is constant to GradedRestLevel over [0, e] (its
+    // logarithmic slope is below |u| (d + 1) + u^2 + nu there), or at which the rest is
+    // below SeriesTolerance of the sum; the rest [0, e] is then e^lnNormaliser f(0) e^nu / nu.
+    if (lowest > 0 || IsWholeNumber(nu))
+        return rule.OverPanels(lowest, panel, panels, integrand);
+    real sum = rule.OverPanels(panel, panel, panels - 1, integrand);
+    const real restFactor = std::erfc(d / SqrtTwo) / 2 * std::exp(lnNormaliser) / nu;
+    const real rate = std::fabs(u) * (d + 1) + uu + nu;
+    real end = panel;
+    for (int level = 0; level < GradedPanelsAtMost; ++level) {
+        const real rest = restFactor * std::exp(nu * std::log(end));
+        if (end * rate <= GradedRestLevel || rest <= SeriesTolerance * sum)
+            break;
+        const real start = end / 2;
+        sum += rule.OverPanels(start, end - start, 1, integrand);
+        end = start;
+    }
+    return sum + restFactor * std::exp(nu * std::log(end));
 }
 
 // Panels of the mixture over the normal variable: MixtureHalfWidth widths either side of
@@ -380,7 +328,7 @@ real LargeNoncentralityTail(real u, real d, real nu, bool upper)
     const auto tail = [&](real z) {
         const real at = y(z);
         if (at > HugeValue)
-            return upper ? 1 - GammaContinuedFraction(at, a) : GammaContinuedFraction(at, a);
+            return ClampProbability(upper ? 1 - GammaContinuedFraction(at, a) : GammaContinuedFraction(at, a));
         return upper ? IncompleteGammaP(at, a) : IncompleteGammaQ(at, a);
     };
     // D(z), from the gamma density x^(a-1) e^-x / Gamma(a) = exp(LnGammaFront(x, a)) / x.
@@ -410,13 +358,187 @@ real LargeNoncentralityTail(real u, real d, real nu, bool upper)
         if (!(g > 0) || std::fabs(step) < 1e-6L * width)
             break;
     }
-    static const tGaussLegendre20 rule;
+    const tGaussLegendre20& rule = GaussLegendre20();
     constexpr int Panels = 2 * MixtureHalfWidth / MixturePanelWidths;
     const real panel = MixturePanelWidths * width;
     const real lowest = z - MixtureHalfWidth * width;
     const real sum = rule.OverPanels(lowest, panel, Panels, [&](real v) { return tail(v) * std::exp(-v * v / 2); });
-    return guard.Check(sum / std::sqrt(2 * std::numbers::pi_v<real>));
+    return guard.Check(ClampProbability(sum / std::sqrt(2 * Pi)));
 }
+
+namespace {
+
+// The chi mixture's layout: panels of ChiPanelWidths local widths (1 / sqrt(-h'') of the
+// log integrand h where the panel starts) from the peak outward on each side, until h has
+// fallen ChiDrop below its peak (e^-54 = 3.5e-24); at most ChiPanelsAtMost a side. The peak
+// is found by Newton's method on h' to ChiPeakStep of its width, in ChiPeakSteps at most.
+constexpr real ChiPanelWidths = 3;
+// A step is shortened (at most ChiStepRefinements times) while the panel's far end allows
+// less than ChiStepShrink of it.
+constexpr int ChiStepRefinements = 8;
+// Phi(w) is 1 to 7.6e-24 from here on (the panels need not resolve it there).
+constexpr real PhiSaturatedFrom = 10;
+constexpr real ChiStepShrink = 0.7L;
+constexpr real ChiDrop = 54;
+constexpr int ChiPanelsAtMost = 64;
+constexpr real ChiPeakStep = 1e-3L;
+constexpr int ChiPeakSteps = 100;
+}  // namespace
+
+// With V = sqrt(W / a), W gamma(a = nu / 2), T <= t exactly when Z <= t V - delta, so
+//   P(T <= t) = E[Phi(t V - delta)],  P(T > t) = E[Phi(delta - t V)],
+// each tail integrated in its own right. The density of V is, without the cancellation of its
+// large logarithms (a >= 30),
+//   ln f(v) = ln 2 - ln v - bd0(a, a v^2) + ln(a / (2 pi)) / 2 - S(a),
+// bd0 the deviance and S Stirling's correction (PoissonTerms, LogGamma). The integrand
+// exp(h(v)), h = ln Phi(s (t v - delta)) + ln f(v), is log-concave for nu >= 1 (both parts
+// are), so it has one peak; Newton's method on h' finds it, and panels of ChiPanelWidths
+// local widths each are laid from it outward until h has fallen by ChiDrop. Each panel
+// spans a few widths of a log-concave bump, where the 20-point rule is exact to far below
+// the extended rounding. The slope: d/d delta Phi(s (t v - delta)) = -s phi(t v - delta).
+namespace {
+real ChiMixtureSide(real t, real delta, real nu, bool upper, real* slope);
+}  // namespace
+
+// The panels are laid out from the integrand's peak, which holds the mass of the smaller
+// tail; where the asked side is the larger one (above 1/2), its integrand is flat over
+// the chi density's bulk and the panels can miss part of it (0.60 for 0.85 at nu = 60,
+// t = 1e4, delta = 9e3). Both sides are integrated, the smaller is taken as it is and the
+// larger as its complement, which is exact to the rounding above 1/2; the two slopes are
+// each other's negatives.
+real ChiMixtureTail(real t, real delta, real nu, bool upper, real* slope)
+{
+    real slopeAsked = 0, slopeOther = 0;
+    const real asked = ChiMixtureSide(t, delta, nu, upper, slope != nullptr ? &slopeAsked : nullptr);
+    const real other = ChiMixtureSide(t, delta, nu, !upper, slope != nullptr ? &slopeOther : nullptr);
+    if (asked <= other) {
+        if (slope != nullptr)
+            *slope = slopeAsked;
+        return asked;
+    }
+    if (slope != nullptr)
+        *slope = -slopeOther;
+    return 1 - other;
+}
+
+namespace {
+
+real ChiMixtureSide(real t, real delta, real nu, bool upper, real* slope)
+{
+    tFloatGuard guard;
+    const real s = upper ? -1 : 1;
+    const real a = nu / 2;
+    const real lnConstant = LnTwo + std::log(a / (2 * Pi)) / 2 - StirlingCorrection(a);
+    // a - a v^2 = a (1 - v)(1 + v), exact in 1 - v near v = 1, keeps the deviance's digits.
+    const auto lnDensity = [&](real v) {
+        return lnConstant - std::log(v) - Deviance(a, a * v * v, a * (1 - v) * (1 + v));
+    };
+    // h and its first two derivatives at v.
+    const auto h = [&](real v, real& first, real& second) {
+        const real w = s * (t * v - delta);
+        real lnPhi = 0, mills = 0;
+        StandardNormalLogLowerTailAndMills(w, lnPhi, mills);
+        first = s * t * mills + (nu - 1) / v - nu * v;
+        second = -t * t * mills * (w + mills) - (nu - 1) / (v * v) - nu;
+        return lnPhi + lnDensity(v);
+    };
+    // 1. The peak, from the chi density's mode.
+    real v = std::sqrt((nu - 1) / nu);
+    real first = 0, second = 0;
+    real top = h(v, first, second);
+    for (int step = 0; step < ChiPeakSteps; ++step) {
+        real change = -first / second;
+        if (!(std::fabs(change) <= v / 2))
+            change = change > 0 ? v / 2 : -v / 2;
+        v += change;
+        top = h(v, first, second);
+        if (std::fabs(change) * std::sqrt(-second) < ChiPeakStep)
+            break;
+    }
+    const real peak = v;
+    // 2. The panels' ends, outward from the peak on each side. A step of ChiPanelWidths
+    // local widths is shortened while the width at its far end is less than it assumed:
+    // where the Phi factor turns steeply (nu = 999, delta = 316, t = 330: its edge 0.003
+    // wide, 0.04 from the peak, where the chi density's width is 0.022), one panel across
+    // the edge cost 3.5e-6.
+    const real edgeStep = t != 0 ? ChiPanelWidths / std::fabs(t) : std::numeric_limits<real>::infinity();
+    const auto nextEnd = [&](real at, real atSecond, real direction, real& value, real& nextSecond) {
+        real step = ChiPanelWidths / std::sqrt(-atSecond);
+        real next = at;
+        for (int refine = 0; refine < ChiStepRefinements; ++refine) {
+            next = at + direction * step;
+            // Short of saturation Phi turns on the scale 1 / |t| whatever h'' says (near
+            // its shoulder ln Phi is nearly straight): nu = 999998, delta = 50000,
+            // t = 50010, a panel of 18 such widths across it cost 2.8e-13.
+            const real wNear = s * (t * at - delta);
+            const real wFar = s * (t * next - delta);
+            if (std::fmin(wNear, wFar) < PhiSaturatedFrom && step > edgeStep) {
+                step = edgeStep;
+                next = at + direction * step;
+            }
+            if (next <= 0)
+                return real{0};
+            real nextFirst = 0;
+            value = h(next, nextFirst, nextSecond);
+            const real allowed = ChiPanelWidths / std::sqrt(-nextSecond);
+            if (allowed >= ChiStepShrink * step)
+                break;
+            step = allowed;
+        }
+        return next;
+    };
+    real ends[2 * ChiPanelsAtMost + 1];
+    int count = 0;
+    {
+        real left[ChiPanelsAtMost];
+        int leftCount = 0;
+        real at = peak, atSecond = second, value = top;
+        while (leftCount < ChiPanelsAtMost) {
+            at = nextEnd(at, atSecond, -1, value, atSecond);
+            left[leftCount++] = at;
+            if (at <= 0 || top - value > ChiDrop)
+                break;
+        }
+        for (int i = leftCount - 1; i >= 0; --i)
+            ends[count++] = left[i];
+        ends[count++] = peak;
+        at = peak, atSecond = second;
+        for (int i = 0; i < ChiPanelsAtMost; ++i) {
+            at = nextEnd(at, atSecond, 1, value, atSecond);
+            ends[count++] = at;
+            if (top - value > ChiDrop)
+                break;
+        }
+    }
+    // 3. The rule on each panel, with the slope's integrand from the same points. The nodes
+    // are placed in e = v - 1, not in v: at nu = 2e9 the chi density is 1.6e-5 wide about
+    // v = 1, where the rounding of v (1e-19) would move the nodes by 1e-14 of a width (and
+    // cost 1.5e-15 of the tail); ln v = ln(1 + e), t v - delta = (t - delta) + t e and
+    // a - a v^2 = -a e (2 + e) keep e's digits.
+    const tGaussLegendre20& rule = GaussLegendre20();
+    const real tMinusDelta = t - delta;
+    real sum = 0, slopeSum = 0;
+    for (int k = 0; k + 1 < count; ++k) {
+        const real lo = ends[k] - 1, hi = ends[k + 1] - 1;
+        const real half = (hi - lo) / 2, centre = (hi + lo) / 2;
+        real part = 0, slopePart = 0;
+        for (int i = 0; i < tGaussLegendre20::Order; ++i) {
+            const real e = centre + rule.Node[i] * half;
+            const real w = s * (tMinusDelta + t * e);
+            const real ln = lnConstant - std::log1p(e) - Deviance(a, a * (1 + e) * (1 + e), -a * e * (2 + e));
+            part += rule.Weight[i] * std::erfc(-w / SqrtTwo) / 2 * std::exp(ln);
+            if (slope != nullptr)
+                slopePart += rule.Weight[i] * std::exp(ln - w * w / 2);
+        }
+        sum += part * half;
+        slopeSum += slopePart * half;
+    }
+    if (slope != nullptr)
+        *slope = -s * slopeSum * InverseRootTwoPi;
+    return guard.Check(ClampProbability(sum));
+}
+
+}  // namespace
 
 namespace {
 
@@ -443,7 +565,12 @@ constexpr real SearchCancellationLimit = 1e-5L;
 
 }  // namespace
 
+#ifdef STATS_EVALUATION_COUNTS
 thread_local tNon_central_t_distribution::tEvaluationCounts tNon_central_t_distribution::EvaluationCounts;
+#define COUNT_EVALUATION(counter) (++EvaluationCounts.counter)
+#else
+#define COUNT_EVALUATION(counter) ((void)0)
+#endif
 
 tNon_central_t_distribution::tNon_central_t_distribution(real df, real delta)
 {
@@ -556,7 +683,7 @@ real tNon_central_t_distribution::SumDensity(real u) const
     // d/dt I_x(a, m) = 2 a G / t with G = x^a y^m / (a B(a, m)), so the density
     // is (2 / u) (s sum P_j a_j G^o_j + sum Q_j a_j G^e_j), summed outward from
     // k0 until a term falls below SeriesTolerance of the sum beyond the mode.
-    ++EvaluationCounts.SeriesPasses;
+    COUNT_EVALUATION(SeriesPasses);
     const tSeriesConstants& c = Series;
     const real uu = u * u;
     const real x = uu / (uu + Df);
@@ -575,7 +702,7 @@ real tNon_central_t_distribution::SumDensity(real u) const
     // One family: weights w_j (w_(j+1) = w_j lambda / (j + 1 + weightShift)) times a_j G_j.
     const auto family = [&](real w0, real shift, real weightShift, real lnFront) {
         const real a0 = k0 + shift;
-        const real aG0 = std::exp(LnBetaFront(a0, m, x, y, lnFront, lnx, lny));  // a_k0 G_k0
+        const real aG0 = std::exp(LnBinomialFront(a0, m, x, y, lnFront, lnx, lny));  // a_k0 G_k0
         real sum = w0 * aG0;
         real w = w0, aG = aG0, j = k0;
         for (int64_t i = c.K0 + 1; i <= jHigh; ++i) {
@@ -610,7 +737,7 @@ real tNon_central_t_distribution::SumDensity(real u) const
 
 real tNon_central_t_distribution::Density(real x) const
 {
-    ++EvaluationCounts.DensityCalls;
+    COUNT_EVALUATION(DensityCalls);
     tFloatGuard guard;
     RejectNaN(x);
     if (ApproxEqual(0, Delta))
@@ -627,7 +754,7 @@ real tNon_central_t_distribution::Density(real x) const
 
 real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
 {
-    ++EvaluationCounts.SeriesPasses;
+    COUNT_EVALUATION(SeriesPasses);
     const tSeriesConstants& c = Series;
     // phi(d) = e^-lambda / sqrt(2 pi), the slope of Phi(-d).
     const auto normalDensity = [&c] { return std::exp(-c.Lambda - LnTwoPi / 2); };
@@ -668,8 +795,8 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
             const real lnx = LogOfOneMinus(x, y);
             const real lny = LogOfOneMinus(y, x);
             yPowerM = std::exp(m * lny);
-            gOdd = std::exp(LnBetaFront(k0 + 0.5L, m, x, y, c.LnFrontOdd, lnx, lny)) / (k0 + 0.5L);
-            gEven = std::exp(LnBetaFront(k0 + 1, m, x, y, c.LnFrontEven, lnx, lny)) / (k0 + 1);
+            gOdd = std::exp(LnBinomialFront(k0 + 0.5L, m, x, y, c.LnFrontOdd, lnx, lny)) / (k0 + 0.5L);
+            gEven = std::exp(LnBinomialFront(k0 + 1, m, x, y, c.LnFrontEven, lnx, lny)) / (k0 + 1);
         }
         // The fronts x^a y^m / B(a, m) are a G at k0.
         tStartValues next;
@@ -717,18 +844,23 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
         *slope = cancelled ? std::numeric_limits<real>::quiet_NaN() : upper ? -lowerSlope : lowerSlope;
     }
     if (upper)
-        return positive ? oddSum + evenSum : 0.5L + oddSum + evenSum;
+        return ClampProbability(positive ? oddSum + evenSum : 0.5L + oddSum + evenSum);
     if (positive)
-        return c.NormalTail + oddSum + evenSum;
+        return ClampProbability(c.NormalTail + oddSum + evenSum);
     const real lower = c.NormalTail - oddSum + evenSum;
     const real limit = slope != nullptr ? SearchCancellationLimit : CancellationLimit;
-    if (lower < limit * (c.NormalTail + oddSum + evenSum) && Df >= 1) {
+    if (lower < limit * (c.NormalTail + oddSum + evenSum)) {
         // The slope above cancels as the tail does: not formed here.
         if (slope != nullptr)
             *slope = std::numeric_limits<real>::quiet_NaN();
-        return FarLowerTailByQuadrature(u, c.D, Df);
+        // From ChiMixtureFromDf on the chi mixture integrates the same E[Phi(u V - d)] with
+        // its nodes placed about v = 1 (FarLowerTailByQuadrature's, placed in v, carried 1e-15
+        // at nu = 2e9).
+        if (Df >= ChiMixtureFromDf)
+            return ChiMixtureTail(u, c.D, Df, false, nullptr);
+        return ClampProbability(FarLowerTailByQuadrature(u, c.D, Df));
     }
-    return lower > 0 ? lower : 0;
+    return ClampProbability(lower);
 }
 
 real tNon_central_t_distribution::Tail(real x, bool upper) const
@@ -751,11 +883,18 @@ real tNon_central_t_distribution::Tail(real x, bool upper) const
 
 real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope) const
 {
-    ++EvaluationCounts.CdfCalls;
+    COUNT_EVALUATION(CdfCalls);
     tFloatGuard guard;
     RejectNaN(x);
     slope = std::numeric_limits<real>::quiet_NaN();
-    if (ApproxEqual(0, Delta) || std::isinf(x) || !Series.InRange)
+    if (ApproxEqual(0, Delta) || std::isinf(x))
+        return Tail(x, upper);
+    // Where the series would sum some 40 sqrt(lambda) terms or more and nu is large, the
+    // mixture over the chi variable costs less (a few hundred points) and meets the search's
+    // tolerance (1e-16 relative against mpmath where checked).
+    if (Df >= ChiMixtureFromDf && (Series.Lambda >= ChiMixtureFromLambda || !Series.InRange))
+        return guard.Check(ChiMixtureTail(x, Delta, Df, upper, &slope));
+    if (!Series.InRange)
         return Tail(x, upper);
     real dd = 0;  // the slope in |delta|
     if (Delta < 0) {
@@ -770,13 +909,13 @@ real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope) 
 
 real tNon_central_t_distribution::Cdf(real x) const
 {
-    ++EvaluationCounts.CdfCalls;
+    COUNT_EVALUATION(CdfCalls);
     return Tail(x, false);
 }
 
 real tNon_central_t_distribution::UpperTail(real x) const
 {
-    ++EvaluationCounts.CdfCalls;
+    COUNT_EVALUATION(CdfCalls);
     return Tail(x, true);
 }
 

@@ -5,7 +5,8 @@
 // (Poisson-weighted incomplete beta functions) outward from the largest
 // Poisson weight, the far lower tail by quadrature where the series cancels;
 // Density by the same series differentiated in t. |delta| < Tolerance hands
-// over to the owned CentralT. Kernels: LnGamma, LnGammaRatio,
+// over to the owned CentralT. Kernels: LnGamma, LnGammaRatio, LnBeta, the Poisson and
+// binomial saddle-point terms (PoissonTerms), the Gauss-Legendre rule (Quadrature),
 // IncompleteBetaTailFromFront, erfc.
 #pragma once
 
@@ -24,6 +25,18 @@ namespace stats {
 inline constexpr real LargeNoncentrality = 65536;
 real LargeNoncentralityTail(real u, real d, real nu, bool upper);
 
+// P(T <= t) (upper false) or P(T > t) for the non-central t with nu >= ChiMixtureFromDf
+// degrees of freedom and any noncentrality delta, as the mixture over the chi variable
+// E[Phi(+-(t V - delta))] integrated by Gauss-Legendre panels laid out from the integrand's
+// peak (see the .cpp), to about 1e-16 relative; with slope, also d tail / d delta from the
+// same points. No parameter checks: the limit search calls it where the series would need
+// many terms, beyond the distribution's range of delta as well.
+inline constexpr real ChiMixtureFromDf = 60;
+// TailAndSlope takes the chi mixture from this lambda = delta^2 / 2 on (|delta| >= 447),
+// where the series needs more terms than the mixture has points.
+inline constexpr real ChiMixtureFromLambda = 1e5L;
+real ChiMixtureTail(real t, real delta, real nu, bool upper, real* slope);
+
 class tNon_central_t_distribution : public tContinuous_distribution {
 public:
     // df in (0, HugeValue): ids 1301 / 1303; delta in (-HugeValue, HugeValue):
@@ -40,7 +53,8 @@ public:
     // (|delta| < Tolerance, x outside the support, the far lower tail by quadrature).
     // The value is summed to about 1e-15 relative (what the search needs; of the cancelling
     // sums, below 1, in the far lower tail's form) instead of to the extended rounding of
-    // Cdf and UpperTail. Counted as one Cdf call.
+    // Cdf and UpperTail; from nu = ChiMixtureFromDf and lambda = ChiMixtureFromLambda on it is
+    // the chi mixture (ChiMixtureTail) with its slope. Counted as one Cdf call.
     real TailAndSlope(real x, bool upper, real& slope) const;
     bool MeanExists() const override;
     bool VarianceExists() const override;
@@ -49,15 +63,19 @@ public:
     // Id 1363 when the variance does not exist (nu <= 2).
     real Variance() const override;
 
+#ifdef STATS_EVALUATION_COUNTS
     // Calls of Cdf and Density, and passes over the series, counted over all
-    // objects of the calling thread for the benchmarks. One count per thread: objects used
-    // on different threads never share a counter.
+    // objects of the calling thread for the benchmarks and the search's tests; compiled in
+    // only with the build option STATS_EVALUATION_COUNTS (on when the tests or benchmarks
+    // are built). One count per thread: objects used on different threads never share a
+    // counter.
     struct tEvaluationCounts {
         uint64_t CdfCalls = 0;
         uint64_t DensityCalls = 0;
         uint64_t SeriesPasses = 0;
     };
     static thread_local tEvaluationCounts EvaluationCounts;
+#endif
 
     real GetDf() const { return Df; }
     real GetDelta() const { return Delta; }

@@ -16,6 +16,72 @@
 
 namespace stats {
 
+namespace {
+
+// StandardNormalQuantile stops once a Newton step is below this, or after QuantileSteps
+// steps (a dozen suffice down to p = 1e-300).
+constexpr real QuantileStep = 1e-8L;
+constexpr int QuantileSteps = 200;
+
+real QuantileByNewton(real p)
+{
+    const bool lower = p < 0.5L;
+    const real tail = lower ? p : 1 - p;
+    real z = 0;
+    for (int i = 0; i < QuantileSteps; ++i) {
+        const real step = (StandardNormalLowerTail(z) - tail) / StandardNormalDensity(z);  // z <= 0
+        z -= step;
+        if (std::fabs(step) < QuantileStep)
+            break;
+    }
+    return lower ? z : -z;
+}
+
+}  // namespace
+
+real StandardNormalLowerTail(real z)
+{
+    return std::erfc(-z / SqrtTwo) / 2;
+}
+
+// Below this argument StandardNormalLogLowerTailAndMills takes the asymptotic series.
+constexpr real MillsAsymptoticBelow = -20;
+
+void StandardNormalLogLowerTailAndMills(real w, real& lnPhi, real& mills)
+{
+    if (w > MillsAsymptoticBelow) {
+        const real phi = StandardNormalLowerTail(w);
+        lnPhi = std::log(phi);
+        mills = StandardNormalDensity(w) / phi;
+        return;
+    }
+    // Phi(w) = phi(w) / (-w) (1 - 1/w^2 + 3/w^4 - 15/w^6 + 105/w^8 - ...).
+    const real r = 1 / (w * w);
+    const real series = 1 - r * (1 - r * (3 - r * (15 - 105 * r)));
+    lnPhi = -w * w / 2 - LnTwoPi / 2 - std::log(-w) + std::log(series);
+    mills = -w / series;
+}
+
+real StandardNormalDensity(real z)
+{
+    return std::exp(-z * z / 2) * InverseRootTwoPi;
+}
+
+real StandardNormalQuantile(real p)
+{
+    thread_local real lastP[2] = {-1, -1};
+    thread_local real lastZ[2] = {0, 0};
+    for (int i = 0; i < 2; ++i)
+        if (lastP[i] == p)
+            return lastZ[i];
+    const real z = QuantileByNewton(p);
+    lastP[1] = lastP[0];
+    lastZ[1] = lastZ[0];
+    lastP[0] = p;
+    lastZ[0] = z;
+    return z;
+}
+
 tNormal_distribution::tNormal_distribution(real mean, real variance)
 {
     ParameterCount = 2;
@@ -77,7 +143,7 @@ real tNormal_distribution::Tail(real z, bool upper)
         return far ? 0 : 1;
     if (far)
         return IncompleteGammaQ(half, 0.5L) / 2;
-    return 0.5L + IncompleteGammaP(half, 0.5L) / 2;
+    return ClampProbability(0.5L + IncompleteGammaP(half, 0.5L) / 2);
 }
 
 real tNormal_distribution::Mean() const

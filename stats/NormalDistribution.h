@@ -60,4 +60,23 @@ real StandardNormalByRatio(real ratioBound, Uniform&& uniform)
     }
 }
 
+// Phi(z) of the standard normal by the C library's extended erfc (a direct tail for
+// z <= 0), cheaper than Tail's incomplete gamma function; relatively accurate for every z
+// where erfc is (its relative error is a few units in the last place).
+real StandardNormalLowerTail(real z);
+
+// ln Phi(w) and the inverse Mills ratio phi(w) / Phi(w), to about 1e-10 relative below
+// w = -20 (the asymptotic series of Phi to the term 105 / w^8) and to the extended rounding
+// above; for steering searches and layouts, not for results.
+void StandardNormalLogLowerTailAndMills(real w, real& lnPhi, real& mills);
+
+// phi(z) = exp(-z^2 / 2) / sqrt(2 pi).
+real StandardNormalDensity(real z);
+
+// The standard normal p-quantile for 0 < p < 1 (no checks), by Newton steps on the
+// directly computed tail from z = 0 until a step is below QuantileStep = 1e-8: the
+// convergence is quadratic there, so the result is accurate to about 1e-16 absolute.
+// Every caller asks for the same few levels: the thread's last two answers are kept.
+real StandardNormalQuantile(real p);
+
 }  // namespace stats

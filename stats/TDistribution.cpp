@@ -102,7 +102,7 @@ real tT_distribution::Tail(real x, bool upper) const
     const bool far = upper ? x > 0 : x < 0;
     // I_z(nu/2, 1/2) is the probability of |T| > |x|; its complement that of |T| <= |x|.
     const real b = IncompleteBetaTail(z, y, Df / 2, 0.5L, !far);
-    return far ? b / 2 : 0.5L + b / 2;
+    return ClampProbability(far ? b / 2 : 0.5L + b / 2);
 }
 
 bool tT_distribution::MeanExists() const

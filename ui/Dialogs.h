@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A rectangle on the screen, in global pixel coordinates.
 struct ScreenArea {
@@ -13,6 +14,22 @@ struct ScreenArea {
     int top = 0;
     int width = 0;
     int height = 0;
+};
+
+// What a window asks of the controls dialog: where to take its controls' statistics from.
+struct ControlsRequest {
+    std::string title;                      // the analysis window's title
+    std::vector<std::string> columnLabels;  // one a column to choose ("Column of the test's scores:")
+    std::string memberColumnsLabel;         // the group's columns, comma between; empty: none
+    bool pasteAllowed = false;              // one column: pasted scores may stand for a file
+};
+
+// The user's answer: a controls file and its columns, or a pasted column of scores.
+struct ControlsAnswer {
+    std::string file;                  // empty: the pasted scores
+    std::vector<std::string> columns;  // one a column label of the request
+    std::string memberColumns;         // as typed
+    std::string pasted;                // one score a line
 };
 
 class Dialogs {
@@ -37,6 +54,20 @@ public:
     // Save-file dialog proposing `proposedName`, filter "*.txt", asking before it replaces
     // a file, adding no extension. The chosen path, or nothing when cancelled.
     virtual std::optional<std::string> SaveFileName(const std::string& proposedName) = 0;
+    // The controls dialog: a file and its columns, or pasted scores; nothing when
+    // cancelled (and from a Dialogs that has no such dialog).
+    virtual std::optional<ControlsAnswer> ChooseControls(const ControlsRequest& request)
+    {
+        static_cast<void>(request);
+        return std::nullopt;
+    }
+    // The same save dialog for another kind of file, with the file-type filter `filter`
+    // ("*.pdf"); a dialog without filters of its own asks as SaveFileName does.
+    virtual std::optional<std::string> SaveFileNameFiltered(const std::string& proposedName, const std::string& filter)
+    {
+        static_cast<void>(filter);
+        return SaveFileName(proposedName);
+    }
 };
 
 // Hands every box to another Dialogs and opens its warnings clear of one area: for checks
@@ -56,6 +87,14 @@ public:
     std::optional<std::string> SaveFileName(const std::string& proposedName) override
     {
         return inner_.SaveFileName(proposedName);
+    }
+    std::optional<ControlsAnswer> ChooseControls(const ControlsRequest& request) override
+    {
+        return inner_.ChooseControls(request);
+    }
+    std::optional<std::string> SaveFileNameFiltered(const std::string& proposedName, const std::string& filter) override
+    {
+        return inner_.SaveFileNameFiltered(proposedName, filter);
     }
 
 private:

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "ui/BoxPlacement.h"
+#include "ui/ControlsDialog.h"
 #include "ui/QtWindows.h"
 #include "ui/Utf8Text.h"
 
@@ -153,9 +154,14 @@ void QtDialogs::Error(const std::string& text)
 
 std::optional<std::string> QtDialogs::SaveFileName(const std::string& proposedName)
 {
+    return SaveFileNameFiltered(proposedName, "*.txt");
+}
+
+std::optional<std::string> QtDialogs::SaveFileNameFiltered(const std::string& proposedName, const std::string& filter)
+{
     // No default suffix is set, so the name is used as the user gives it; the dialog asks
     // before it replaces an existing file.
-    FittedFileDialog dialog(QApplication::activeWindow(), QStringLiteral("*.txt"));
+    FittedFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.selectFile(QString::fromStdString(proposedName));  // a path also opens its folder
@@ -165,4 +171,12 @@ std::optional<std::string> QtDialogs::SaveFileName(const std::string& proposedNa
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen.toStdString();
+}
+
+std::optional<ControlsAnswer> QtDialogs::ChooseControls(const ControlsRequest& request)
+{
+    ControlsDialog dialog(request, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Answer();
 }

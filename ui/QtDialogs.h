@@ -15,6 +15,8 @@ public:
     bool Confirm(const std::string& text) override;
     void Error(const std::string& text) override;
     std::optional<std::string> SaveFileName(const std::string& proposedName) override;
+    std::optional<ControlsAnswer> ChooseControls(const ControlsRequest& request) override;
+    std::optional<std::string> SaveFileNameFiltered(const std::string& proposedName, const std::string& filter) override;
 
     // Moves a box window that has its size (it is being shown) so that it leaves `keepClear`
     // in view, within the available area of the screen that holds `keepClear`. The frame

@@ -199,9 +199,11 @@ void SetTitleOnlyDecorations(QWidget& window)
     // itself, but for a title without buttons it leaves the decorations unset (the window
     // manager then draws all of them), so they are written again here.
     constexpr std::uint32_t HintsFunctions = 1, HintsDecorations = 2;
-    constexpr std::uint32_t FunctionMove = 4;
+    // Moving, and closing (Alt+F4, which the viewer answers with the Exit question).
+    constexpr std::uint32_t FunctionMove = 4, FunctionClose = 32;
     constexpr std::uint32_t DecorBorder = 2, DecorTitle = 8;
-    const std::uint32_t hints[5] = {HintsFunctions | HintsDecorations, FunctionMove, DecorBorder | DecorTitle, 0, 0};
+    const std::uint32_t hints[5] = {HintsFunctions | HintsDecorations, FunctionMove | FunctionClose,
+                                    DecorBorder | DecorTitle, 0, 0};
     static const char name[] = "_MOTIF_WM_HINTS";
     xcb_intern_atom_reply_t* atom =
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);

@@ -92,7 +92,8 @@ private:
 
 // Asks the window manager (X11, through _MOTIF_WM_HINTS) for a title bar and a border and
 // nothing else: no window menu, no minimize or maximize button, and of the functions only
-// moving. Call it when the window has its native window (in showEvent, for example). Does
+// moving and closing (a close asked by the keyboard, Alt+F4, which the window answers as it
+// chooses). Call it when the window has its native window (in showEvent, for example). Does
 // nothing on other platforms.
 void SetTitleOnlyDecorations(QWidget& window);
 

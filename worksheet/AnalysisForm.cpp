@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "ControlsSteps.h"
 #include "Metrics_Papers.h"
 #include "OptionsSettings.h"
 #include "Settings.h"
@@ -233,6 +234,12 @@ void TfrmAnalysis::FinishForm(QLayout* content)
     else if (!entries_.empty())
         setTabOrder(entries_.back(), cmdCompute);
     setTabOrder(cmdCompute, cmdClose);
+    if (description_.controls != nullptr) {
+        cmdControls = new QPushButton(tr("Controls' &scores..."), this);
+        cmdControls->setObjectName("cmdControls");
+        cmdControls->setAutoDefault(true);
+        setTabOrder(cmdClose, cmdControls);
+    }
 
     // The entries on a body laid out by their layouts, in a sheet that gives the body
     // whatever size the window has: the size they ask for where the screen has room, else
@@ -254,6 +261,8 @@ void TfrmAnalysis::FinishForm(QLayout* content)
     body->setGeometry(QRect(QPoint(0, 0), sheet->DesignedSize()));
     body->show();
     auto* buttons = new QHBoxLayout;
+    if (cmdControls != nullptr)
+        buttons->addWidget(cmdControls);
     buttons->addStretch();
     buttons->addWidget(cmdCompute);
     buttons->addWidget(cmdClose);
@@ -267,6 +276,8 @@ void TfrmAnalysis::FinishForm(QLayout* content)
 
     connect(cmdCompute, &QPushButton::clicked, this, [this] { Guarded([this] { cmdComputeClick(); }); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    if (cmdControls != nullptr)
+        connect(cmdControls, &QPushButton::clicked, this, [this] { Guarded([this] { cmdControlsClick(); }); });
     Guarded([this] { LoadEntries(); });
     // Sized and centred on its screen now, and again whenever it is shown.
     new ScreenFit(*this, *sheet);
@@ -382,22 +393,74 @@ void TfrmAnalysis::cmdComputeClick()
     }
 
     // 2. The analysis and its report; a refusal of the analysis is an input error too.
+    // The figure comes from the same result, through the description.
     std::variant<std::vector<std::string>, AnalysisRefusal> report;
+    std::optional<FigureData> figure;
     {
         const WaitCursor busy;
-        report = AnalysisFormReport(instance, resultsViewer_->HoldsAnyLine(), fields, check.values, OptionsNow());
+        report = AnalysisFormReport(instance, resultsViewer_->HoldsAnyLine(), fields, check.values, OptionsNow(),
+                                    &figure);
     }
     if (const auto* refusal = std::get_if<AnalysisRefusal>(&report)) {
         dialogs_.Warning(RefusalBoxText(*refusal));
         return;
     }
 
-    // 3. The entries kept for the next start, then the report at the viewer's end.
+    // 3. The entries kept for the next start, then the report and its figure at the viewer's end.
     SaveEntries();
     resultsViewer_->ShowResults();
     resultsViewer_->SetCaption("Results viewer: " + std::string(ProgramTitle));
-    resultsViewer_->AppendLines(std::get<std::vector<std::string>>(report));
+    std::vector<std::string> lines = std::get<std::vector<std::string>>(report);
+    if (controlsFilled_) {
+        bool unchanged = true;
+        for (const auto& [entry, text] : controlsFilled_->entries)
+            unchanged = unchanged && entry->isEnabled() && entry->text() == text;
+        if (unchanged) {
+            lines.insert(lines.end(), controlsFilled_->lines.begin(), controlsFilled_->lines.end());
+            lines.emplace_back("");
+        }
+    }
+    resultsViewer_->AppendReport(lines, figure);
     emit reportAppended();
+}
+
+TNumericEntry* TfrmAnalysis::InputEntry(std::string_view name) const
+{
+    for (std::size_t i = 0; i < full_.inputs.size(); ++i)
+        if (full_.inputs[i].name == name)
+            return entries_[i];
+    return nullptr;
+}
+
+void TfrmAnalysis::cmdControlsClick()
+{
+    const std::optional<ControlsAnswer> answer = dialogs_.ChooseControls(ControlsRequestFor(description_));
+    if (!answer)
+        return;
+    ControlsFillStep step;
+    {
+        const WaitCursor busy;
+        step = FillFromAnswer(description_, *answer, [this](std::string_view name) {
+            const TNumericEntry* entry = InputEntry(name);
+            return entry != nullptr ? ToUtf8(entry->text()) : std::string();
+        });
+    }
+    if (!step.error.empty()) {
+        dialogs_.Warning(step.error);
+        return;
+    }
+    if (spnCount != nullptr)
+        spnCount->setValue(step.members);
+    ControlsFilled filled;
+    for (const auto& [name, text] : step.filled) {
+        TNumericEntry* entry = InputEntry(name);
+        if (entry == nullptr)
+            throw std::logic_error("The window has no entry for " + name + ".");
+        entry->setText(FromUtf8(text));
+        filled.entries.emplace_back(entry, entry->text());
+    }
+    filled.lines = std::move(step.reportLines);
+    controlsFilled_ = std::move(filled);
 }
 
 // ---- entries ---------------------------------------------------------------------------

@@ -10,6 +10,9 @@
 // on (ScreenFit), scrolling its controls where even their least layout does not fit. The
 // checks, the analysis and the report are Qt-free (AnalysisFormSteps.h).
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,9 @@ public:
 
     QPushButton* cmdCompute = nullptr;
     QPushButton* cmdClose = nullptr;
+    // The controls' scores: for an analysis whose description has controls sources (else
+    // null), the controls dialog fills the entries it gives from a file or pasted scores.
+    QPushButton* cmdControls = nullptr;
     // The number of the group's members in use (GroupGrid), else null.
     QSpinBox* spnCount = nullptr;
     // One list a choice of the description (Analysis::choices), in its order; objectName
@@ -60,6 +66,10 @@ public:
     void SaveEntries();
     // The Compute command.
     void cmdComputeClick();
+    // The controls' scores command: the dialog's answer fills the entries (and the number
+    // of the group's members); the next report adds the controls' lines while the entries
+    // filled still hold those texts.
+    void cmdControlsClick();
 
 signals:
     // A Compute appended its report to the viewer (and showed the viewer).
@@ -101,6 +111,14 @@ private:
     ResultsView* resultsViewer_ = nullptr;
     AnalysisOptions options_;
     std::vector<TNumericEntry*> entries_;  // one per input of full_, in its order
+    // The entries the controls filled with their texts, and the lines the report adds.
+    struct ControlsFilled {
+        std::vector<std::pair<TNumericEntry*, QString>> entries;
+        std::vector<std::string> lines;
+    };
+    std::optional<ControlsFilled> controlsFilled_;
+    // The entry of the input named `name` (of any member), or null.
+    TNumericEntry* InputEntry(std::string_view name) const;
 };
 
 // The window of `description` the Analysis menu opens: the named windows for the analyses

@@ -1,5 +1,6 @@
 #include "AnalysisFormSteps.h"
 
+#include <exception>
 #include <stdexcept>
 
 #include "Metrics_Papers.h"
@@ -54,7 +55,8 @@ std::string RefusalBoxText(const AnalysisRefusal& refusal)
 std::variant<std::vector<std::string>, AnalysisRefusal> AnalysisFormReport(const Analysis& instance, bool memoNotEmpty,
                                                                            const std::vector<FormField>& fields,
                                                                            const AnalysisValues& values,
-                                                                           const AnalysisOptions& options)
+                                                                           const AnalysisOptions& options,
+                                                                           std::optional<FigureData>* figure)
 {
     if (values.size() != instance.inputs.size() || fields.size() != values.size())
         throw std::logic_error("A window gave the wrong number of values.");
@@ -72,5 +74,18 @@ std::variant<std::vector<std::string>, AnalysisRefusal> AnalysisFormReport(const
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (values[i])
             context.inputs.push_back({fields[i].slot.label, fields[i].slot.entry});
-    return instance.report(context, result);
+    std::vector<std::string> lines = instance.report(context, result);
+    if (figure != nullptr)
+        *figure = WindowFigure(instance, values, result);
+    return lines;
+}
+
+std::optional<FigureData> WindowFigure(const Analysis& instance, const AnalysisValues& values,
+                                       const AnalysisResult& result)
+{
+    try {
+        return ResultFigure(instance, values, result);
+    } catch (const std::exception&) {
+        return std::nullopt;  // the report goes without its figure
+    }
 }

@@ -3,6 +3,7 @@
 // with the same boxes as the worksheet's checks, then the case's description (Analysis.h)
 // for the check across inputs, the computation under the options and the report's lines.
 // The windows only gather the labels and texts, move the focus and show the report. No Qt.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -47,8 +48,16 @@ std::string RefusalBoxText(const AnalysisRefusal& refusal);
 // The report of accepted values through the case's description `instance`: its check
 // across inputs (a refusal says Refusal::Text()), its computation under `options` (a
 // refusal of the analysis its message) and its report, the fields given listed as the
-// inputs. Errors of the distribution library pass to the caller.
+// inputs. Errors of the distribution library pass to the caller. With `figure`, the
+// report's figure from the same result (the description's figure; none when it draws none
+// or the figure cannot be drawn: the report goes without it).
 std::variant<std::vector<std::string>, AnalysisRefusal> AnalysisFormReport(const Analysis& instance, bool memoNotEmpty,
                                                                            const std::vector<FormField>& fields,
                                                                            const AnalysisValues& values,
-                                                                           const AnalysisOptions& options);
+                                                                           const AnalysisOptions& options,
+                                                                           std::optional<FigureData>* figure = nullptr);
+
+// The figure of a computed case for a window: the description's figure, or none when it
+// draws none or it cannot be drawn (an error of the distribution library).
+std::optional<FigureData> WindowFigure(const Analysis& instance, const AnalysisValues& values,
+                                       const AnalysisResult& result);

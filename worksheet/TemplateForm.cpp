@@ -26,8 +26,10 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "AnalysisFormSteps.h"
 #include "ComputeSteps.h"
 #include "CovariatesForm.h"
+#include "ControlsSteps.h"
 #include "Metrics_Papers.h"
 #include "NormativeDataFile.h"
 #include "OptionsDialog.h"
@@ -295,6 +297,48 @@ void TfrmTemplate::BuildMenus()
     mnuReportOptions->setObjectName("mnuReportOptions");
 
     connect(mnuReportOptions, &QAction::triggered, this, [this] { Guarded([this] { mnuReportOptionsClick(); }); });
+    if (Analyses().front()->controls != nullptr) {
+        mnuControls = mnuOptions->addAction(tr("&Controls' scores..."));
+        mnuControls->setObjectName("mnuControls");
+        connect(mnuControls, &QAction::triggered, this, [this] { Guarded([this] { mnuControlsClick(); }); });
+    }
+}
+
+// The worksheet's slots hold the single case's inputs in order: slot i + 1 the input i.
+void TfrmTemplate::mnuControlsClick()
+{
+    const Analysis& analysis = *Analyses().front();
+    const auto slotOf = [&analysis](std::string_view name) {
+        for (std::size_t i = 0; i < analysis.inputs.size() && i < static_cast<std::size_t>(InputCount); ++i)
+            if (analysis.inputs[i].name == name)
+                return static_cast<int>(i) + 1;
+        return 0;
+    };
+    const std::optional<ControlsAnswer> answer = dialogs_.ChooseControls(ControlsRequestFor(analysis));
+    if (!answer)
+        return;
+    ControlsFillStep step;
+    {
+        const WaitCursor busy;
+        step = FillFromAnswer(analysis, *answer, [&](std::string_view name) {
+            const int slot = slotOf(name);
+            return slot > 0 ? ToUtf8(txtInput(slot)->text()) : std::string();
+        });
+    }
+    if (!step.error.empty()) {
+        dialogs_.Warning(step.error);
+        return;
+    }
+    ControlsFilled filled;
+    for (const auto& [name, text] : step.filled) {
+        const int slot = slotOf(name);
+        if (slot == 0)
+            throw std::logic_error("The worksheet has no slot for " + name + ".");
+        txtInput(slot)->setText(FromUtf8(text));
+        filled.entries.emplace_back(slot, txtInput(slot)->text());
+    }
+    filled.lines = std::move(step.reportLines);
+    controlsFilled_ = std::move(filled);
 }
 
 void TfrmTemplate::PlaceControls(QSize size)
@@ -442,7 +486,14 @@ void TfrmTemplate::FormShow()
 
 void TfrmTemplate::closeEvent(QCloseEvent* event)
 {
-    // The worksheet is the main window: closing it ends the program without a question.
+    // The worksheet is the main window. Closed by the window system (its title bar's close
+    // button, Alt+F4) it asks as Exit does, and on No stays with everything it holds;
+    // closed by the program, it ends the program.
+    if (event->spontaneous()) {
+        event->ignore();
+        Guarded([this] { ExitBtnClick(); });
+        return;
+    }
     QWidget::closeEvent(event);
     QCoreApplication::quit();
 }
@@ -480,8 +531,8 @@ void TfrmTemplate::cmdComputeClick()
     // classical or Bayesian (a long run, under the wait cursor), and the effect size. Its
     // errors end the command in the error box.
     const ComputeValues& v = check.values;
-    const AnalysisResult result =
-        analysis.compute({v.mean, v.sd, v.sampleSizeValue, v.score}, AnalysisOptions{options_});
+    const AnalysisValues values = {v.mean, v.sd, v.sampleSizeValue, v.score};
+    const AnalysisResult result = analysis.compute(values, AnalysisOptions{options_});
 
     // The report, with "memo not empty" read from the viewer as it stands now (showing it
     // does not change its text).
@@ -492,13 +543,24 @@ void TfrmTemplate::cmdComputeClick()
         context.notesLines.push_back(ToUtf8(line));
     for (const SlotEntry& s : shown)
         context.inputs.push_back({s.label, s.entry});
-    const std::vector<std::string> lines = analysis.report(context, result);
+    std::vector<std::string> lines = analysis.report(context, result);
+    if (controlsFilled_) {
+        bool unchanged = true;
+        for (const auto& [slot, text] : controlsFilled_->entries)
+            unchanged = unchanged && txtInput(slot)->text() == text;
+        if (unchanged) {
+            lines.insert(lines.end(), controlsFilled_->lines.begin(), controlsFilled_->lines.end());
+            lines.emplace_back("");
+        }
+    }
+    // Its figure, from the same result; one that cannot be drawn leaves the report without it.
+    const std::optional<FigureData> figure = WindowFigure(analysis, values, result);
 
     // 6-8. The viewer in place of the worksheet, its caption, the report at its end.
     resultsViewer_->ShowResults();
     HideForResults();
     resultsViewer_->SetCaption("Results viewer: " + std::string(ProgramTitle));
-    resultsViewer_->AppendLines(lines);
+    resultsViewer_->AppendReport(lines, figure);
 }
 
 std::vector<SlotEntry> TfrmTemplate::ShownSlots() const

@@ -9,8 +9,10 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QLineEdit>
@@ -115,6 +117,10 @@ public:
     QAction* mnuSingleCase = nullptr;
     QMenu* mnuOptions = nullptr;
     QAction* mnuReportOptions = nullptr;
+    // Options: "Controls' scores...": the controls dialog fills the entries of the
+    // statistics a controls file (or pasted scores) gives; the next report adds the
+    // controls' lines while those entries hold the texts it filled.
+    QAction* mnuControls = nullptr;
 
     // The report's options Compute uses (loaded from the settings at creation).
     const ReportOptions& Options() const { return options_; }
@@ -160,6 +166,7 @@ private:
     // Opens the window of `analysis`, building it the first time.
     void mnuAnalysisClick(const Analysis& analysis);
     void mnuReportOptionsClick();
+    void mnuControlsClick();
     // Shows an analysis window over the worksheet, with the focus in it.
     void OpenAnalysisWindow(TfrmAnalysis& window);
     // The viewer takes the place of every window of the worksheet.
@@ -195,6 +202,12 @@ private:
     ReportOptions options_;
     TfrmOptions* optionsDialog_ = nullptr;
     std::vector<TfrmAnalysis*> windows_;  // the analysis windows built so far
+    // The slots the controls filled with their texts, and the lines the report adds.
+    struct ControlsFilled {
+        std::vector<std::pair<int, QString>> entries;
+        std::vector<std::string> lines;
+    };
+    std::optional<ControlsFilled> controlsFilled_;
     ControlSheet* sheet_ = nullptr;  // holds every control
     std::array<QLabel*, SlotCount> labels_{};
     std::array<TNumericEntry*, SlotCount> entries_{};

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "CaseFigure.h"
 #include "CaseJson.h"
 #include "ConfidenceLimits.h"
 #include "EffectSize.h"
@@ -73,12 +74,26 @@ JsonValue::Object RefusedJson(const AnalysisOptions& settings)
     return RefusedCaseJson(settings.report.analysis);
 }
 
+std::optional<FigureData> Figure(const AnalysisValues&, const AnalysisResult& result)
+{
+    return SingleCaseFigure(std::any_cast<const SingleCaseDetail&>(result.detail).analysis);
+}
+
 // The published worked example: 100, 15, 20, 70.
 constexpr std::array<std::string_view, 4> Example = {"100", "15", "20", "70"};
 
 constexpr std::array<OptionName, 7> Options = {OptionName::Level,  OptionName::Interval,        OptionName::Method,
                                                OptionName::Draws,  OptionName::Seed,            OptionName::EffectSizeLines,
                                                OptionName::Sentence};
+
+// From a controls file: the mean, SD and n of the test's column.
+constexpr std::array<ControlsColumnChoice, 1> ControlsColumnChoices = {{{"task", "Column of the test's scores:"}}};
+constexpr std::array<ControlsFill, 3> ControlsFills = {{
+    {"mean", ControlsStatistic::Mean, "task"},
+    {"sd", ControlsStatistic::Sd, "task"},
+    {"n", ControlsStatistic::Count},
+}};
+const ControlsSources Controls{.columns = ControlsColumnChoices, .fills = ControlsFills};
 
 }  // namespace
 
@@ -95,10 +110,12 @@ const Analysis& SingleCaseAnalysis()
         .fields = SingleCaseFields,
         .jsonKeys = SingleCaseJsonKeys,
         .example = Example,
+        .controls = &Controls,
         .compute = Compute,
         .report = Report,
         .json = Json,
         .refusedJson = RefusedJson,
+        .figure = Figure,
     };
     return analysis;
 }

@@ -126,3 +126,11 @@ std::vector<std::string> TableColumns(const Analysis& analysis)
     columns.emplace_back("error");
     return columns;
 }
+
+std::optional<FigureData> ResultFigure(const Analysis& analysis, const AnalysisValues& values,
+                                       const AnalysisResult& result)
+{
+    if (!analysis.figure)
+        return std::nullopt;
+    return analysis.figure(values, result);
+}

@@ -8,7 +8,8 @@
 //                         optional, the window's key; a repeated group of inputs
 //                         (covariates 1 to k) and a layout hint for the window;
 //   crossCheck            the one check across inputs, after each input's rule;
-//   options, choices      the typed options the analysis reads (AnalysisOptions.h);
+//   options, choices      the typed options the analysis reads (AnalysisOptions.h), and
+//   methodHelp            the help's words for its Bayesian method where they differ;
 //   fields, jsonKeys      the result's numbers in table order, its JSON keys in order;
 //   example               a worked example, for the help and the tests;
 //   compute, report, json, refusedJson.
@@ -26,6 +27,7 @@
 
 #include "AnalysisOptions.h"
 #include "EntryRules.h"
+#include "FigureData.h"
 #include "JsonText.h"
 #include "Presentation.h"
 
@@ -88,6 +90,44 @@ struct ReportContext {
     std::vector<Input> inputs;            // the inputs given, in input order
 };
 
+// ---- inputs a controls file (the controls' raw scores) can give ----
+
+// A statistic of the controls' scores, over the controls with a score in every column used.
+enum class ControlsStatistic {
+    Count,        // how many controls those are
+    Mean,         // of one column
+    Sd,           // of one column, divisor n - 1
+    Correlation,  // of two columns
+};
+
+// A column the user chooses: the option that names it (--task COLUMN) and a window's caption.
+struct ControlsColumnChoice {
+    std::string_view name;   // "task", "task_x": the option (--task-x) and the choice's key
+    std::string_view label;  // "Column of the test:"
+};
+
+// An input that takes a statistic of the controls. Its columns are named by a choice's name;
+// in a group's member fills an empty column is the member's own column, and in the fill of
+// the group's pair input the columns are the pair's two members' columns.
+struct ControlsFill {
+    std::string_view input;  // the input's name ("mean"); in the group, the member's ("sd")
+    ControlsStatistic statistic = ControlsStatistic::Count;
+    std::string_view column{};  // Mean, Sd, Correlation: its column
+    std::string_view other{};   // Correlation: the second column
+};
+
+// Which inputs of an analysis a controls file can give, and from which columns. The front
+// ends offer --controls FILE with an option per column choice, and for a group a list of
+// columns, one a member (--covariate-columns A,B); its members' inputs without a fill are
+// still given by the user (--covariate-1-value, or as one list --covariate-values V1,V2).
+struct ControlsSources {
+    std::span<const ControlsColumnChoice> columns{};
+    std::span<const ControlsFill> fills{};        // of the fixed inputs
+    std::span<const ControlsFill> memberFills{};  // of each member of the group
+    std::optional<ControlsFill> pairFill{};       // of the group's pair input
+    std::string_view memberColumnsLabel{};        // a window's caption of the members' columns
+};
+
 struct Analysis {
     std::string_view name{};     // "case", "covariates", "power": `caseband NAME`
     std::string_view caption{};  // the Analysis menu's item: "Score allowing for &covariates..."
@@ -101,6 +141,8 @@ struct Analysis {
     bool takesNotes = false;                    // the report prints the user's notes
     std::span<const OptionName> options{};      // the common options it reads
     std::span<const AnalysisChoice> choices{};  // its own options with named values
+    std::string_view methodHelp{};  // what --method bayes computes, for the help, when it
+                                    // is not the single case's (empty: the single case's)
     std::span<const std::string_view> fields{};
     std::span<const std::string_view> jsonKeys{};  // every key its JSON object may hold, in order
     // A worked example: one entry per input of the case with the group's windowCount
@@ -109,6 +151,8 @@ struct Analysis {
     // After every input met its rule: a refusal of values that cannot go together, or none.
     std::function<std::optional<Refusal>(const Analysis& instance, const AnalysisValues&)> crossCheck{};
     std::string_view crossCheckHelp{};  // that check in words, for the help
+    // The inputs a controls file can give, or none (ControlsSources.h).
+    const ControlsSources* controls = nullptr;
     // Accepted values and options to a result. Throws std::domain_error (or a distribution
     // library error) for values that still cannot be analysed; safe on any thread.
     std::function<AnalysisResult(const AnalysisValues&, const AnalysisOptions&)> compute{};
@@ -117,7 +161,17 @@ struct Analysis {
     // with the results null and the options filled in.
     std::function<JsonValue::Object(const AnalysisResult&)> json{};
     std::function<JsonValue::Object(const AnalysisOptions&)> refusedJson{};
+    // The figure of a computed case: its accepted values (as compute was given them) and its
+    // result to the description of its picture, or none when this result has none. Empty
+    // for an analysis that draws no figure. Errors of the distribution library pass to the
+    // caller; safe on any thread.
+    std::function<std::optional<FigureData>(const AnalysisValues&, const AnalysisResult&)> figure{};
 };
+
+// The figure of a computed case by its description's `figure`: none when the analysis draws
+// none.
+std::optional<FigureData> ResultFigure(const Analysis& analysis, const AnalysisValues& values,
+                                       const AnalysisResult& result);
 
 // The analyses this program offers (Registry.cpp, above the core and the analyses; the
 // core itself calls neither of these two), in menu order; the first is the single

@@ -137,6 +137,7 @@ OneCaseOutcome RunOneCase(const Analysis& analysis, std::span<const std::string>
         out.refusal = *error;
         return out;
     }
+    out.values = std::move(std::get<AnalysisValues>(checked));
     ReportContext context;
     context.notesLabel = std::string(NotesLabel);
     if (notes)
@@ -172,11 +173,6 @@ std::vector<std::string_view> NeededColumns(const Analysis& analysis)
         if (!input.optional && input.defaultText.empty())
             needed.push_back(input.name);
     return needed;
-}
-
-std::string EmptyTableError(const Analysis& analysis)
-{
-    return "the table is empty: it needs a header row with the columns " + JoinWithAnd(NeededColumns(analysis));
 }
 
 }  // namespace
@@ -241,10 +237,7 @@ CaseRow RowFromRecord(std::vector<std::string>& record, const std::vector<long>&
 
 std::string EmptyTableError(const Analysis& analysis)
 {
-    std::vector<std::string_view> inputNames;
-    for (const AnalysisInput& input : analysis.inputs)
-        inputNames.push_back(input.name);
-    return "the table is empty: it needs a header row with the columns " + JoinWithAnd(inputNames);
+    return "the table is empty: it needs a header row with the columns " + JoinWithAnd(NeededColumns(analysis));
 }
 
 

@@ -23,6 +23,7 @@
 
 struct OneCaseOutcome {
     std::vector<std::string> reportLines;  // the report as one Compute appends it to an empty viewer
+    AnalysisValues values;                 // the accepted entries, as the result was computed from
     AnalysisResult result;                 // what the report was made from
     std::string refusal;                   // why there is no report (a refused entry, an error of
                                            // the analysis); empty when computed
@@ -122,6 +123,11 @@ std::string TableEnd(TableFormat format);
 struct TableSettings {
     AnalysisOptions options;
     TableFormat format = TableFormat::Csv;
+    // What a front end makes of each row besides its text (its figure's file, say): called
+    // with the row's index (from 0), the row and its outcome, computed or refused, for every
+    // row written, in input order, on the thread that writes the pieces, after the row's
+    // piece was written. Empty: nothing.
+    std::function<void(std::size_t index, const CaseRow& row, const CaseOutcome& outcome)> eachRow{};
 };
 
 // ---- a table streamed ----

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 #include "CaseTable.h"
 
@@ -25,6 +26,8 @@ struct Block {
 struct BlockText {
     std::string text;               // the rows' texts, one after the other
     std::vector<std::size_t> ends;  // where each row's text ends in `text`
+    // Each row and its outcome, for TableSettings::eachRow (empty without it).
+    std::vector<std::pair<CaseRow, CaseOutcome>> rows;
     bool anyRefused = false;
     bool inputWaits = false;        // the input waited after this block
     std::string error;              // the block's parser stopped here (input that is not UTF-8)
@@ -90,6 +93,8 @@ TableStream StreamCaseTable(const Analysis& description, CsvReader& reader, cons
             out.anyRefused = out.anyRefused || !outcome.Computed();
             out.text += TableRowText(analysis, settings.format, index++, row, outcome, settings.options);
             out.ends.push_back(out.text.size());
+            if (settings.eachRow)
+                out.rows.emplace_back(row, outcome);
         }
         out.error = parser.Error();
 
@@ -108,13 +113,16 @@ TableStream StreamCaseTable(const Analysis& description, CsvReader& reader, cons
     };
     const auto deliver = [&](BlockText&& block) {
         std::size_t from = 0;
-        for (const std::size_t end : block.ends) {
+        for (std::size_t i = 0; i < block.ends.size(); ++i) {
+            const std::size_t end = block.ends[i];
             ++run.rows;
             if (!write(std::string_view(block.text).substr(from, end - from))) {
                 run.stopped = true;
                 return false;
             }
             from = end;
+            if (settings.eachRow)
+                settings.eachRow(run.rows - 1, block.rows[i].first, block.rows[i].second);
         }
         run.anyRefused = run.anyRefused || block.anyRefused;
         if (!block.error.empty()) {

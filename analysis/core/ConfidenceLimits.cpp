@@ -25,9 +25,11 @@
 //      than LimitTolerance, wherever x lies in the tail, and is also below LimitTolerance
 //      relative to delta itself (absolute below |delta| = 1), since callers use delta as
 //      well; or when the bracket is down to a few units in the last place of delta.
-// From |delta| = 65536 on, where the series would need 2^31 terms, the equation is formed
-// from the tails as mixtures over the normal variable (LargeNoncentralityTail), without
-// the slope, so Brent's method serves there. The search's range ends at |delta| = 1e300;
+// Where the series is long (nu >= 60 and lambda = delta^2 / 2 >= 1e5) the distribution's
+// TailAndSlope forms value and slope from the mixture over the chi variable instead; from
+// |delta| = 65536 on, where the series would need 2^31 terms, the equation is formed from
+// that mixture with its slope for nu >= 60, and otherwise from the mixture over the normal
+// variable (LargeNoncentralityTail) without the slope, so that Brent's method serves there. The search's range ends at |delta| = 1e300;
 // where the percentage there is already 0 or 100 as a double, that end is returned.
 #include "ConfidenceLimits.h"
 
@@ -52,49 +54,11 @@ constexpr real UlpFloor = 4 * std::numeric_limits<real>::epsilon();
 // The search's range of delta. From LargeNoncentrality on the equation is formed from the
 // mixture over the normal variable; this end only bounds the bracket's growth.
 constexpr real LargestDelta = 1e300L;
+// The chi mixture serves the equation up to this |delta| (see ChiMixtureServes).
+constexpr real ChiMixtureLargestDelta = 1e7L;
 
-// Phi(z) by the C library's extended erfc (a direct tail for z <= 0); the search's own
-// helpers use it for speed (the limits themselves go through the normal distribution).
-real LowerNormalTail(real z)
-{
-    return std::erfc(-z / std::numbers::sqrt2_v<real>) / 2;
-}
-
-real NormalQuantileByNewton(real p);
-
-// The standard normal p-quantile to about 1e-8, by Newton steps on the directly computed
-// tail (only the starting bracket depends on it).
-real NormalQuantile(real p)
-{
-    // Every case asks for the same few levels: the thread's last two answers are kept.
-    thread_local real lastP[2] = {-1, -1};
-    thread_local real lastZ[2] = {0, 0};
-    for (int i = 0; i < 2; ++i)
-        if (lastP[i] == p)
-            return lastZ[i];
-    const real z = NormalQuantileByNewton(p);
-    lastP[1] = lastP[0];
-    lastZ[1] = lastZ[0];
-    lastP[0] = p;
-    lastZ[0] = z;
-    return z;
-}
-
-real NormalQuantileByNewton(real p)
-{
-    const bool lower = p < 0.5L;
-    const real tail = lower ? p : 1 - p;
-    real z = 0;
-    for (int i = 0; i < 200; ++i) {
-        const real value = LowerNormalTail(z) - tail;  // Phi(z) - tail, z <= 0
-        const real density = std::exp(-z * z / 2) * 0.398942280401432677939946L;
-        const real step = value / density;
-        z -= step;
-        if (std::fabs(step) < 1e-8L)
-            break;
-    }
-    return lower ? z : -z;
-}
+using stats::StandardNormalDensity;
+using stats::StandardNormalLowerTail;
 
 // True when 100 Phi(x) is 0 or 100 as a double.
 bool PercentSaturated(real x)
@@ -127,6 +91,12 @@ public:
     real operator()(real delta, real& slope)
     {
         if (std::fabs(delta) >= stats::LargeNoncentrality) {
+            if (ChiMixtureServes(delta)) {
+                real tailSlope = 0;
+                const real tail = stats::ChiMixtureTail(C, delta, Df, Upper, &tailSlope);
+                slope = Upper ? tailSlope : -tailSlope;
+                return Upper ? tail - Target : Target - tail;
+            }
             slope = std::numeric_limits<real>::quiet_NaN();
             return Beyond(delta);
         }
@@ -138,13 +108,26 @@ public:
     }
 
 private:
-    // The same beyond the series' range, from the mixture over the normal variable, which
-    // holds past the distribution's parameter range too; a negative delta by reflection.
+    // The same beyond the series' range, from the mixture over the chi variable where nu is
+    // large, otherwise from the mixture over the normal variable; both hold past the
+    // distribution's parameter range too (the latter reflects a negative delta).
     real Beyond(real delta) const
     {
+        if (ChiMixtureServes(delta)) {
+            const real tail = stats::ChiMixtureTail(C, delta, Df, Upper, nullptr);
+            return Upper ? tail - Target : Target - tail;
+        }
         const real tail = delta > 0 ? stats::LargeNoncentralityTail(C, delta, Df, Upper)
                                     : stats::LargeNoncentralityTail(-C, -delta, Df, !Upper);
         return Upper ? tail - Target : Target - tail;
+    }
+
+    // The chi mixture's panels resolve Phi's step in v (about 1 / |c| wide) up to about
+    // |c| = 1e8 (checked against the normal mixture up to 1e12 and nu from 60 to 2e9); far
+    // beyond it the normal mixture serves, without the slope.
+    bool ChiMixtureServes(real delta) const
+    {
+        return Df >= stats::ChiMixtureFromDf && std::fabs(delta) < ChiMixtureLargestDelta;
     }
 
     real Df;
@@ -167,21 +150,29 @@ real NoncentralityForQuantile(real df, real c, real p)
     // 1. Starting bracket from the normal approximation of c X / sqrt(nu) - Z.
     const real m1 = std::sqrt(2 / df) * std::exp(stats::LnGammaRatio(df / 2, 0.5L));
     const real spread = std::sqrt(1 + c * c * std::fabs(1 - m1 * m1));
-    const real z = NormalQuantile(p);
+    const real z = stats::StandardNormalQuantile(p);
     // The skewness term of the quantile's expansion in cumulants, s (z^2 - 1) gamma / 6,
     // with gamma the skewness of W from its third cumulant c^3 m1 (1 - 2 nu (1 - m1^2)) / nu
     // (that of the chi variable; Z adds none), brings the start some ten times closer, which
     // saves one Newton step in most cases.
     const real thirdCumulant = c * c * c * m1 * (1 - 2 * df * (1 - m1 * m1)) / df;
     const real skewness = thirdCumulant / (spread * spread * spread);
-    const real start = c * m1 - spread * z + spread * (z * z - 1) * skewness / 6;
+    // The next order of the expansion adds the kurtosis terms, -(z^3 - 3z) kappa / 24 +
+    // (2z^3 - 5z) gamma^2 / 36, with kappa = c^4 k4 / s^4 and k4 the fourth cumulant of
+    // X / sqrt(nu), -2/nu + 4e + 4e/nu - 6e^2 in e = 1 - m1^2 (from E X^4 = nu (nu + 2),
+    // E X^3 = (nu + 1) E X).
+    const real e = 1 - m1 * m1;
+    const real fourthCumulant = c * c * c * c * (-2 / df + 4 * e + 4 * e / df - 6 * e * e);
+    const real kurtosis = fourthCumulant / (spread * spread * spread * spread);
+    const real start = c * m1 - spread * z + spread * (z * z - 1) * skewness / 6 -
+                       spread * (z * z * z - 3 * z) * kurtosis / 24 +
+                       spread * (2 * z * z * z - 5 * z) * skewness * skewness / 36;
     const auto clamp = [](real delta) { return std::fmax(-LargestDelta, std::fmin(LargestDelta, delta)); };
     // 3. (used by both searches) The half width of the bracket, or the Newton step, that
     // changes the limit in percent by LimitTolerance relative at delta = b.
     const auto toleranceAt = [rootN](real b) {
         const real x = b / rootN;
-        const real ratio = LowerNormalTail(x) /  // Phi / phi
-                           (std::exp(-x * x / 2) * 0.398942280401432677939946L);
+        const real ratio = StandardNormalLowerTail(x) / StandardNormalDensity(x);
         const real deltaScale = std::fmax(real{1}, std::fabs(b));
         const real percentScale = rootN * ratio;
         real tolerance = LimitTolerance * (percentScale < deltaScale ? percentScale : deltaScale);
@@ -249,7 +240,7 @@ real NoncentralityForQuantile(real df, real c, real p)
     // 2b. Brent's method from the bracket of step 1.
     // A first point at the start and a second one step of the approximation's own slope,
     // phi(z_p) / s, away: near the root both, and for most cases already on either side.
-    const real slope = std::exp(-z * z / 2) * 0.398942280401432677939946L / spread;
+    const real slope = StandardNormalDensity(z) / spread;
     real a = clamp(start);
     real fa = f(a);
     real step = -fa / slope;
@@ -289,65 +280,9 @@ real NoncentralityForQuantile(real df, real c, real p)
     if (fb == 0)
         return b;
 
-    // 2. Brent's method on [a, b]; b is the best estimate, c the previous end of opposite
-    // sign, d and e the last two steps.
-    real cc = a, fc = fa;
-    real d = b - a, e = d;
-    for (;;) {
-        if ((fb > 0) == (fc > 0)) {
-            cc = a;
-            fc = fa;
-            d = e = b - a;
-        }
-        if (std::fabs(fc) < std::fabs(fb)) {
-            a = b;
-            b = cc;
-            cc = a;
-            fa = fb;
-            fb = fc;
-            fc = fa;
-        }
-        // 3. Stopping rule: the limit's relative change across half the bracket.
-        const real tolerance = toleranceAt(b);
-        const real half = (cc - b) / 2;
-        if (std::fabs(half) <= tolerance || fb == 0)
-            return b;
-        if (std::fabs(e) >= tolerance && std::fabs(fa) > std::fabs(fb)) {
-            // Secant (two points) or inverse quadratic interpolation (three).
-            real s = fb / fa;
-            real pp, qq;
-            if (a == cc) {
-                pp = 2 * half * s;
-                qq = 1 - s;
-            } else {
-                const real q = fa / fc;
-                const real r = fb / fc;
-                pp = s * (2 * half * q * (q - r) - (b - a) * (r - 1));
-                qq = (q - 1) * (r - 1) * (s - 1);
-            }
-            if (pp > 0)
-                qq = -qq;
-            else
-                pp = -pp;
-            if (2 * pp < std::fmin(3 * half * qq - std::fabs(tolerance * qq), std::fabs(e * qq))) {
-                e = d;
-                d = pp / qq;
-                // An interpolated correction far below the tolerance ends the search without
-                // one more evaluation: its own error is of the order of the correction times
-                // the bracket's width over the spread s, so it needs a bracket within s.
-                if (std::fabs(d) <= tolerance / 4 && std::fabs(cc - b) <= spread)
-                    return b + d;
-            } else {
-                d = half;
-                e = d;
-            }
-        } else {
-            d = half;
-            e = d;
-        }
-        a = b;
-        fa = fb;
-        b += std::fabs(d) > tolerance ? d : (half > 0 ? tolerance : -tolerance);
-        fb = f(b);
-    }
+    // 2. Brent's method on [a, b] with the stopping rule of step 3. An interpolated
+    // correction far below the tolerance ends the search without one more evaluation: its
+    // own error is of the order of the correction times the bracket's width over the
+    // spread s, so it needs a bracket within s.
+    return stats::BrentRoot(f, a, fa, b, fb, toleranceAt, spread);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CovariateFigure.h"
 #include "CovariatesReport.h"
 
 namespace {
@@ -79,6 +80,12 @@ JsonValue::Object Json(const AnalysisResult& result)
     return object;
 }
 
+std::optional<FigureData> Figure(const AnalysisValues&, const AnalysisResult& result)
+{
+    const CovariateDetail& d = std::any_cast<const CovariateDetail&>(result.detail);
+    return CovariateFigure(d.result, d.score);
+}
+
 JsonValue::Object RefusedJson(const AnalysisOptions& settings)
 {
     JsonValue::Object object;
@@ -134,6 +141,28 @@ constexpr std::array<std::string_view, 8> Example = {"50", "10", "30", "30", "60
 
 constexpr std::array<OptionName, 3> Options = {OptionName::Level, OptionName::Interval, OptionName::Sentence};
 
+// From a controls file: the test's mean, SD and n from its column, each covariate's mean, SD
+// and correlation with the test from its own, and each pair's correlation; the individual's
+// values are still given.
+constexpr std::array<ControlsColumnChoice, 1> ControlsColumnChoices = {{{"task", "Column of the test's scores:"}}};
+constexpr std::array<ControlsFill, 3> ControlsFills = {{
+    {"mean", ControlsStatistic::Mean, "task"},
+    {"sd", ControlsStatistic::Sd, "task"},
+    {"n", ControlsStatistic::Count},
+}};
+constexpr std::array<ControlsFill, 3> ControlsMemberFills = {{
+    {"mean", ControlsStatistic::Mean},
+    {"sd", ControlsStatistic::Sd},
+    {"r", ControlsStatistic::Correlation, {}, "task"},
+}};
+const ControlsSources Controls{
+    .columns = ControlsColumnChoices,
+    .fills = ControlsFills,
+    .memberFills = ControlsMemberFills,
+    .pairFill = ControlsFill{"correlation", ControlsStatistic::Correlation},
+    .memberColumnsLabel = "Columns of the covariates' scores, comma between:",
+};
+
 }  // namespace
 
 int CovariateInputCount(int k)
@@ -185,10 +214,12 @@ const Analysis& CovariatesDescription()
         .crossCheck = CrossCheck,
         .crossCheckHelp = "n above k + 1 with k covariates, and the correlations (with the test and of each pair) "
                           "a positive definite correlation matrix",
+        .controls = &Controls,
         .compute = Compute,
         .report = Report,
         .json = Json,
         .refusedJson = RefusedJson,
+        .figure = Figure,
     };
     return analysis;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Power.h"
+#include "PowerFigure.h"
 #include "PowerReport.h"
 
 namespace {
@@ -143,6 +144,13 @@ JsonValue::Object Json(const AnalysisResult& result)
     return object;
 }
 
+std::optional<FigureData> Figure(const AnalysisValues&, const AnalysisResult& result)
+{
+    const PowerDetail& d = std::any_cast<const PowerDetail&>(result.detail);
+    return PowerCurveFigure(d.question.alpha, d.question.effect, d.power ? &*d.power : nullptr,
+                            d.controls ? &*d.controls : nullptr, d.question.twoSided);
+}
+
 JsonValue::Object RefusedJson(const AnalysisOptions& settings)
 {
     JsonValue::Object object;
@@ -189,6 +197,7 @@ const Analysis& PowerAnalysis()
         .report = Report,
         .json = Json,
         .refusedJson = RefusedJson,
+        .figure = Figure,
     };
     return analysis;
 }

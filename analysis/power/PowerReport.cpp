@@ -10,7 +10,7 @@ std::string PowerHeading(const PowerQuestion& q)
 {
     return std::string(" POWER OF THE ") + (q.twoSided ? "TWO" : "ONE") +
            "-TAILED TEST AND NUMBER OF CONTROLS: an individual " + FixedDecimals(std::fabs(q.effect), 3) +
-           " control SDs " + (q.effect <= 0 ? "below" : "above") + " the control mean, alpha = " +
+           (q.effect <= 0 ? " control SDs below the control mean, alpha = " : " control SDs above the control mean, alpha = ") +
            FixedDecimals(q.alpha, 3);
 }
 

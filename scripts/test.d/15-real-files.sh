@@ -106,7 +106,8 @@ fi
 # ---- 2. The data file on a full disk -----------------------------------------------------
 datafull="$work/datafull"
 mkdir "$datafull"
-mount -t tmpfs -o size=1m,mode=0755 tmpfs "$datafull"
+# Room for the driver and 1 MiB more, whatever the driver's size; filled below.
+mount -t tmpfs -o size=$(($(stat -c %s "$driver") / 1024 + 1024))k,mode=0755 tmpfs "$datafull"
 mounts+=("$datafull")
 program_folder "$datafull"
 printf '100 15 20 70     ' >"$datafull/caseband.txt"

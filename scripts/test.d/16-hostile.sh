@@ -242,10 +242,8 @@ for option in --help --version; do
 done
 
 # ---- 9. links of another user, read-only and odd outputs ----------------------------------
-# A copy of the program in a folder anyone may enter (the clone may lie under /root, 0700).
+# The copy of the program in a folder anyone may enter, made at the start.
 bin="$work/bin"
-mkdir -m 0755 "$bin"
-cp "$program" "$bin/caseband"
 sticky="$work/sticky"
 mkdir -m 1777 "$sticky"; chmod 1777 "$sticky"
 printf 'precious\n' >"$work/victim"

@@ -441,6 +441,18 @@ TEST(EffectLimits, AnOverflowingDifferenceWithAFiniteEffectSize)
 // search alone stopped at |delta| = 1e300, where both limits fell below the estimate.
 TEST(EffectLimits, FiniteAndInProportionUpToTheLargestEffectSize)
 {
+    // Far out (z = 1e6 to 1e12 with mean 0, SD 1, n 100) delta / c is the quantile of
+    // S = sqrt(chi^2_99 / 99): sqrt(q / 99) with q the chi-square quantile at 0.025 and 0.975
+    // (mpmath, 30 digits: findroot of gammainc(99/2, 0, x/2, regularized) - p).
+    constexpr long double LowerRatio = 0.860825773332309307190518084762L;
+    constexpr long double UpperRatio = 1.13894328413808006962923918762L;
+    for (const double score : {1e6, 1e7, 1e8, 1e9, 1e10, 1e12}) {
+        SCOPED_TRACE(score);
+        const EffectLimits far = ClassicalEffectLimits(0, 1, 100, score, 95, IntervalKind::TwoSided);
+        EXPECT_TRUE(Relative(*far.effect.lower / score, LowerRatio, 1e-11L)) << *far.effect.lower;
+        EXPECT_TRUE(Relative(*far.effect.upper / score, UpperRatio, 1e-11L)) << *far.effect.upper;
+    }
+
     constexpr int n = 100;
     const EffectLimits moderate = ClassicalEffectLimits(0, 1, n, 1e270, 95, IntervalKind::TwoSided);
     for (const double score : {1e279, 1e290, 1e300, 1e305, 1e307}) {

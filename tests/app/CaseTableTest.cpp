@@ -194,6 +194,49 @@ TEST(RowFromRecord, ARowWiderThanItsHeaderIsRefused)
     }
 }
 
+// Each row's hook (TableSettings::eachRow) is called once a row, in input order, with the
+// row as read and its outcome (the accepted values of a computed row), after the row's
+// text: on one thread or several, over many blocks.
+TEST(StreamCaseTable, EachRowSeesEveryRowInInputOrderAfterItsText)
+{
+    std::setlocale(LC_ALL, "C");
+    std::string text = "label,mean,sd,n,score\n";
+    constexpr std::size_t Rows = 3000;
+    for (std::size_t i = 0; i < Rows; ++i)
+        text += "r" + std::to_string(i) + ",100," + (i % 7 == 3 ? "-15" : "15") + ",20," + std::to_string(40 + i % 90) +
+                "\n";
+    for (const unsigned threads : {1U, 4U}) {
+        std::vector<std::size_t> indices;
+        std::string written;
+        bool textFirst = true;
+        TableSettings settings;
+        settings.eachRow = [&](std::size_t index, const CaseRow& row, const CaseOutcome& outcome) {
+            indices.push_back(index);
+            EXPECT_EQ(row.label, "r" + std::to_string(index));
+            EXPECT_EQ(outcome.Computed(), index % 7 != 3) << index;
+            if (outcome.Computed()) {
+                ASSERT_EQ(outcome.values.size(), 4U);
+                EXPECT_EQ(outcome.values[3], 40.0 + static_cast<double>(index % 90)) << index;
+            }
+            // The row's own line was written before its hook ran.
+            textFirst = textFirst && written.find("\n" + row.label + ",") != std::string::npos;
+        };
+        CsvReader reader(TextSource(text));
+        const TableStream run = StreamCaseTable(
+            Single, reader,
+            [&written](std::string_view piece) {
+                written += piece;
+                return true;
+            },
+            threads, {}, settings);
+        EXPECT_TRUE(run.error.empty()) << run.error;
+        ASSERT_EQ(indices.size(), Rows) << threads;
+        for (std::size_t i = 0; i < Rows; ++i)
+            ASSERT_EQ(indices[i], i) << threads;
+        EXPECT_TRUE(textFirst) << threads;
+    }
+}
+
 // A slow input: the rows read so far are written, and the writer told to send them (the
 // progress), while the input still waits; the input goes on only once the first row was
 // seen. Without that the run would wait for the input and the input for the run: the

@@ -72,6 +72,21 @@ TEST(BayesMemory, PeakMemoryStaysBoundedWhateverTheDraws)
                                           << KeptAllKiB << " KiB";
 }
 
+// The same for the difference between two tasks (DifferenceBayes.h: at most 2^21 draws
+// kept, 16 workers with at most four 512 KiB histograms each).
+TEST(BayesMemory, DifferencePeakMemoryStaysBoundedWhateverTheDraws)
+{
+    constexpr long KeptAllKiB = 30000000L * 8 / 1024;
+    constexpr long BoundKiB = 160 * 1024;
+    const Measured m = RunAndMeasure({CASEBAND_PROGRAM, "difference", "--n", "20", "--mean-x", "100", "--sd-x", "15",
+                                      "--score-x", "70", "--mean-y", "50", "--sd-y", "10", "--score-y", "48", "--r",
+                                      "0.6", "--method", "bayes", "--draws", "30000000", "--format", "json"});
+    ASSERT_EQ(m.status, 0);
+    EXPECT_NE(m.out.find("\"draws\":30000000"), std::string::npos) << m.out;
+    EXPECT_LT(m.maxResidentKiB, BoundKiB) << "peak " << m.maxResidentKiB << " KiB; keeping every draw takes "
+                                          << KeptAllKiB << " KiB";
+}
+
 // Notes that are not UTF-8 reach a file or a pipe as the bytes given (they were decoded to
 // U+FFFD on the way); only a terminal sees them made visible.
 TEST(RawArguments, NotesThatAreNotUtf8KeepTheirBytesInAFile)

@@ -44,6 +44,9 @@ private slots:
         QTest::newRow("case") << "case" << QStringList{"--mean=100", "--sd=15", "--n=20", "--score=70"};
         QTest::newRow("covariates") << "covariates" << Covariate;
         QTest::newRow("power") << "power" << QStringList{"--effect=-2", "--n=20", "--target-power=0.8"};
+        QTest::newRow("difference") << "difference"
+                                    << QStringList{"--n=20", "--mean-x=100", "--sd-x=15", "--score-x=70", "--mean-y=50",
+                                                   "--sd-y=10", "--score-y=48", "--r=0.6"};
     }
     void helpListsTheAnalysesAndEachOneItsKeys()
     {
@@ -110,6 +113,8 @@ private slots:
             << QStringList{"--mean=1", "--sd=1", "--n=3000000000", "--score=1", "--covariate=1,1,1,0.1"};
         QTest::newRow("power") << QStringList{"power", "--effect=1", "--n=3000000000"};
         QTest::newRow("power, older spelling") << QStringList{"--power", "--effect=1", "--n=3000000000"};
+        QTest::newRow("difference") << QStringList{"difference", "--n=3000000000", "--mean-x=1", "--sd-x=1", "--score-x=1",
+                                                   "--mean-y=1", "--sd-y=1", "--score-y=1", "--r=0"};
     }
     void sampleSizeBeyond32BitsIsRefusedAlike()
     {

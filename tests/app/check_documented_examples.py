@@ -13,6 +13,8 @@ import sys
 program, root = sys.argv[1], sys.argv[2]
 
 CASE = ["--mean", "100", "--sd", "15", "--n", "20", "--score", "70"]
+TWO_TASKS = ["difference", "--n", "20", "--mean-x", "100", "--sd-x", "15", "--score-x", "70", "--mean-y", "50",
+             "--sd-y", "10", "--score-y", "48", "--r", "0.6"]
 BOTH = ("README.md", "data/caseband.1")
 README = ("README.md",)
 
@@ -35,6 +37,18 @@ EXAMPLES = [
     (["--mean", "50", "--sd", "10", "--n", "30", "--score", "30", "--covariate", "60,10,75,-0.5",
       "--covariate", "12,3,10,0.4", "--covariate-correlation", "1,2,-1.5"], README,
      ["caseband: covariate_correlation_1_2: must lie strictly between -1 and 1 (got -1.5)"]),
+    # The difference between two tasks, its worked case on both scales, quoted in the README's prose.
+    (TWO_TASKS, README, [("psi = 1.875 (difference of the z scores = -1.800) One-tailed probability = 0.038 "
+                          "Two-tailed probability = 0.076",
+                          "psi 1.875, two-tailed p 0.076"),
+                         ("Effect size of the difference (Z-DCC) = -2.012 Dissociation: No dissociation",
+                          "Z-DCC -2.012, psi 1.875, two-tailed p 0.076, no dissociation")]),
+    (TWO_TASKS + ["--scale", "raw"], README,
+     [("t = -2.269", "t -2.269"),
+      ("lies below the individual's = 1.75% 95% lower confidence limit on the percentage = 0.08% "
+       "95% upper confidence limit on the percentage = 7.18%",
+       "1.75% below (limits 0.08% and 7.18%), a classical dissociation")]),
+    (TWO_TASKS[:2] + ["3"] + TWO_TASKS[3:], BOTH, ["caseband: n: must be a whole number from 4 to 2147483647 (got 3)"]),
 ]
 
 

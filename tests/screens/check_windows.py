@@ -326,6 +326,23 @@ def enter(field, value):
     wait_for(f"\"{field.name}\" does not read {value}", lambda: text_of(field) == value)
 
 
+def close_by_window_manager(label, x_window, answer, app):
+    """Alt+F4 on a window, which the window manager turns into the close its title bar's
+    button asks for: the program asks "Exit from program?" in a box titled "Confirm", as
+    Exit does; the box is answered `answer`."""
+    run("xdotool", "windowactivate", "--sync", x_window)
+    run("xdotool", "key", "--delay", "100", "alt+F4")
+    if find_window("^Confirm$") is None:
+        fail(f"{label}: Alt+F4 did not ask \"Exit from program?\"")
+    box = top_level(app, "Confirm")
+    texts = [n.name for n in descendants(box) if n.getRoleName() == "label"]
+    if not any("Exit from program?" in t for t in texts):
+        fail(f"{label}: the box after Alt+F4 reads {texts}, not \"Exit from program?\"")
+    click(control(box, "push button", answer))
+    wait_for(f"{label}: the box did not close on {answer}", lambda: find_window("^Confirm$", wait=0) is None)
+    say(f"{label}: Alt+F4 asked \"Exit from program?\", answered {answer}")
+
+
 def main():
     screen = screen_rect()
     app = application()
@@ -415,6 +432,27 @@ def main():
     wait_for("after the viewer was minimized no window of the program is on screen",
              lambda: find_window("^" + re.escape(TITLE) + "$", wait=0) is not None)
     say("viewer minimized: the worksheet is back on screen")
+
+    # Closing by the window manager (Alt+F4, the title bar's close button) asks as Exit
+    # does: No keeps the window and its text, Yes ends the program.
+    x_sheet = find_window("^" + re.escape(TITLE) + "$")
+    close_by_window_manager("worksheet", x_sheet, "No", app)
+    time.sleep(0.5)
+    if find_window("^" + re.escape(TITLE) + "$", wait=0) is None:
+        fail("the worksheet closed although the question was answered No")
+    click(control(sheet, "push button", "Compute"))
+    x_viewer = find_window("^Results viewer: ")
+    if x_viewer is None:
+        fail("no results viewer after the third Compute")
+    close_by_window_manager("viewer", x_viewer, "No", app)
+    time.sleep(0.5)
+    if find_window("^Results viewer: ", wait=0) is None or TITLE not in text_of(results):
+        fail("the viewer or its report went although the question was answered No")
+    close_by_window_manager("viewer", x_viewer, "Yes", app)
+    wait_for("the program did not end on Yes",
+             lambda: find_window("^Results viewer: ", wait=0) is None
+             and find_window("^" + re.escape(TITLE) + "$", wait=0) is None)
+    say("viewer: Alt+F4 answered Yes ended the program")
     say("all checks passed")
 
 

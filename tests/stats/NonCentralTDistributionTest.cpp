@@ -23,6 +23,7 @@ namespace {
 using stats::real;
 using stats::tNon_central_t_distribution;
 using stats::tT_distribution;
+using stats_test::Full;
 using stats_test::Near;
 using test_support::MixtureCdf;
 using test_support::MixtureDensity;
@@ -35,20 +36,22 @@ using test_support::MixtureExpectation;
 struct tPointCase {
     const char* name;
     real nu, delta, t;
-    real cdf, density;  // reference values, 7 decimals
+    real cdf, density;  // references, 30 digits
 };
 
-// Seven-decimal reference values of the non-central t; every row is also
-// held to the mixture quadrature at 1e-9 below. Row 1: Phi(-1.2) and
-// e^-0.72 Gamma(2.5) / (Gamma(1/2) Gamma(2) sqrt 4) in closed form (at t = 0
-// only the normal term and the central density at 0 survive).
+// Reference values of the non-central t, 30 digits, from mpmath by quadrature over the chi
+// variable (tests/support/reference/make_point_cases.py, which checks each by a second
+// panelling); every row is also held to the test's own mixture quadrature at 1e-9 below.
+// Row 1 is also checked in closed form: Phi(-1.2) and e^-0.72 Gamma(2.5) / (Gamma(1/2)
+// Gamma(2) sqrt 4) (at t = 0 only the normal term and the central density at 0 survive).
 const tPointCase PointCases[] = {
-    {"t = 0, closed form", 4, 1.2L, 0, 0.1150697L, 0.1825321L},
-    {"k0 = kmin = 0", 5, 1, 1.5L, 0.6496208L, 0.3020944L},
-    {"negative t", 5, 1, -1.5L, 0.0131701L, -1},
-    {"reflected delta", 2, -1.3L, 2, 0.9920633L, 0.0067441L},
-    {"mirror of the reflected row", 2, 1.3L, -2, 0.0079367L, 0.0067441L},
-    {"backward pass of 24 terms", 9, 7, 10, 0.8602496L, 0.0704822L},
+    {"t = 0, closed form", 4, 1.2L, 0, 0.115069670221708268022220206957L, 0.182532095984989368771062867998L},
+    {"k0 = kmin = 0", 5, 1, 1.5L, 0.649620804215225131973942240262L, 0.302094373201091017171068973207L},
+    {"negative t", 5, 1, -1.5L, 0.013170072496862751032774905449L, 0.0218989423525124748217736982613L},
+    {"reflected delta", 2, -1.3L, 2, 0.992063348164881284791028583018L, 0.00674405075687985524284056341006L},
+    {"mirror of the reflected row", 2, 1.3L, -2, 0.00793665183511871520897141698192L,
+     0.00674405075687985524284056341006L},
+    {"backward pass of 24 terms", 9, 7, 10, 0.860249599159457954881521322091L, 0.0704821807848449857059908615839L},
 };
 
 TEST(NonCentralT, ReferenceValuesAndMixtureQuadrature)
@@ -57,11 +60,13 @@ TEST(NonCentralT, ReferenceValuesAndMixtureQuadrature)
         SCOPED_TRACE(row.name);
         tNon_central_t_distribution d(row.nu, row.delta);
         const real cdf = d.Cdf(row.t);
+        const real upper = d.UpperTail(row.t);
         const real density = d.Density(row.t);
-        EXPECT_TRUE(Near(cdf, row.cdf, 5e-8L));
-        if (row.density >= 0) {
-            EXPECT_TRUE(Near(density, row.density, 5e-8L));
-        }
+        EXPECT_LE(std::fabs(cdf - row.cdf), 1e-15L * row.cdf) << Full(cdf) << " against " << Full(row.cdf);
+        EXPECT_LE(std::fabs(upper - (1 - row.cdf)), 1e-15L * (1 - row.cdf))
+            << Full(upper) << " against " << Full(1 - row.cdf);
+        EXPECT_LE(std::fabs(density - row.density), 1e-15L * row.density)
+            << Full(density) << " against " << Full(row.density);
         EXPECT_TRUE(Near(cdf, MixtureCdf(row.nu, row.delta, row.t), 1e-9L));
         EXPECT_TRUE(Near(density, MixtureDensity(row.nu, row.delta, row.t), 1e-9L));
     }
@@ -324,6 +329,139 @@ TEST(NonCentralT, SlopeInDeltaMatchesTheDifferenceQuotient)
         }
     }
     EXPECT_GE(compared, 100);  // the cases skipped above are few
+}
+
+// Every tail stays in [0, 1] in the extended precision it is returned in: the upper tail at
+// a negative point, 1/2 plus two sums, came out as 1 + 1.7e-18 at nu = 1.5, delta = 10,
+// t = -3 before it was cut where it is formed; the mirrored lower tail likewise.
+TEST(NonCentralT, TailsStayInTheUnitInterval)
+{
+    for (const real nu : {1.5L, 4.0L, 30.0L, 1000.0L})
+        for (const real delta : {3.0L, 10.0L, 30.0L})
+            for (const real t : {-3.0L, -1.0L, -0.1L, 0.1L}) {
+                for (const real sign : {1.0L, -1.0L}) {
+                    const tNon_central_t_distribution d(nu, sign * delta);
+                    const real lower = d.Cdf(sign * t);
+                    const real upper = d.UpperTail(sign * t);
+                    EXPECT_TRUE(lower >= 0 && lower <= 1 && upper >= 0 && upper <= 1)
+                        << "nu " << Full(nu) << ", delta " << Full(sign * delta) << ", t " << Full(sign * t) << ": "
+                        << Full(lower) << ", " << Full(upper);
+                }
+            }
+}
+
+// Both tails at 2e9 degrees of freedom, where the continued fraction's odd steps and the
+// quadratures' nodes once lost up to 4.5e-14, against mpmath (quadrature over the chi
+// variable about v = 1 in steps of half its width, mp.dps = 45, 22 digits).
+TEST(NonCentralT, BothTailsAtTheLargestDegreesOfFreedom)
+{
+    struct Row {
+        real delta, t, lower, upper;
+    } const rows[] = {
+        {1.5L, -3, 0.000003397673211641653493477L, 0.9999966023267883583465L},
+        {0.3L, 0.5L, 0.5792597094122188378337L, 0.4207402905877811621663L},
+        {0.3L, -0.7L, 0.1586552539674501966838L, 0.8413447460325498033162L},
+    };
+    for (const Row& row : rows) {
+        const tNon_central_t_distribution d(2e9L, row.delta);
+        const real lower = d.Cdf(row.t);
+        const real upper = d.UpperTail(row.t);
+        EXPECT_LE(std::fabs(lower - row.lower), 1e-16L * row.lower) << Full(row.delta) << ", " << Full(lower);
+        EXPECT_LE(std::fabs(upper - row.upper), 1e-16L * row.upper) << Full(row.delta) << ", " << Full(upper);
+    }
+}
+
+// The mixture over the chi variable, which the limit search takes where the series is long:
+// both tails against mpmath (quadrature over the chi variable at mp.dps = 40 with panels of
+// half a width around the chi density's mode and the Phi factor's edge, 22 digits) where a
+// panel laid across the Phi factor's edge once lost accuracy or the series is off, and
+// against the series
+// (Cdf, UpperTail and the slope of TailAndSlope, an independent method) over a grid of
+// points around the centre with lambda below the switch.
+TEST(ChiMixtureTail, AgainstMpmathAndTheSeries)
+{
+    struct Row {
+        const char* name;
+        real nu, delta, t, lower, upper;
+    } const rows[] = {
+        {"steep edge 0.04 from the peak", 999, 316, 330, 0.9697770001572620954661L, 0.03022299984273790453389L},
+        {"edge on the panel beside the peak", 999998, 50000, 50010, 0.6111091915434138011855L,
+         0.3888908084565861988145L},
+        {"negative delta", 999998, -50000, -50020, 0.2861051510918083358796L, 0.7138948489081916641204L},
+        // At nu = 99999 and a small delta the series itself is off by 4e-14 (left to be found).
+        {"small delta, large nu", 99999, 0.3L, -0.699998724979724372007L, 0.1586562823167635706854L,
+         0.8413437176832364293146L},
+        {"small negative delta, large nu", 99999, -1.5L, 1.00000656248857336893L, 0.9937902963284471090073L,
+         0.006209703671552890992701L},
+        {"far out, small nu", 99, 440, 410.948078171798234864L, 0.1515450435163698939265L, 0.8484549564836301060735L},
+        // The chi density 1.6e-5 wide about 1: nodes placed in v itself lost 1.5e-15 (mp.dps = 45).
+        {"nu = 2e9", 2e9L, 1.5L, -3, 0.000003397673211641653493477L, 0.9999966023267883583465L},
+        {"nu = 2e9, near the centre", 2e9L, 0.3L, 0.5L, 0.5792597094122188378337L, 0.4207402905877811621663L},
+    };
+    for (const Row& row : rows) {
+        const real lower = stats::ChiMixtureTail(row.t, row.delta, row.nu, false, nullptr);
+        const real upper = stats::ChiMixtureTail(row.t, row.delta, row.nu, true, nullptr);
+        EXPECT_LE(std::fabs(lower - row.lower), 1e-16L * row.lower) << row.name << ": " << Full(lower);
+        EXPECT_LE(std::fabs(upper - row.upper), 1e-16L * row.upper) << row.name << ": " << Full(upper);
+    }
+    int compared = 0;
+    for (const real nu : {60.0L, 99.0L, 999.0L}) {
+        for (const real delta : {-300.0L, -20.0L, -1.5L, 0.3L, 7.0L, 120.0L, 440.0L}) {
+            tNon_central_t_distribution d(nu, delta);
+            const real centre = delta * d.GetDf() / (d.GetDf() - 0.5L);  // near the mean of T
+            for (const real shift : {-3.0L, -1.0L, 0.0L, 0.5L, 2.5L}) {
+                const real t = centre + shift * std::sqrt(1 + delta * delta / (2 * nu));
+                for (const bool upper : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << "nu " << Full(nu) << ", delta " << Full(delta) << ", t "
+                                                      << Full(t) << (upper ? ", upper" : ", lower"));
+                    real slope = 0;
+                    const real value = stats::ChiMixtureTail(t, delta, nu, upper, &slope);
+                    const real series = upper ? d.UpperTail(t) : d.Cdf(t);
+                    EXPECT_LE(std::fabs(value - series), 5e-16L * series) << Full(value) << " against " << Full(series);
+                    real seriesSlope = 0;
+                    d.TailAndSlope(t, upper, seriesSlope);
+                    if (!std::isnan(seriesSlope)) {
+                        EXPECT_LE(std::fabs(slope - seriesSlope), 1e-12L * std::fabs(seriesSlope))
+                            << Full(slope) << " against " << Full(seriesSlope);
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(compared, 150);
+}
+
+// Where the asked side is the larger one, and far out in delta: the chi mixture against the
+// mixture over the normal variable (an independent route, LargeNoncentralityTail), both
+// sides, from the series' end (lambda = 1e5) to |delta| = 1e7, and TailAndSlope, which takes
+// the chi mixture there, against the same (the series itself is off by 2e-12 at lambda =
+// 5e8). Values below 1e-300 lie beyond every double the program writes. Panels laid out for the smaller side
+// once gave 0.60 for 0.85 (nu 60, t 1e4, delta 9e3) and 0 for 0.146 beyond t = 2e8.
+TEST(ChiMixtureTail, TheLargerSideAndFarNoncentralities)
+{
+    for (const real nu : {60.0L, 99.0L, 999.0L, 99999.0L}) {
+        for (const real t : {1e3L, 1e4L, 3e4L, 1e6L, 5e6L}) {
+            for (const real f : {0.9L, 1.0L, 1.1L}) {
+                const real delta = f * t;
+                for (const bool upper : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << "nu " << Full(nu) << ", t " << Full(t) << ", delta "
+                                                      << Full(delta) << (upper ? ", upper" : ", lower"));
+                    const real normal = stats::LargeNoncentralityTail(t, delta, nu, upper);
+                    if (normal < 1e-300L)
+                        continue;
+                    const real chi = stats::ChiMixtureTail(t, delta, nu, upper, nullptr);
+                    EXPECT_LE(std::fabs(chi - normal), 1e-12L * normal) << Full(chi) << " against " << Full(normal);
+                    if (delta < stats::LargeNoncentrality) {
+                        tNon_central_t_distribution d(nu, delta);
+                        real slope = 0;
+                        const real both = d.TailAndSlope(t, upper, slope);
+                        EXPECT_LE(std::fabs(both - normal), 1e-12L * normal) << Full(both) << " against " << Full(normal);
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -256,26 +256,38 @@ TEST(FloorInt, WholeNumbersAndRange)
     EXPECT_TRUE(RaisesMathError([] { TruncateInt(-2147483649.0L); }, tMathFault::Overflow));
 }
 
-TEST(LnGamma, PublishedValues)
+TEST(LnGamma, AgainstMpmath)
 {
-    // Sources: ln Gamma(1) = ln Gamma(2) = 0; ln Gamma(1/2) = ln sqrt(pi)
-    // = 0.5723649429247; ln Gamma(10) = ln 362880 = 12.8018274800815;
-    // the other rows lgammal of the C library. The six-term Lanczos sum is
-    // good to about 2e-10 relative in Gamma.
+    // Sources: ln Gamma(1) = ln Gamma(2) = 0 exactly; the other rows mpmath's loggamma at
+    // the extended number nearest each decimal (mp.prec = 64 to round it, then mp.dps = 40),
+    // to 30 digits:
+    //   from mpmath import mp, mpf, loggamma
+    //   mp.prec = 64; v = mpf("0.1"); mp.dps = 40; print(mp.nstr(loggamma(v), 30))
+    // lgammal is good to a few units in the last place of the extended result.
     struct Row {
-        real x, expected, tolerance;
+        const char* name;
+        real x, expected;
     } const rows[] = {
-        {1, 0, 1e-10L},
-        {2, 0, 1e-10L},
-        {0.5L, 0.5723649429247L, 1e-10L},
-        {10, 12.8018274800815L, 1e-9L},
-        {0.1L, std::lgamma(0.1L), 1e-10L},
-        {3.7L, std::lgamma(3.7L), 1e-10L},
-        {100, std::lgamma(100.0L), 1e-9L},
-        {1e5L, std::lgamma(1e5L), 1e-7L},
+        {"1e-6, near the pole", 1e-6L, 13.8155099807494316691715764869L},
+        {"0.1", 0.1L, 2.25271265173420595985557482418L},
+        {"1/2, ln sqrt(pi)", 0.5L, 0.572364942924700087071713675677L},
+        {"3/2, negative", 1.5L, -0.120782237635245222345518445782L},
+        {"5/2", 2.5L, 0.284682870472919159632494669683L},
+        {"3.7", 3.7L, 1.42807232666538792192299834117L},
+        {"10, ln 9!", 10, 12.8018274800814696112077178746L},
+        {"30.5", 30.5L, 72.9534711841694083238385530438L},
+        {"100", 100, 359.13420536957539877604401046L},
+        {"1e5", 1e5L, 1051287.70897365689490085801825L},
+        {"1e9", 1e9L, 19723265827.5037167709767235892L},
+        {"2147483647, the largest parameter", 2147483647.0L, 43996705633.8909617458536803464L},
     };
-    for (const Row& row : rows)
-        EXPECT_TRUE(Near(LnGamma(row.x), row.expected, row.tolerance)) << stats_test::Full(row.x);
+    for (const Row& row : rows) {
+        const real value = LnGamma(row.x);
+        EXPECT_LE(std::fabs(value - row.expected), 1e-17L * std::fabs(row.expected))
+            << row.name << ": " << stats_test::Full(value) << ", reference " << stats_test::Full(row.expected);
+    }
+    EXPECT_EQ(LnGamma(1), 0);
+    EXPECT_EQ(LnGamma(2), 0);
     EXPECT_TRUE(RaisesMathError([] { LnGamma(0); }, tMathFault::DivisionByZero));
 }
 
@@ -318,7 +330,7 @@ TEST(IncompleteGammaP, Refusals)
     EXPECT_TRUE(RaisesArgumentError([] { IncompleteGammaP(NaN, 1); }, 1302));
 }
 
-TEST(IncompleteBeta, ClosedForms)
+TEST(IncompleteBetaTail, ClosedForms)
 {
     // Sources: I_x(a, 1) = x^a; I_x(1, b) = 1 - (1 - x)^b; I_1/2(a, a) = 1/2
     // by symmetry; I_x(2, 3) = sum over j = 2..4 of C(4, j) x^j (1-x)^(4-j).
@@ -341,30 +353,30 @@ TEST(IncompleteBeta, ClosedForms)
         {"binomial sum x = 0.1", 0.1L, 2, 3, twoThree(0.1L)},
         {"binomial sum x = 0.7", 0.7L, 2, 3, twoThree(0.7L)},
     };
-    for (const Row& row : rows)
-        EXPECT_TRUE(Near(IncompleteBeta(row.x, row.a, row.b), row.expected, 1e-10L)) << row.name;
+    for (const Row& row : rows) {
+        EXPECT_TRUE(Near(IncompleteBetaTail(row.x, 1 - row.x, row.a, row.b, false), row.expected, 1e-16L)) << row.name;
+        EXPECT_TRUE(Near(IncompleteBetaTail(row.x, 1 - row.x, row.a, row.b, true), 1 - row.expected, 1e-16L))
+            << row.name;
+    }
 }
 
-TEST(IncompleteBeta, EndsAndErrorsGiveFixedResults)
+TEST(IncompleteBetaTail, EndsAndErrors)
 {
-    // Source: x <= 0 gives 0 and x >= 1 gives 1 without evaluating anything
-    // (so even invalid shapes pass); any error inside gives 1.
-    EXPECT_EQ(IncompleteBeta(0, NaN, NaN), 0);
-    EXPECT_EQ(IncompleteBeta(-3, -1, 2), 0);
-    EXPECT_EQ(IncompleteBeta(1, NaN, 0), 1);
-    EXPECT_EQ(IncompleteBeta(1.5L, 2, -4), 1);
-    EXPECT_EQ(IncompleteBeta(0.3L, 0, 1), 1);                 // ln Gamma(0) divides by zero
-    EXPECT_EQ(IncompleteBeta(0.5L, 1e4000L, 1e-4000L), 1);    // overflow inside
-    EXPECT_EQ(IncompleteBeta(NaN, 2, 2), 1);                  // invalid operation inside
+    // Source: an exact 0 of x or y ends a side without evaluating anything; errors inside
+    // propagate as EMathError.
+    EXPECT_EQ(IncompleteBetaTail(0, 1, 2, 3, false), 0);
+    EXPECT_EQ(IncompleteBetaTail(0, 1, 2, 3, true), 1);
+    EXPECT_EQ(IncompleteBetaTail(1, 0, 2, 3, false), 1);
+    EXPECT_EQ(IncompleteBetaTail(1, 0, 2, 3, true), 0);
+    EXPECT_TRUE(RaisesMathError([] { IncompleteBetaTail(0.3L, 0.7L, 0, 1, false); }, tMathFault::DivisionByZero));
+    EXPECT_TRUE(RaisesMathError([] { IncompleteBetaTail(NaN, 0.5L, 2, 2, false); }, tMathFault::InvalidOperation));
 }
 
 TEST(FaultDetection, GuardsLeaveTheCallersFlagsAsTheyWere)
 {
-    // A fault swallowed inside IncompleteBeta leaves no flag raised; flags
-    // the caller had raised before survive a call.
+    // A raised error leaves no flag behind; flags the caller had raised before survive a
+    // call.
     std::feclearexcept(FE_ALL_EXCEPT);
-    EXPECT_EQ(IncompleteBeta(0.3L, 0, 1), 1);
-    EXPECT_EQ(std::fetestexcept(Faults), 0);
     EXPECT_TRUE(RaisesMathError([] { PowerReal(0, -1); }, tMathFault::DivisionByZero));
     EXPECT_EQ(std::fetestexcept(Faults), 0) << "a raised error leaves its flag behind";
     std::feraiseexcept(FE_OVERFLOW);
@@ -377,7 +389,7 @@ TEST(FaultDetection, TolerantLoopsStopOnNotANumber)
 {
     // Without a check these loops would never meet their tolerance.
     EXPECT_TRUE(RaisesMathError([] { GammaContinuedFraction(NaN, 1); }, tMathFault::InvalidOperation));
-    EXPECT_TRUE(RaisesMathError([] { BetaContinuedFraction(NaN, 2, 3); }, tMathFault::InvalidOperation));
+    EXPECT_TRUE(RaisesMathError([] { BetaContinuedFraction(NaN, NaN, 2, 3); }, tMathFault::InvalidOperation));
     EXPECT_TRUE(RaisesMathError([] { GammaSeries(NaN, 2); }, tMathFault::InvalidOperation));
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 
 #include "StatsTestSupport.h"
 
@@ -58,6 +59,59 @@ TEST(TDistribution, CdfValues)
         for (real x : {0.25L, 1.8L, 40.0L})
             EXPECT_TRUE(Near(t.Cdf(-x), 1 - t.Cdf(x), 1e-12L)) << "nu " << stats_test::Full(nu) << " x " << x;
     }
+}
+
+TEST(TDistribution, BothTailsAtTheLargestDegreesOfFreedom)
+{
+    // Sources: mpmath, 30 digits (mp.dps = 40):
+    //   z = nu / (nu + x^2); tail = betainc(nu / 2, 1/2, 0, z, regularized=True) / 2
+    // the tail beyond x, and 1 - tail the other side. Near z = 1 the continued fraction's
+    // odd steps cancel unless formed from 1 - z (they cost 4e-11 at nu = 2.1e9, x = 2).
+    struct Row {
+        real nu, x, beyond, within;
+    } const rows[] = {
+        {2.1e9L, 0.5L, 0.30853753875218223317318572379L, 0.69146246124781776682681427621L},
+        {2.1e9L, 1, 0.158655253989069128674371576073L, 0.841344746010930871325628423927L},
+        {2.1e9L, 2, 0.022750132012454167349568701875L, 0.977249867987545832650431298125L},
+        {2.1e9L, 5, 2.8665159488794905036309476066e-7L, 0.999999713348405112050949636905L},
+        {2.1e9L, 10, 7.61986227600467541832492883313e-24L, 0.999999999999999999999992380138L},
+        {2.1e9L, 40, 3.65700927993707966760244665741e-350L, 1},
+        {2147483646.0L, 0.5L, 0.308537538751603020333913890473L, 0.691462461248396979666086109527L},
+        {2147483646.0L, 2, 0.022750132011032964696522803938L, 0.977249867988967035303477196062L},
+        {2147483646.0L, 10, 7.61986207143429813775984378935e-24L, 0.999999999999999999999992380138L},
+        {2147483646.0L, 40, 3.656984605832890786074968502e-350L, 1},
+    };
+    for (const Row& row : rows) {
+        const tT_distribution t(row.nu);
+        const std::string name = "nu " + stats_test::Full(row.nu) + " at " + stats_test::Full(row.x);
+        const real values[] = {t.UpperTail(row.x), t.Cdf(-row.x), t.Cdf(row.x), t.UpperTail(-row.x)};
+        const real wanted[] = {row.beyond, row.beyond, row.within, row.within};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_LE(std::fabs(values[i] - wanted[i]), 1e-15L * wanted[i])
+                << name << " (" << i << "): " << stats_test::Full(values[i]) << ", reference "
+                << stats_test::Full(wanted[i]);
+    }
+}
+
+// Far tails at a few degrees of freedom, where the incomplete beta's continued fraction
+// works at x near 1e-19 and once stepped back and forth by one unit without end; the
+// non-central t at 1 degree of freedom goes through the same fraction. Sources: mpmath at
+// mp.dps = 40, the t as above; the non-central t as E[Phi(t V - delta)] over the chi
+// variable V, by mp.quad split at delta / t.
+TEST(TDistribution, FarTailsAtFewDegreesOfFreedomEnd)
+{
+    const struct {
+        real nu, x, lower;
+    } rows[] = {
+        {3, -5e9L, 8.82126232674867279091096219796e-30L},
+        {1, -3e9L, 1.061032953945968905086594239e-10L},
+    };
+    for (const auto& row : rows) {
+        const real got = tT_distribution(row.nu).Cdf(row.x);
+        EXPECT_LE(std::fabs(got - row.lower), 1e-15L * row.lower) << stats_test::Full(got);
+    }
+    const real nct = tNon_central_t_distribution(1, -0.8165L).Cdf(-2.75e9L);
+    EXPECT_LE(std::fabs(nct - 2.70773261349071652848583208422e-10L), 1e-13L * nct) << stats_test::Full(nct);
 }
 
 TEST(TDistribution, DensityValues)

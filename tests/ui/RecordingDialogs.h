@@ -11,7 +11,7 @@
 
 class RecordingDialogs : public Dialogs {
 public:
-    enum class Kind { Beep, Warning, Confirm, Error, SaveFileName };
+    enum class Kind { Beep, Warning, Confirm, Error, SaveFileName, ChooseControls };
     struct Event {
         Kind kind;
         std::string text;
@@ -43,6 +43,14 @@ public:
         return saveAnswer;
     }
 
+    // Records the request's title; answers with controlsAnswer.
+    std::optional<ControlsAnswer> ChooseControls(const ControlsRequest& request) override
+    {
+        controlsRequests.push_back(request);
+        Record(Kind::ChooseControls, request.title);
+        return controlsAnswer;
+    }
+
     // The texts of the boxes of one kind, in order.
     std::vector<std::string> Texts(Kind kind) const
     {
@@ -64,6 +72,8 @@ public:
     std::vector<Event> events;
     bool confirmAnswer = false;
     std::optional<std::string> saveAnswer;
+    std::optional<ControlsAnswer> controlsAnswer;
+    std::vector<ControlsRequest> controlsRequests;
     // Runs while a box is "open", e.g. to look at a window behind it.
     std::function<void(const Event&)> whileOpen;
     // When set, Warning raises std::runtime_error with this text after recording.

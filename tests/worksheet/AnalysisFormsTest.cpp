@@ -120,6 +120,14 @@ private slots:
         QTest::keyClick(form->cmdCompute, Qt::Key_Return);
         QCOMPARE(viewer->lines.size(), 2 * first + 1);
         QCOMPARE(viewer->lines[first], std::string(36, '-'));
+
+        // Each report comes with its figure: the score and the predicted score marked.
+        QCOMPARE(viewer->figures.size(), std::size_t{2});
+        QVERIFY(viewer->figures[0] && std::holds_alternative<DistributionFigure>(*viewer->figures[0]));
+        const DistributionFigure& f = std::get<DistributionFigure>(*viewer->figures[0]);
+        QCOMPARE(f.score, 30.0);
+        QVERIFY(f.predicted && std::abs(*f.predicted - 42.5) < 1e-9);  // 50 + 10 (-0.5) (75 - 60) / 10
+        QVERIFY(f.lowerPercent && std::abs(*f.lowerPercent - 1.54) < 0.005);  // as the report rounds it
     }
 
     void covariatesUnusedEntriesAreDisabled()
@@ -302,6 +310,17 @@ private slots:
         QVERIFY(Holds(lines, "   individual's true score fixed at that distance = 0.758"));
         QVERIFY(Holds(lines, "   individual drawn from a population at that distance = not reachable (the power "
                              "levels off at 0.639)"));
+        // The figure: power against n with the target and the 20 controls asked about marked,
+        // its powers at 20 those of the report.
+        QCOMPARE(viewer->figures.size(), std::size_t{1});
+        QVERIFY(viewer->figures[0] && std::holds_alternative<PowerFigure>(*viewer->figures[0]));
+        const PowerFigure& f = std::get<PowerFigure>(*viewer->figures[0]);
+        QCOMPARE(f.target, std::optional<double>(0.65));
+        QCOMPARE(f.nGiven, std::optional<int32_t>(20));
+        QVERIFY(!f.nRandomCase);
+        const auto at20 = std::find_if(f.points.begin(), f.points.end(), [](const PowerPoint& p) { return p.n == 20; });
+        QVERIFY(at20 != f.points.end());
+        QVERIFY(std::abs(at20->randomCase - 0.594) < 0.0005 && std::abs(at20->fixedScore - 0.758) < 0.0005);
     }
 
     void powerRefusesAnAlphaAboveOneHalf()

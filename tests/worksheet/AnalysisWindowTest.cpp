@@ -249,6 +249,45 @@ private slots:
             window->close();
         }
     }
+
+    // Every window of the menu hands its report's figure to the viewer through its
+    // description: the worked example typed in, Compute, and the figure the description
+    // draws from the same values (of the same kind, with the same title).
+    void eachWindowsReportComesWithItsFigure()
+    {
+        TfrmTemplate form(*dialogs, folder->path().toStdString(), nullptr, SettingsFile());
+        const QList<QAction*> items = form.mnuAnalysis->actions();
+        for (qsizetype i = 1; i < items.size(); ++i) {
+            const Analysis& description = *Analyses()[static_cast<std::size_t>(i)];
+            items[i]->trigger();
+            TfrmAnalysis* window = form.AnalysisWindow(description.name);
+            QVERIFY(window != nullptr);
+            window->SetResultsViewer(viewer.get());
+            const Analysis& instance =
+                description.group != nullptr ? WithMembers(description, window->MemberCount()) : description;
+            QCOMPARE(instance.inputs.size(), description.example.size());
+            std::vector<std::string> entries;
+            for (std::size_t k = 0; k < instance.inputs.size(); ++k) {
+                const AnalysisInput& input = instance.inputs[k];
+                const std::string_view name = input.key.empty() ? input.name : input.key;
+                Type(window->Entry(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))),
+                     QString::fromUtf8(description.example[k].data(), static_cast<qsizetype>(description.example[k].size())));
+                entries.emplace_back(description.example[k]);
+            }
+            viewer->figures.clear();
+            window->cmdComputeClick();
+            QCOMPARE(viewer->figures.size(), std::size_t{1});
+            QVERIFY2(viewer->figures[0].has_value(), description.name.data());
+            const OneCaseOutcome expected = RunOneCase(instance, entries);
+            QVERIFY(expected.Computed());
+            const std::optional<FigureData> drawn = ResultFigure(instance, expected.values, expected.result);
+            QVERIFY(drawn.has_value());
+            QCOMPARE(viewer->figures[0]->index(), drawn->index());
+            const auto title = [](const FigureData& f) { return std::visit([](const auto& x) { return x.title; }, f); };
+            QCOMPARE(title(*viewer->figures[0]), title(*drawn));
+            window->close();
+        }
+    }
 };
 
 QTEST_MAIN(AnalysisWindowTest)

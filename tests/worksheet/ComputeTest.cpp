@@ -265,6 +265,33 @@ private slots:
         QCOMPARE(Q(ReadAll(DataFile())), QStringLiteral("100 15 20 130     "));
     }
 
+    void eachReportComesWithItsFigure()
+    {
+        Start();
+        Type(Sample20);
+        Compute();
+        viewer->cmdReturn->click();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClicks(form->txtInput(4), "130");
+        Compute();
+        // The cursor at the end, in the second report; then in the first.
+        const std::optional<FigureData> second = viewer->FigureAtCursor();
+        QVERIFY(second && std::holds_alternative<DistributionFigure>(*second));
+        QCOMPARE(std::get<DistributionFigure>(*second).score, 130.0);
+        viewer->memoResults->moveCursor(QTextCursor::Start);
+        const std::optional<FigureData> first = viewer->FigureAtCursor();
+        QVERIFY(first);
+        const DistributionFigure& f = std::get<DistributionFigure>(*first);
+        QCOMPARE(f.score, 70.0);
+        // 100 P(T_19 < t) for the worked case (mpmath, 30 digits: 3.29301119743192917569...),
+        // and the 95% limits of the report (0.289%, 11.068%).
+        QVERIFY(std::abs(f.percentBelow - 3.29301119743192917569) < 1e-12);
+        QVERIFY(f.lowerPercent && std::abs(*f.lowerPercent - 0.289) < 5e-4);
+        QVERIFY(f.upperPercent && std::abs(*f.upperPercent - 11.068) < 5e-4);
+        QCOMPARE(viewer->DocumentParts().size(), std::size_t{2});
+    }
+
     void clearResultsThenComputeStartsAfresh()
     {
         Start();

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QCloseEvent>
 #include <QTimer>
 #include <QtTest>
 
@@ -525,13 +526,39 @@ private slots:
 
     void closingTheWindowEndsTheEventLoop()
     {
-        // The worksheet is the main window: closing it ends the program, no question asked.
+        // Closed by the program itself (not by the window system), the worksheet ends the
+        // program without a question.
         CreateForm();
         ShowForm();
         QTimer::singleShot(0, form.get(), [this] { form->close(); });
         QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });  // guard
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(dialogs->events.empty());
+    }
+
+    void closingByTheWindowSystemAsksAsExitDoes()
+    {
+        // A title bar's close button or Alt+F4: the close reaches the window as the window
+        // system sends it (spontaneous), and asks "Exit from program?" as Exit does.
+        CreateForm();
+        ShowForm();
+        form->memoComments->setPlainText(QStringLiteral("kept"));
+        const auto closeAsTheWindowSystemDoes = [this] {
+            QCloseEvent event;
+            QCoreApplication::sendEvent(form->windowHandle(), &event);
+        };
+        dialogs->confirmAnswer = false;
+        closeAsTheWindowSystemDoes();
+        QCOMPARE(dialogs->Texts(RecordingDialogs::Kind::Confirm), std::vector<std::string>{"Exit from program?"});
+        QVERIFY(form->isVisible());  // No keeps everything
+        QCOMPARE(form->memoComments->toPlainText(), QStringLiteral("kept"));
+
+        dialogs->Clear();
+        dialogs->confirmAnswer = true;
+        QTimer::singleShot(0, form.get(), closeAsTheWindowSystemDoes);
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });  // guard
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(dialogs->Texts(RecordingDialogs::Kind::Confirm), std::vector<std::string>{"Exit from program?"});
     }
 
     void descriptionAndItsScrollBar()

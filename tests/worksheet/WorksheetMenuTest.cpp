@@ -243,7 +243,7 @@ private slots:
         for (QAction* a : form->mnuAnalysis->actions())
             items << a->text();
         QCOMPARE(items, QStringList({"&Single case against a control sample", "Score allowing for &covariates...",
-                                     "&Power and number of controls..."}));
+                                     "&Power and number of controls...", "&Difference between two tasks..."}));
         QCOMPARE(form->mnuReportOptions->text(), QStringLiteral("&Options..."));
         QVERIFY(form->mnuSingleCase->isChecked());
 

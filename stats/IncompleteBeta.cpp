@@ -1,0 +1,97 @@
+// The regularized incomplete beta function (IncompleteBeta.h gives the method).
+#include "IncompleteBeta.h"
+
+#include <cmath>
+
+#include "Arithmetic.h"
+#include "KernelErrors.h"
+#include "LogGamma.h"
+
+namespace stats {
+
+real BetaContinuedFraction(real x, real y, real a, real b)
+{
+    // Even and odd steps of the continued fraction, renormalised by the denominator of
+    // each step: with the odd coefficient d = -(a + m)(a + b + m) x / ((a + 2m)(a + 2m + 1))
+    // and the even one e = m (b - m) x / ((a + 2m - 1)(a + 2m)),
+    //   A' = A + e A_prev,  A'' = A' + d A = (1 + d) A + e A_prev  (the same for B).
+    // For x near 1 and a large, d is near -1 and 1 + d cancels (to 2e-9 for a t with 2.1e9
+    // degrees of freedom at 2, where it cost 4e-11 of the tail); it is then formed from y:
+    //   1 + d = (a (2m + 1 - b) + m (3m + 2 - b) + (a + m)(a + b + m) y) / ((a + 2m)(a + 2m + 1)),
+    // whose terms are all positive once 2m + 1 >= b. Elsewhere 1 + d is formed from x as it
+    // stands (near x = 0 it is near 1, and the y form would cancel for a large b).
+    tFloatGuard guard;
+    const real sum = a + b;
+    const real up = a + 1;
+    const real down = a - 1;
+    const bool nearOne = x > 0.5L;
+    const auto onePlusOdd = [&](real m) {
+        const real denominator = (a + 2 * m) * (up + 2 * m);
+        if (nearOne) {
+            // The y form cancels by at most a factor of 3 where its first part is above
+            // -1/2 of the last (always once 2m + 1 >= b; at m = 0 with b = 1.5, a = 1e9 and
+            // y = 4.5e-9, the x form cancelled to 4e-9 and cost 4.5e-14 of a non-central t).
+            const real first = a * (2 * m + 1 - b) + m * (3 * m + 2 - b);
+            const real last = (a + m) * (sum + m) * y;
+            if (first >= -last / 2)
+                return (first + last) / denominator;
+        }
+        return 1 - (a + m) * (sum + m) * x / denominator;
+    };
+    real am = 1, bm = 1, az = 1;
+    real bz = onePlusOdd(0);
+    real m = 1;
+    for (;;) {
+        const real m2 = 2 * m;
+        const real e = m * (b - m) * x / ((down + m2) * (a + m2));
+        const real ap = az + e * am;
+        const real bp = bz + e * bm;
+        const real odd = onePlusOdd(m);
+        const real app = odd * az + e * am;
+        const real bpp = odd * bz + e * bm;
+        const real previous = az;
+        am = ap / bpp;
+        bm = bp / bpp;
+        az = app / bpp;
+        bz = 1;
+        m = m + 1;
+        EndUnlessFinite(az);  // a not-a-number would never meet the tolerance
+        if (std::fabs(az - previous) < SeriesTolerance * std::fabs(az))
+            break;
+    }
+    return guard.Check(az);
+}
+
+real IncompleteBetaTail(real x, real y, real a, real b, bool upper)
+{
+    tFloatGuard guard;
+    // Only an exact 0 ends a side: y may round to 1 while a tiny x still matters (a t with
+    // 0.1 degrees of freedom at 2147483647 keeps 5% beyond it).
+    if (x <= 0)
+        return guard.Check(upper ? real{1} : real{0});
+    if (y <= 0)
+        return guard.Check(upper ? real{0} : real{1});
+    // x^a y^b / B(a, b), the common front of both continued fractions. The larger of x and y
+    // has its logarithm from the other, as ln(1 - y): a large a multiplies ln x, and ln of a
+    // rounded x near 1 would carry its rounding (3e-14 of a t with 1e8 degrees of freedom at 0.5).
+    const real lnx = LogOfOneMinus(x, y);
+    const real lny = LogOfOneMinus(y, x);
+    const real front = std::exp(a * lnx + b * lny - LnBeta(a, b));
+    return guard.Check(IncompleteBetaTailFromFront(x, y, a, b, front, upper));
+}
+
+real IncompleteBetaTailFromFront(real x, real y, real a, real b, real front, bool upper)
+{
+    tFloatGuard guard;
+    if (x <= 0)
+        return guard.Check(upper ? real{1} : real{0});
+    if (y <= 0)
+        return guard.Check(upper ? real{0} : real{1});
+    const bool lowerConverges = x < (a + 1) / (a + b + 2);
+    const real direct = lowerConverges ? front * BetaContinuedFraction(x, y, a, b) / a
+                                       : front * BetaContinuedFraction(y, x, b, a) / b;
+    // direct is the lower tail when lowerConverges, the upper tail otherwise.
+    return guard.Check(ClampProbability(upper == !lowerConverges ? direct : 1 - direct));
+}
+
+}  // namespace stats
