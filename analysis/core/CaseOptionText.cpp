@@ -71,7 +71,7 @@ std::optional<Refusal> ReadCaseOption(std::string_view name, std::string_view te
 std::optional<Refusal> CheckCaseOptionValues(const CaseOptions& options)
 {
     const auto refuse = [](std::string_view name, std::string_view rule, double value) {
-        return Refuse(name, rule, ValueText(value));
+        return Refuse(name, rule, GivenText(value));
     };
     if (!(options.levelPercent >= CaseOptions::MinLevelPercent && options.levelPercent <= CaseOptions::MaxLevelPercent))
         return refuse("level", LevelRule, options.levelPercent);

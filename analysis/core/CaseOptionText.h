@@ -23,5 +23,5 @@ std::optional<Refusal> ReadCaseOption(std::string_view name, std::string_view te
 
 // The same rules for options a caller set directly (a computation called without the
 // command line): the refusal of the first option out of its range, in ReadCaseOption's
-// words, the value as ValueText writes it; nothing when they can be used.
+// words, the value as GivenText writes it; nothing when they can be used.
 std::optional<Refusal> CheckCaseOptionValues(const CaseOptions& options);

@@ -180,10 +180,10 @@ std::optional<Refusal> CheckValue(std::string_view name, EntryRule rule, double 
 {
     if (std::isfinite(value) && MeetsRule(rule, value))
         return std::nullopt;
-    return Refusal{std::string(name), std::string(RuleText(rule)), ValueText(value)};
+    return Refusal{std::string(name), std::string(RuleText(rule)), GivenText(value)};
 }
 
-std::string ValueText(double value)
+std::string GivenText(double value)
 {
     constexpr double Exact = 9007199254740992.0;  // 2^53: every whole number below is a double
     char buffer[64];

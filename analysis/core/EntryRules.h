@@ -72,10 +72,10 @@ std::variant<double, Refusal> CheckEntry(std::string_view name, EntryRule rule, 
 // The same check of a number a caller passes directly (a computation called without the
 // entries' layer): the refusal of input `name` when `value` breaks `rule` or is not a
 // finite number (no entry reads as one), in the same words as an entry's, the value as
-// ValueText writes it.
+// GivenText writes it.
 std::optional<Refusal> CheckValue(std::string_view name, EntryRule rule, double value);
 
 // A number as a refusal repeats it when no text was typed: the shortest digits that read
 // back to it ("0.51", "1e-300"), a whole number below 2^53 in full ("3000000000"), "nan",
 // "inf" and "-inf" for those.
-std::string ValueText(double value);
+std::string GivenText(double value);

@@ -184,14 +184,14 @@ std::optional<Refusal> CheckSampleAboveCovariates(double n, int k)
     return Refusal{"n",
                    "must be greater than k + 1 = " + Number(k + 1) + " with " + Number(k) +
                        (k == 1 ? " covariate" : " covariates"),
-                   ValueText(n)};
+                   GivenText(n)};
 }
 
 Refusal CorrelationsRefusal(const CovariateEntries& e)
 {
     std::string given;
     auto add = [&given](const std::string& name, double r) {
-        given += (given.empty() ? "" : ", ") + name + " " + ValueText(r);
+        given += (given.empty() ? "" : ", ") + name + " " + GivenText(r);
     };
     const int k = static_cast<int>(e.covariates.size());
     for (int j = 0; j < k; ++j)
