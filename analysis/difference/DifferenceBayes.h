@@ -16,27 +16,26 @@
 // Under the standard prior on the raw scale the mean of the p estimates the classical
 // percentage below of the raw difference test (the tests check it).
 //
-// The draws come in blocks of DifferenceBlockSize, block b from the stream
-// tRandomStream::ForBlock(seed, b); blocks run on any threads, each writes its own draws
-// and sums, and the sums are added in block order, so the answer depends on the seed alone.
+// The draws come from the analyses' Monte Carlo driver (MonteCarlo.h): blocks of
+// DifferenceBlockSize, block b from the stream tRandomStream::ForBlock(seed, b), on any
+// threads, the sums added in block order, so the answer depends on the seed alone.
 //
 // Memory, whatever the draws: up to `kept` draws (DifferenceKeptDraws, 2^21: 16 MiB) every
-// zhat is kept and the quantiles read from them; beyond, the draws are made again from the
-// same streams and the four order statistics the quantiles need are found by a radix
-// selection (DifferenceBayes.cpp): at most `kept` zhat held at once, a histogram of 2^16
-// counts (512 KiB) a worker for each of at most four ranges of values, and 32 bytes of sums
-// a block. The quantiles are the very order statistics of all the draws: the same numbers as
-// if every draw were kept, so this adds no error to the Monte Carlo error. Usually the first
-// pass finds them (among the draws of a bracket about each quantile); a further pass, where
-// one is needed, costs the time of the draws once more.
+// zhat is kept and the quantiles read from them; beyond, the driver finds the four order
+// statistics the quantiles need by its exact selection (a bracket about each quantile
+// collected in the first pass, then, if a rank falls outside it, histograms of the keys
+// over the draws made again): the same numbers as if every draw were kept, so this adds no
+// error to the Monte Carlo error; at most `kept` zhat held at once for the brackets and
+// for one range of ranks, the driver's histograms, and 32 bytes of sums a block.
 #include <cstdint>
 
 #include "Difference.h"
+#include "MonteCarlo.h"
 
-inline constexpr int64_t DifferenceBlockSize = 8192;
+inline constexpr int64_t DifferenceBlockSize = MonteCarloBlockSize;
 inline constexpr int64_t DifferenceKeptDraws = int64_t{1} << 21;
-// More threads than this would only multiply the histograms; the numbers do not depend on it.
-inline constexpr int64_t DifferenceMostThreads = 16;
+// The driver uses at most this many threads; the numbers do not depend on it.
+inline constexpr int64_t DifferenceMostThreads = MonteCarloMostThreads;
 
 struct DifferenceBayesEstimate {
     double percentBelow = 0;       // 100 * mean of the p
