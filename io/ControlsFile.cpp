@@ -238,37 +238,43 @@ ControlsSummary SummariseControls(CsvReader& reader, std::string_view fileName, 
     return summary;
 }
 
+namespace {
+
+// A controls file opened for reading by the CSV reader, closed with it.
+struct OpenControls {
+    explicit OpenControls(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        if (fd < 0)
+            FileError(path, std::string("cannot open: ") + std::strerror(errno));
+    }
+    ~OpenControls() { ::close(fd); }
+    OpenControls(const OpenControls&) = delete;
+    OpenControls& operator=(const OpenControls&) = delete;
+    CsvReader Reader() const
+    {
+        CsvLimits limits;
+        limits.maxRecordBytes = MaxRecordBytes;
+        limits.textOnly = true;
+        const int file = fd;
+        return CsvReader([file](char* buffer, std::size_t size) { return static_cast<long>(::read(file, buffer, size)); },
+                         limits);
+    }
+    int fd;
+};
+
+}  // namespace
+
 ControlsSummary ReadControlsFile(const std::string& path, std::span<const std::string> columns)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        FileError(path, std::string("cannot open: ") + std::strerror(errno));
-    const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
-        ::close(*f);
-        delete f;
-    });
-    CsvLimits limits;
-    limits.maxRecordBytes = MaxRecordBytes;
-    limits.textOnly = true;
-    CsvReader reader([fd](char* buffer, std::size_t size) { return static_cast<long>(::read(fd, buffer, size)); },
-                     limits);
+    const OpenControls file(path);
+    CsvReader reader = file.Reader();
     return SummariseControls(reader, path, columns);
 }
 
 std::vector<std::string> ReadControlsHeader(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        FileError(path, std::string("cannot open: ") + std::strerror(errno));
-    const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
-        ::close(*f);
-        delete f;
-    });
-    CsvLimits limits;
-    limits.maxRecordBytes = MaxRecordBytes;
-    limits.textOnly = true;
-    CsvReader reader([fd](char* buffer, std::size_t size) { return static_cast<long>(::read(fd, buffer, size)); },
-                     limits);
+    const OpenControls file(path);
+    CsvReader reader = file.Reader();
     std::vector<std::string> record;
     if (!reader.Next(record)) {
         if (!reader.Error().empty())

@@ -30,16 +30,6 @@ real Phi(real z)
     return std::erfc(-z / std::numbers::sqrt2_v<real>) / 2;
 }
 
-struct PercentSums {
-    real sum = 0;
-    real sumOfSquares = 0;
-    PercentSums& operator+=(const PercentSums& other)
-    {
-        sum += other.sum;
-        sumOfSquares += other.sumOfSquares;
-        return *this;
-    }
-};
 
 }  // namespace
 
@@ -79,7 +69,7 @@ BayesEstimate EstimateBayes(double mean, double sd, int32_t n, double score, dou
         if (q)
             run.quantiles.front().push_back(*q);
 
-    const MonteCarloResult<PercentSums> result = RunMonteCarlo<PercentSums>(
+    const MonteCarloResult<ProbabilitySums> result = RunMonteCarlo<ProbabilitySums>(
         run,
         [&](stats::tRandomStream& stream, const MonteCarloBlock& block) {
             for (double& zi : block.Values(0)) {
@@ -88,24 +78,12 @@ BayesEstimate EstimateBayes(double mean, double sd, int32_t n, double score, dou
                 zi = static_cast<double>(z * std::sqrt(x / nu) - normal / rootN);
             }
         },
-        [](const MonteCarloBlock& block) {
-            PercentSums s;
-            for (const double zi : block.Values(0)) {
-                const real pi = Phi(zi);
-                s.sum += pi;
-                s.sumOfSquares += pi * pi;
-            }
-            return s;
-        });
+        [](const MonteCarloBlock& block) { return SumOfProbabilities(block, Phi); });
 
-    const real count = static_cast<real>(draws);
-    const real meanP = result.sums.sum / count;
-    const real variance =
-        draws > 1 ? std::max<real>(0, (result.sums.sumOfSquares - count * meanP * meanP) / (count - 1)) : 0;
-
+    const ProbabilityMean p = MeanOfProbabilities(result.sums, draws);
     BayesEstimate estimate;
-    estimate.percentBelow = static_cast<double>(100 * meanP);
-    estimate.percentBelowError = static_cast<double>(100 * std::sqrt(variance / count));
+    estimate.percentBelow = static_cast<double>(100 * p.mean);
+    estimate.percentBelowError = static_cast<double>(100 * p.error);
 
     auto fill = [&](std::optional<double>& effect, std::optional<double>& percent, const QuantileBracket& b) {
         effect = b.Interpolated();

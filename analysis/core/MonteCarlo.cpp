@@ -383,3 +383,14 @@ std::vector<std::vector<QuantileBracket>> RunMonteCarloPasses(
         }
     return result;
 }
+
+ProbabilityMean MeanOfProbabilities(const ProbabilitySums& sums, int64_t draws)
+{
+    const stats::real count = static_cast<stats::real>(draws);
+    ProbabilityMean out;
+    out.mean = sums.sum / count;
+    const stats::real variance =
+        draws > 1 ? std::max<stats::real>(0, (sums.sumOfSquares - count * out.mean * out.mean) / (count - 1)) : 0;
+    out.error = std::sqrt(variance / count);
+    return out;
+}

@@ -110,6 +110,39 @@ MonteCarloResult<Sums> RunMonteCarlo(const MonteCarloRun& run, Draw&& draw, Sum&
     return result;
 }
 
+// The mean of p = phi(value 0) over a run's draws with its Monte Carlo error, for an
+// estimate that is the mean of a probability per draw: the blocks' sums (the Sums of
+// RunMonteCarlo), each block's from SumOfProbabilities, and the mean and its standard
+// error from the run's.
+struct ProbabilitySums {
+    stats::real sum = 0;
+    stats::real sumOfSquares = 0;
+    ProbabilitySums& operator+=(const ProbabilitySums& other)
+    {
+        sum += other.sum;
+        sumOfSquares += other.sumOfSquares;
+        return *this;
+    }
+};
+
+template <class Phi>
+ProbabilitySums SumOfProbabilities(const MonteCarloBlock& block, Phi&& phi)
+{
+    ProbabilitySums s;
+    for (const double value : block.Values(0)) {
+        const stats::real p = phi(value);
+        s.sum += p;
+        s.sumOfSquares += p * p;
+    }
+    return s;
+}
+
+struct ProbabilityMean {
+    stats::real mean = 0;
+    stats::real error = 0;  // the standard error of the mean
+};
+ProbabilityMean MeanOfProbabilities(const ProbabilitySums& sums, int64_t draws);
+
 // The sample quantile of `data` at probability q in [0, 1], as above. `data` is reordered
 // (std::nth_element); it must hold at least one value.
 double SampleQuantile(std::vector<double>& data, double q);

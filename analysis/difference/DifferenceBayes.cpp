@@ -42,16 +42,6 @@ using stats::real;
 
 namespace {
 
-struct PercentSums {
-    real sum = 0;
-    real sumOfSquares = 0;
-    PercentSums& operator+=(const PercentSums& other)
-    {
-        sum += other.sum;
-        sumOfSquares += other.sumOfSquares;
-        return *this;
-    }
-};
 
 double Phi(double z)
 {
@@ -157,31 +147,19 @@ DifferenceBayesEstimate EstimateDifferenceBayes(const DifferenceInputs& in, Diff
     run.threads = threads;
     run.kept = kept;
     run.quantiles = {{qLower, qUpper}};
-    const MonteCarloResult<PercentSums> result = RunMonteCarlo<PercentSums>(
+    const MonteCarloResult<ProbabilitySums> result = RunMonteCarlo<ProbabilitySums>(
         run,
         [&](stats::tRandomStream& stream, const MonteCarloBlock& block) {
             NormalPairs source(stream);
             for (double& zhat : block.Values(0))
                 zhat = sampler(source);
         },
-        [](const MonteCarloBlock& block) {
-            PercentSums s;
-            for (const double zhat : block.Values(0)) {
-                const real p = Phi(zhat);
-                s.sum += p;
-                s.sumOfSquares += p * p;
-            }
-            return s;
-        });
+        [](const MonteCarloBlock& block) { return SumOfProbabilities(block, Phi); });
 
-    const real count = static_cast<real>(draws);
-    const real meanP = result.sums.sum / count;
-    const real variance =
-        draws > 1 ? std::max<real>(0, (result.sums.sumOfSquares - count * meanP * meanP) / (count - 1)) : 0;
-
+    const ProbabilityMean p = MeanOfProbabilities(result.sums, draws);
     DifferenceBayesEstimate estimate;
-    estimate.percentBelow = static_cast<double>(100 * meanP);
-    estimate.percentBelowError = static_cast<double>(100 * std::sqrt(variance / count));
+    estimate.percentBelow = static_cast<double>(100 * p.mean);
+    estimate.percentBelowError = static_cast<double>(100 * p.error);
     // The quantile interpolated on zhat, and on Phi of its two order statistics.
     auto percent = [](const QuantileBracket& b) {
         const double pBelow = Phi(b.below);

@@ -280,8 +280,9 @@ TEST(EstimateBayes, BeyondTheKeptDrawsTheLimitsAreTheExactOrderStatistics)
         for (const unsigned threads : {1u, 4u}) {
             const BayesEstimate b = EstimateBayes(c.mean, c.sd, c.n, c.score, c.level, c.kind, draws, 11, threads);
             EXPECT_EQ(Full(*b.limits.effect.lower), Full(expectedLower)) << threads << " threads";
-            if (c.kind == IntervalKind::TwoSided)
+            if (c.kind == IntervalKind::TwoSided) {
                 EXPECT_EQ(Full(*b.limits.effect.upper), Full(expectedUpper)) << threads << " threads";
+            }
         }
     }
 }
