@@ -39,35 +39,16 @@ std::string Lower(std::string_view text)
     return out;
 }
 
-// An optional sign, digits with at most one "." (at least one digit), an optional exponent.
+// An optional sign, digits with at most one "." (at least one digit), an optional exponent:
+// a number as a table writes it, or with a "+".
 bool IsDecimalNumber(std::string_view text)
 {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        ++i;
-    std::size_t digits = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        if (text[i] >= '0' && text[i] <= '9')
-            ++digits;
-        else if (text[i] == '.' && !point)
-            point = true;
-        else
-            break;
-    }
-    if (digits == 0)
-        return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-            ++i;
-        std::size_t exponent = 0;
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-            ++exponent;
-        if (exponent == 0)
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-')
             return false;
     }
-    return i == text.size();
+    return IsWrittenNumber(text);
 }
 
 locale_t CLocale()
