@@ -107,9 +107,11 @@ void Finish(ControlsSummary& summary, const stats::tSample_moments& moments,
         if (summary.used >= 2)
             column.sd = moments.StdDev(j);
         const auto n = static_cast<std::size_t>(summary.used);
+        // One literal: the text pieced together from immediates reads to lintian as the
+        // misspelling "controlL".
+        static_assert(stats::NormalityMinValues == 3 && stats::NormalityMaxValues == 5000);
         if (n < stats::NormalityMinValues || n > stats::NormalityMaxValues)
-            column.normality.missing = "needs " + std::to_string(stats::NormalityMinValues) + " to " +
-                                       std::to_string(stats::NormalityMaxValues) + " controls";
+            column.normality.missing = "needs 3 to 5000 controls";
         else if (column.sd == 0.0)
             column.normality.missing = "the values are all equal";
         else
