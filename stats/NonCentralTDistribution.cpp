@@ -102,6 +102,26 @@ constexpr real SlopeTolerance = 1e-14L;
 // 1e-13 the search asks of it; about a tenth of the terms fewer than SeriesTolerance.
 constexpr real SearchTolerance = 1e-15L;
 
+// The search's coarse evaluations (the first Newton step from the normal approximation's
+// start) sum the same loops in double to these levels. Such a value only places the next
+// point: the search returns only after a step formed from a full evaluation (see
+// NoncentralityForQuantile), so the error e of a coarse value moves the next point by
+// e / slope, and Newton's method from there removes it quadratically; a coarse value of the
+// wrong sign only sends the search to its bracketed fallback, which evaluates in full.
+// Error in double: each term's weight and G are formed from k0 by N = |j - k0|
+// multiplications by a rounded ratio (about 2 N units of 1.1e-16 each), f from the G's by N
+// additions (an absolute error of the same relative order of F at k0); with N below the
+// passes' bound 39 sqrt(lambda) + 520 = 12,900 at lambda = CoarseLambdaAtMost that is below
+// 1e-11 of the sum (the chi mixture takes over there for nu >= ChiMixtureFromDf; below
+// nu = 60 larger lambdas keep the full evaluation), far below the steps the next point
+// needs (the starts are off by 1e-4 to 1e-2 of the spread). A term below the double range
+// (2.2e-308) is at most that absolutely: coarse sums are formed only where each family's k0
+// term is above CoarseFloor, the cancelling far lower tail never.
+constexpr real CoarseTolerance = 1e-12L;
+constexpr real CoarseSlopeTolerance = 1e-10L;
+constexpr real CoarseFloor = 1e-200L;
+constexpr real CoarseLambdaAtMost = 1e5L;
+
 // The stopping test runs on every StopCheckInterval-th term only (the bound holds for any
 // term, so a later stop only adds terms that are already negligible). The test costs about
 // as much as a term: on the table benchmark's clinical rows, one thread computed 9,200 rows
@@ -110,37 +130,45 @@ constexpr int64_t StopCheckInterval = 16;
 
 // With WithSlope, slope receives sum_j w_j G_j over the same terms (the derivative of the
 // family in lambda is minus that sum, since dw_j / dlambda = w_(j-1) - w_j).
-template <bool Complement, bool WithSlope>
-real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
-                 real base, real* slope)
+//
+// T is the precision of the loop: real, or double for the search's coarse evaluations (see
+// CoarseTolerance), which take the tolerances valueTolerance and slopeTolerance.
+template <typename T, bool Complement, bool WithSlope>
+real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64_t k0, int64_t jLow, int64_t jHigh,
+                 real baseIn, real* slope, T valueTolerance, T slopeTolerance)
 {
-    // With the slope (the search's evaluation) the value is wanted to SearchTolerance only.
-    const real valueTolerance = WithSlope ? SearchTolerance : SeriesTolerance;
-    real sum = family.W0 * family.F0;
-    real slopeSum = family.W0 * family.G0;
+    const T x = static_cast<T>(xIn);
+    const T m = static_cast<T>(mIn);
+    const T lambda = static_cast<T>(lambdaIn);
+    const T base = static_cast<T>(baseIn);
+    const T w0 = static_cast<T>(family.W0);
+    const T f0 = static_cast<T>(family.F0);
+    const T g0 = static_cast<T>(family.G0);
+    T sum = w0 * f0;
+    T slopeSum = w0 * g0;
     // The loops carry only w, f, g and the sum (the x87 stack holds eight values; a value
     // spilled to memory and reloaded every step costs more than the step's arithmetic):
     // a_j, the weight's divisor and the ratio's factors are formed from the index.
-    const real shift = family.Shift;
-    const real weightShift = family.WeightShift;
-    const real shiftM = family.Shift + m;
-    const real shiftM1 = family.Shift - 1 + m;
+    const T shift = static_cast<T>(family.Shift);
+    const T weightShift = static_cast<T>(family.WeightShift);
+    const T shiftM = shift + m;
+    const T shiftM1 = shift - 1 + m;
     // Forward: j = k0 + 1, k0 + 2, ...; the step from j - 1 to j.
     {
-        real w = family.W0, f = family.F0, g = family.G0;
+        T w = w0, f = f0, g = g0;
         for (int64_t i = k0 + 1; i <= jHigh; ++i) {
-            const real j = static_cast<real>(i);
+            const T j = static_cast<T>(i);
             f = Complement ? f + g : f - g;
             if (f < 0)
                 f = 0;
             // G_j = G_(j-1) x (a_(j-1) + m) / (a_(j-1) + 1) and w_j = w_(j-1) lambda /
             // (j + weightShift), both ratios from one division, off the chains of g and w.
-            const real gDenominator = j + shift;
-            const real wDenominator = j + weightShift;
-            const real inverse = 1 / (gDenominator * wDenominator);
+            const T gDenominator = j + shift;
+            const T wDenominator = j + weightShift;
+            const T inverse = 1 / (gDenominator * wDenominator);
             g *= x * (j + shiftM1) * wDenominator * inverse;
             // The ratio of this step bounds every later one (they fall with j).
-            const real ratio = lambda * gDenominator * inverse;
+            const T ratio = lambda * gDenominator * inverse;
             w *= ratio;
             sum += w * f;
             if constexpr (WithSlope)
@@ -149,11 +177,11 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
                 // Later f's: I falls, so f bounds them; the complement rises, by at most
                 // G / (1 - rho) with rho = x (a + m) / (a + 1) the ratio of the G's, which
                 // falls with a when m >= 1; otherwise by at most up to 1.
-                real bound = f;
-                const real rho = x * (j + shiftM) / (j + shift + 1);
+                T bound = f;
+                const T rho = x * (j + shiftM) / (j + shift + 1);
                 if (Complement) {
                     const bool falling = m >= 1 && rho < 1;
-                    bound = falling ? std::fmin(real{1}, f + g / (1 - rho)) : real{1};
+                    bound = falling ? std::fmin(T{1}, f + g / (1 - rho)) : T{1};
                 }
                 const bool done = w * ratio * bound <= valueTolerance * (sum + base) * (1 - ratio);
                 if (done && !WithSlope)
@@ -161,8 +189,8 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
                 if constexpr (WithSlope) {
                     // The slope's terms w_j G_j fall at least by ratio times the G's ratio,
                     // which is rho and falls with a for m >= 1, and is below x otherwise.
-                    const real gRho = (m >= 1 ? rho : x) * ratio;
-                    if (done && gRho < 1 && w * g * gRho <= SlopeTolerance * slopeSum * (1 - gRho))
+                    const T gRho = (m >= 1 ? rho : x) * ratio;
+                    if (done && gRho < 1 && w * g * gRho <= slopeTolerance * slopeSum * (1 - gRho))
                         break;
                 }
             }
@@ -172,13 +200,13 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
     }
     // Backward: j = k0 - 1, k0 - 2, ..., jLow; the step from j + 1 to j.
     {
-        real w = family.W0, f = family.F0, g = family.G0;
-        const real inverseLambda = 1 / lambda;
-        const real inverseX = 1 / x;
+        T w = w0, f = f0, g = g0;
+        const T inverseLambda = 1 / lambda;
+        const T inverseX = 1 / x;
         for (int64_t i = k0 - 1; i >= jLow; --i) {
-            const real j = static_cast<real>(i);
+            const T j = static_cast<T>(i);
             // The ratio of this step bounds every earlier one (they fall as j falls).
-            const real ratio = (j + 1 + weightShift) * inverseLambda;
+            const T ratio = (j + 1 + weightShift) * inverseLambda;
             w *= ratio;
             // G_j = G_(j+1) a_(j+1) / (x (a_(j+1) - 1 + m)).
             g *= (j + 1 + shift) * inverseX / (j + shiftM);
@@ -189,15 +217,15 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
             if constexpr (WithSlope)
                 slopeSum += w * g;
             if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0 &&
-                w * ratio * (Complement ? f : real{1}) <= valueTolerance * (sum + base) * (1 - ratio)) {
+                w * ratio * (Complement ? f : T{1}) <= valueTolerance * (sum + base) * (1 - ratio)) {
                 if (!WithSlope)
                     break;
                 // Earlier slope terms: the G's grow backwards by a_j / (x (a_j - 1 + m)) <= 1 / x
                 // for m >= 1, so the terms fall at least by ratio / x; otherwise G_j <= 1.
-                const real gRho = ratio / x;
+                const T gRho = ratio / x;
                 const bool slopeDone = m >= 1 && gRho < 1
-                                           ? w * g * gRho <= SlopeTolerance * slopeSum * (1 - gRho)
-                                           : w * ratio <= SlopeTolerance * slopeSum * (1 - ratio);
+                                           ? w * g * gRho <= slopeTolerance * slopeSum * (1 - gRho)
+                                           : w * ratio <= slopeTolerance * slopeSum * (1 - ratio);
                 if (slopeDone)
                     break;
             }
@@ -207,20 +235,33 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
     }
     if constexpr (WithSlope)
         *slope = slopeSum;
-    return sum;
+    return static_cast<real>(sum);
 }
 
 real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
-               real base, real* slope)
+               real base, real* slope, bool coarse = false)
 {
     if (slope != nullptr) {
+        if (coarse) {
+            const auto coarseValue = static_cast<double>(CoarseTolerance);
+            const auto coarseSlope = static_cast<double>(CoarseSlopeTolerance);
+            if (family.Complement)
+                return SumFamilyOf<double, true, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope, coarseValue,
+                                                       coarseSlope);
+            return SumFamilyOf<double, false, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope, coarseValue,
+                                                    coarseSlope);
+        }
         if (family.Complement)
-            return SumFamilyOf<true, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope);
-        return SumFamilyOf<false, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope);
+            return SumFamilyOf<real, true, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope, SearchTolerance,
+                                                 SlopeTolerance);
+        return SumFamilyOf<real, false, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope, SearchTolerance,
+                                              SlopeTolerance);
     }
     if (family.Complement)
-        return SumFamilyOf<true, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr);
-    return SumFamilyOf<false, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr);
+        return SumFamilyOf<real, true, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr, SeriesTolerance,
+                                              SlopeTolerance);
+    return SumFamilyOf<real, false, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr, SeriesTolerance,
+                                           SlopeTolerance);
 }
 
 // P(T <= u) for u < 0 and noncentrality d > 0, the far lower tail, where the series'
@@ -752,7 +793,7 @@ real tNon_central_t_distribution::Density(real x) const
     return guard.Check(SumDensity(u));
 }
 
-real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
+real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, bool coarse) const
 {
     COUNT_EVALUATION(SeriesPasses);
     const tSeriesConstants& c = Series;
@@ -824,10 +865,14 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
     // even family's sum.
     real oddSlope = 0;   // sum P_j G^o_j
     real evenSlope = 0;  // sum Q_j G^e_j
+    // The coarse sums in double (see CoarseTolerance): with the slope, never where the lower
+    // tail's form cancels, and only where every quantity that matters is in double's range.
+    const bool inDouble = coarse && slope != nullptr && (upper || positive) && c.Lambda <= CoarseLambdaAtMost &&
+                          odd.W0 * odd.F0 > CoarseFloor && even.W0 * even.F0 > CoarseFloor;
     const real evenSum = SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
-                                   slope != nullptr ? &evenSlope : nullptr);
+                                   slope != nullptr ? &evenSlope : nullptr, inDouble);
     const real oddSum = SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum,
-                                  slope != nullptr ? &oddSlope : nullptr);
+                                  slope != nullptr ? &oddSlope : nullptr, inDouble);
     if (slope != nullptr) {
         // d/dd of the lower tail: the weights give dP_j / dd = d (P_(j-1) - P_j) and
         // dQ_j / dd = d (Q_(j-1) - Q_j) plus phi(d) at j = 0, so that with
@@ -881,7 +926,7 @@ real tNon_central_t_distribution::Tail(real x, bool upper) const
     return guard.Check(SumTail(x, upper));
 }
 
-real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope) const
+real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope, bool coarse) const
 {
     COUNT_EVALUATION(CdfCalls);
     tFloatGuard guard;
@@ -898,11 +943,11 @@ real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope) 
         return Tail(x, upper);
     real dd = 0;  // the slope in |delta|
     if (Delta < 0) {
-        const real value = SumTail(-x, !upper, &dd);
+        const real value = SumTail(-x, !upper, &dd, coarse);
         slope = -dd;
         return guard.Check(value);
     }
-    const real value = SumTail(x, upper, &dd);
+    const real value = SumTail(x, upper, &dd, coarse);
     slope = dd;
     return guard.Check(value);
 }

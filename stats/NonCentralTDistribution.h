@@ -55,7 +55,10 @@ public:
     // sums, below 1, in the far lower tail's form) instead of to the extended rounding of
     // Cdf and UpperTail; from nu = ChiMixtureFromDf and lambda = ChiMixtureFromLambda on it is
     // the chi mixture (ChiMixtureTail) with its slope. Counted as one Cdf call.
-    real TailAndSlope(real x, bool upper, real& slope) const;
+    // With coarse, the series (where it serves, with no cancellation and in double's range)
+    // is summed in double to about 1e-12 relative instead: a value that places a search's next
+    // point, never one to return (see CoarseTolerance in the .cpp).
+    real TailAndSlope(real x, bool upper, real& slope, bool coarse = false) const;
     bool MeanExists() const override;
     bool VarianceExists() const override;
     // Id 1362 when the mean does not exist (nu <= 1).
@@ -108,7 +111,8 @@ private:
     static tSeriesConstants PrepareSeries(real nu, real delta, real lnCentralDensityAtZero);
     // P(T <= u) (upper false) or P(T > u) for the noncentrality |delta|.
     // With slope, also its derivative in d = |delta| (a not-a-number where not formed).
-    real SumTail(real u, bool upper, real* slope = nullptr) const;
+    // With coarse, the sums with the slope are formed in double where that is safe (see TailAndSlope).
+    real SumTail(real u, bool upper, real* slope = nullptr, bool coarse = false) const;
     // Cdf or UpperTail at x, reflecting a negative delta.
     real Tail(real x, bool upper) const;
     // The density at u = t after the reflection for delta < 0; u != 0.

@@ -92,8 +92,10 @@ public:
         return Target - Distribution.Cdf(C);
     }
     // The same with its derivative in delta (positive; a not-a-number where the
-    // distribution does not form it), from the same pass over the series.
-    real operator()(real delta, real& slope)
+    // distribution does not form it), from the same pass over the series. With coarse, the
+    // series may be summed in double to about 1e-12 (the distribution's coarse TailAndSlope):
+    // a value that only places the next Newton point.
+    real operator()(real delta, real& slope, bool coarse = false)
     {
         if (std::fabs(delta) >= stats::LargeNoncentrality) {
             if (ChiMixtureServes(delta)) {
@@ -107,7 +109,7 @@ public:
         }
         Distribution.SetParameters(Df, delta, 0);
         real tailSlope = 0;
-        const real tail = Distribution.TailAndSlope(C, Upper, tailSlope);
+        const real tail = Distribution.TailAndSlope(C, Upper, tailSlope, coarse);
         slope = Upper ? tailSlope : -tailSlope;
         return Upper ? tail - Target : Target - tail;
     }
@@ -203,10 +205,16 @@ real NoncentralityForQuantile(real df, real c, real p)
     // K = |h| / |h_previous|^2; the search ends without a further evaluation when that is
     // far below the tolerance. A missing slope, a step leaving the bracket or a slow
     // convergence hands over to Brent's method below.
+    // The first evaluation, at the start, is coarse: its value only places the second point,
+    // and every return below follows a step formed from a full evaluation (iteration > 0, or
+    // a previous step); a coarse value of the wrong sign near the root leaves the root
+    // outside the bracket, and the search ends in Brent's method, which evaluates in full.
     {
         real x = clamp(start);
         real slope = 0;
-        real fx = f(x, slope);
+        real fx = f(x, slope, true);
+        if (fx == 0)
+            fx = f(x, slope);
         real below = -LargestDelta - 1;  // f < 0 here: the root lies above
         real above = LargestDelta + 1;   // f > 0 here: the root lies below
         real previousStep = 0;
