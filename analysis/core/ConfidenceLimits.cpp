@@ -75,11 +75,24 @@ bool PercentSaturated(real x)
     return 100 * stats::tNormal_distribution::Tail(x, false) < half;
 }
 
+// The distribution the searches of this thread evaluate: kept from one search to the next,
+// so that the parts that depend on nu alone (and the central t with its own parts) are
+// formed once for both limits of a case instead of once a search. Each evaluation sets nu
+// and delta; SetParameters forms everything before it stores anything, so a search that
+// ends in an exception leaves a usable object behind.
+stats::tNon_central_t_distribution& SearchDistribution(real df)
+{
+    thread_local stats::tNon_central_t_distribution distribution(df, 0);
+    return distribution;
+}
+
 class tLimitEquation {
 public:
     tLimitEquation(real df, real c, real p)
-        : Df(df), C(c), Upper(p > 0.5L), Target(p > 0.5L ? 1 - p : p), Distribution(df, 0)
+        : Df(df), C(c), Upper(p > 0.5L), Target(p > 0.5L ? 1 - p : p), Distribution(SearchDistribution(df))
     {
+        // Refuses an out-of-range df here, as a distribution constructed for the search would.
+        Distribution.SetParameters(df, 0, 0);
     }
     // Rises with delta: p - G or U - (1 - p).
     real operator()(real delta)
@@ -141,7 +154,7 @@ private:
     real C;
     bool Upper;
     real Target;
-    stats::tNon_central_t_distribution Distribution;
+    stats::tNon_central_t_distribution& Distribution;
 };
 
 }  // namespace
