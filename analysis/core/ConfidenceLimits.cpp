@@ -54,6 +54,8 @@ constexpr real LimitTolerance = 1e-13L;
 // the error estimated from the last two steps must fall below the tolerance to end it.
 constexpr int NewtonSteps = 8;
 constexpr real NewtonSafety = 16;
+// The Newton steps evaluate coarsely until a step is this fraction of the spread or less.
+constexpr real CoarseStepsDownTo = 1e-5L;
 // The bracket is never asked to be narrower than this many units in the last place.
 constexpr real UlpFloor = 4 * std::numeric_limits<real>::epsilon();
 // The search's range of delta. From LargeNoncentrality on the equation is formed from the
@@ -218,20 +220,26 @@ real NoncentralityForQuantile(real df, real c, real p)
     // K = |h| / |h_previous|^2; the search ends without a further evaluation when that is
     // far below the tolerance. A missing slope, a step leaving the bracket or a slow
     // convergence hands over to Brent's method below.
-    // The first evaluation, at the start, is coarse: its value only places the second point,
-    // and every return below follows a step formed from a full evaluation (iteration > 0, or
-    // a previous step); a coarse value of the wrong sign near the root leaves the root
-    // outside the bracket, and the search ends in Brent's method, which evaluates in full.
+    // The evaluations are coarse (the series summed in double, to about 1e-12) while the
+    // steps are longer than CoarseStepsDownTo of the spread: such a value only places the next
+    // point, whose error is then about K h^2 plus the coarse value's error over the slope,
+    // both far below the next step. The search returns only after a step formed from a full
+    // evaluation. A coarse value of the wrong sign (only within its error of the root) leaves
+    // the root outside the bracket; the search then ends in Brent's method, which evaluates
+    // in full.
     {
         real x = clamp(start);
         real slope = 0;
-        real fx = f(x, slope, true);
-        if (fx == 0)
-            fx = f(x, slope);
+        bool coarse = true;
+        real fx = f(x, slope, coarse);
         real below = -LargestDelta - 1;  // f < 0 here: the root lies above
         real above = LargestDelta + 1;   // f > 0 here: the root lies below
         real previousStep = 0;
         for (int iteration = 0; iteration < NewtonSteps; ++iteration) {
+            if (fx == 0 && coarse) {
+                coarse = false;
+                fx = f(x, slope, coarse);
+            }
             if (fx == 0)
                 return x;
             if (fx < 0)
@@ -248,18 +256,21 @@ real NoncentralityForQuantile(real df, real c, real p)
                 step = step > 0 ? most : -most;
             const real next = clamp(x + step);
             const real tolerance = toleranceAt(x);
-            if (std::fabs(step) <= tolerance / 4 && iteration > 0)
-                return next;
-            if (previousStep != 0 && std::fabs(step) < std::fabs(previousStep) / 16) {
-                const real k = std::fabs(step) / (previousStep * previousStep);
-                if (NewtonSafety * k * step * step <= tolerance / 4 && next > below && next < above)
+            if (!coarse) {
+                if (std::fabs(step) <= tolerance / 4 && iteration > 0)
                     return next;
+                if (previousStep != 0 && std::fabs(step) < std::fabs(previousStep) / 16) {
+                    const real k = std::fabs(step) / (previousStep * previousStep);
+                    if (NewtonSafety * k * step * step <= tolerance / 4 && next > below && next < above)
+                        return next;
+                }
             }
             if (!(next > below && next < above) || next == x)
                 break;
             previousStep = step;
             x = next;
-            fx = f(x, slope);
+            coarse = coarse && std::fabs(step) > CoarseStepsDownTo * spread;
+            fx = f(x, slope, coarse);
         }
     }
 
