@@ -116,7 +116,7 @@ constexpr real SearchTolerance = 1e-15L;
 // nu = 60 larger lambdas keep the full evaluation), far below the steps the next point
 // needs (the starts are off by 1e-4 to 1e-2 of the spread). A term below the double range
 // (2.2e-308) is at most that absolutely: coarse sums are formed only where each family's k0
-// term is above CoarseFloor, the cancelling far lower tail never.
+// term, and its slope's, is above CoarseFloor, the cancelling far lower tail never.
 constexpr real CoarseTolerance = 1e-12L;
 constexpr real CoarseSlopeTolerance = 1e-10L;
 constexpr real CoarseFloor = 1e-200L;
@@ -238,8 +238,10 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
     return static_cast<real>(sum);
 }
 
+// valueOnlyTolerance: the value's level when no slope is formed (SeriesTolerance for Cdf and
+// UpperTail, SearchTolerance for the search's value-only evaluations).
 real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
-               real base, real* slope, bool coarse = false)
+               real base, real* slope, bool coarse, real valueOnlyTolerance)
 {
     if (slope != nullptr) {
         if (coarse) {
@@ -258,9 +260,9 @@ real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, i
                                               SlopeTolerance);
     }
     if (family.Complement)
-        return SumFamilyOf<real, true, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr, SeriesTolerance,
-                                              SlopeTolerance);
-    return SumFamilyOf<real, false, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr, SeriesTolerance,
+        return SumFamilyOf<real, true, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr,
+                                              valueOnlyTolerance, SlopeTolerance);
+    return SumFamilyOf<real, false, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr, valueOnlyTolerance,
                                            SlopeTolerance);
 }
 
@@ -793,7 +795,7 @@ real tNon_central_t_distribution::Density(real x) const
     return guard.Check(SumDensity(u));
 }
 
-real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, bool coarse) const
+real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumPrecision precision) const
 {
     COUNT_EVALUATION(SeriesPasses);
     const tSeriesConstants& c = Series;
@@ -867,12 +869,15 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, bool 
     real evenSlope = 0;  // sum Q_j G^e_j
     // The coarse sums in double (see CoarseTolerance): with the slope, never where the lower
     // tail's form cancels, and only where every quantity that matters is in double's range.
-    const bool inDouble = coarse && slope != nullptr && (upper || positive) && c.Lambda <= CoarseLambdaAtMost &&
-                          odd.W0 * odd.F0 > CoarseFloor && even.W0 * even.F0 > CoarseFloor;
+    const bool searching = precision != tSumPrecision::Extended;
+    const bool inDouble = precision == tSumPrecision::Coarse && slope != nullptr && (upper || positive) && c.Lambda <= CoarseLambdaAtMost &&
+                          odd.W0 * odd.F0 > CoarseFloor && even.W0 * even.F0 > CoarseFloor &&
+                          odd.W0 * odd.G0 > CoarseFloor && even.W0 * even.G0 > CoarseFloor;
+    const real valueOnlyTolerance = searching ? SearchTolerance : SeriesTolerance;
     const real evenSum = SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
-                                   slope != nullptr ? &evenSlope : nullptr, inDouble);
+                                   slope != nullptr ? &evenSlope : nullptr, inDouble, valueOnlyTolerance);
     const real oddSum = SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum,
-                                  slope != nullptr ? &oddSlope : nullptr, inDouble);
+                                  slope != nullptr ? &oddSlope : nullptr, inDouble, valueOnlyTolerance);
     if (slope != nullptr) {
         // d/dd of the lower tail: the weights give dP_j / dd = d (P_(j-1) - P_j) and
         // dQ_j / dd = d (Q_(j-1) - Q_j) plus phi(d) at j = 0, so that with
@@ -893,7 +898,7 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, bool 
     if (positive)
         return ClampProbability(c.NormalTail + oddSum + evenSum);
     const real lower = c.NormalTail - oddSum + evenSum;
-    const real limit = slope != nullptr ? SearchCancellationLimit : CancellationLimit;
+    const real limit = searching ? SearchCancellationLimit : CancellationLimit;
     if (lower < limit * (c.NormalTail + oddSum + evenSum)) {
         // The slope above cancels as the tail does: not formed here.
         if (slope != nullptr)
@@ -941,15 +946,32 @@ real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope, 
         return guard.Check(ChiMixtureTail(x, Delta, Df, upper, &slope));
     if (!Series.InRange)
         return Tail(x, upper);
+    const tSumPrecision precision = coarse ? tSumPrecision::Coarse : tSumPrecision::Search;
     real dd = 0;  // the slope in |delta|
     if (Delta < 0) {
-        const real value = SumTail(-x, !upper, &dd, coarse);
+        const real value = SumTail(-x, !upper, &dd, precision);
         slope = -dd;
         return guard.Check(value);
     }
-    const real value = SumTail(x, upper, &dd, coarse);
+    const real value = SumTail(x, upper, &dd, precision);
     slope = dd;
     return guard.Check(value);
+}
+
+real tNon_central_t_distribution::SearchTail(real x, bool upper) const
+{
+    COUNT_EVALUATION(CdfCalls);
+    tFloatGuard guard;
+    RejectNaN(x);
+    if (ApproxEqual(0, Delta) || std::isinf(x))
+        return Tail(x, upper);
+    if (Df >= ChiMixtureFromDf && (Series.Lambda >= ChiMixtureFromLambda || !Series.InRange))
+        return guard.Check(ChiMixtureTail(x, Delta, Df, upper, nullptr));
+    if (!Series.InRange)
+        return Tail(x, upper);
+    if (Delta < 0)
+        return guard.Check(SumTail(-x, !upper, nullptr, tSumPrecision::Search));
+    return guard.Check(SumTail(x, upper, nullptr, tSumPrecision::Search));
 }
 
 real tNon_central_t_distribution::Cdf(real x) const

@@ -59,6 +59,9 @@ public:
     // is summed in double to about 1e-12 relative instead: a value that places a search's next
     // point, never one to return (see CoarseTolerance in the .cpp).
     real TailAndSlope(real x, bool upper, real& slope, bool coarse = false) const;
+    // The value of TailAndSlope alone (no coarse form): the same sums to the same level of
+    // about 1e-15, without the slope's terms. Counted as one Cdf call.
+    real SearchTail(real x, bool upper) const;
     bool MeanExists() const override;
     bool VarianceExists() const override;
     // Id 1362 when the mean does not exist (nu <= 1).
@@ -111,8 +114,11 @@ private:
     static tSeriesConstants PrepareSeries(real nu, real delta, real lnCentralDensityAtZero);
     // P(T <= u) (upper false) or P(T > u) for the noncentrality |delta|.
     // With slope, also its derivative in d = |delta| (a not-a-number where not formed).
-    // With coarse, the sums with the slope are formed in double where that is safe (see TailAndSlope).
-    real SumTail(real u, bool upper, real* slope = nullptr, bool coarse = false) const;
+    // How far SumTail sums: to the extended rounding (Cdf, UpperTail), to the search's level
+    // (TailAndSlope, SearchTail), or coarsely in double (see TailAndSlope; with the slope only).
+    enum class tSumPrecision { Extended, Search, Coarse };
+    // With the slope (or precision Search) to the search's level of about 1e-15.
+    real SumTail(real u, bool upper, real* slope = nullptr, tSumPrecision precision = tSumPrecision::Extended) const;
     // Cdf or UpperTail at x, reflecting a negative delta.
     real Tail(real x, bool upper) const;
     // The density at u = t after the reflection for delta < 0; u != 0.

@@ -129,6 +129,16 @@ public:
         return Upper ? tail - Target : Target - tail;
     }
 
+    // The same to the search's level without the slope (the distribution's SearchTail).
+    real Value(real delta)
+    {
+        if (std::fabs(delta) >= stats::LargeNoncentrality)
+            return Beyond(delta);
+        Distribution.SetParameters(Df, delta, 0);
+        const real tail = Distribution.SearchTail(C, Upper);
+        return Upper ? tail - Target : Target - tail;
+    }
+
 private:
     // The same beyond the series' range, from the mixture over the chi variable where nu is
     // large, otherwise from the mixture over the normal variable; both hold past the
@@ -224,7 +234,10 @@ real NoncentralityForQuantile(real df, real c, real p)
     // steps are longer than CoarseStepsDownTo of the spread: such a value only places the next
     // point, whose error is then about K h^2 plus the coarse value's error over the slope,
     // both far below the next step. The search returns only after a step formed from a full
-    // evaluation. A coarse value of the wrong sign (only within its error of the root) leaves
+    // evaluation. The first full evaluation forms the value alone and steps on the last
+    // coarse slope: the step is then about the coarse error over the slope, and the slope's
+    // change since the last point (about the last step over the spread, at most 1e-5 of it)
+    // moves it by far less than the tolerance. A coarse value of the wrong sign (only within its error of the root) leaves
     // the root outside the bracket; the search then ends in Brent's method, which evaluates
     // in full.
     {
@@ -269,8 +282,12 @@ real NoncentralityForQuantile(real df, real c, real p)
                 break;
             previousStep = step;
             x = next;
-            coarse = coarse && std::fabs(step) > CoarseStepsDownTo * spread;
-            fx = f(x, slope, coarse);
+            if (coarse && std::fabs(step) <= CoarseStepsDownTo * spread) {
+                coarse = false;
+                fx = f.Value(x);  // the slope stays the last coarse one
+            } else {
+                fx = f(x, slope, coarse);
+            }
         }
     }
 

@@ -304,6 +304,15 @@ TEST(NonCentralT, SlopeInDeltaMatchesTheDifferenceQuotient)
                     const real alone = upper ? d.UpperTail(t) : d.Cdf(t);
                     const bool cancelling = (delta > 0 && t < 0 && !upper) || (delta < 0 && t > 0 && upper);
                     EXPECT_LE(std::fabs(value - alone), 2e-15L * (cancelling ? real{1} : alone));
+                    // The value alone is the same sum without the slope's terms.
+                    EXPECT_LE(std::fabs(d.SearchTail(t, upper) - alone), 2e-15L * (cancelling ? real{1} : alone));
+                    // The coarse form, summed in double, stays within its stated 1e-11 (where it
+                    // keeps the extended sums, the cancelling tail among them, within 2e-15).
+                    real coarseSlope = 0;
+                    const real coarse = d.TailAndSlope(t, upper, coarseSlope, true);
+                    EXPECT_LE(std::fabs(coarse - alone), (cancelling ? 2e-15L : 1e-11L * alone));
+                    if (!std::isnan(slope))
+                        EXPECT_LE(std::fabs(coarseSlope - slope), 1e-9L * std::fabs(slope));
                     if (std::isnan(slope))  // the far lower tail by quadrature: no slope formed
                         continue;
                     const bool smallerUpper = d.UpperTail(t) < d.Cdf(t);
