@@ -102,19 +102,20 @@ constexpr real SlopeTolerance = 1e-14L;
 // 1e-13 the search asks of it; about a tenth of the terms fewer than SeriesTolerance.
 constexpr real SearchTolerance = 1e-15L;
 
-// The search's coarse evaluations (the first Newton step from the normal approximation's
-// start) sum the same loops in double to these levels. Such a value only places the next
-// point: the search returns only after a step formed from a full evaluation (see
-// NoncentralityForQuantile), so the error e of a coarse value moves the next point by
-// e / slope, and Newton's method from there removes it quadratically; a coarse value of the
-// wrong sign only sends the search to its bracketed fallback, which evaluates in full.
-// Error in double: each term's weight and G are formed from k0 by N = |j - k0|
-// multiplications by a rounded ratio (about 2 N units of 1.1e-16 each), f from the G's by N
-// additions (an absolute error of the same relative order of F at k0); with N below the
-// passes' bound 39 sqrt(lambda) + 520 = 12,900 at lambda = CoarseLambdaAtMost that is below
-// 1e-11 of the sum (the chi mixture takes over there for nu >= ChiMixtureFromDf; below
-// nu = 60 larger lambdas keep the full evaluation), far below the steps the next point
-// needs (the starts are off by 1e-4 to 1e-2 of the spread). A term below the double range
+// The search's coarse evaluations (its Newton steps until they are short) sum the same
+// loops in double to these levels. Such a value only places the next point: the search
+// returns only after a step formed from a full evaluation (see NoncentralityForQuantile), so
+// the error e of a coarse value moves the next point by e / slope, and Newton's method from
+// there removes it; a coarse value of the wrong sign only sends the search to its bracketed
+// fallback, which evaluates in full.
+// Error in double (unit u = 1.1e-16): a term's weight and G are formed from k0 by N = |j - k0|
+// steps, each rounding the ratio's factors, the ratio and the product (about 5 u for the
+// weight and 6 u for G a step); f is formed from the G's by N additions (an absolute error
+// of the same relative order of F at k0). The stop tests end the passes some 9 sqrt(lambda)
+// terms from k0 (2,900 at lambda = CoarseLambdaAtMost): at most about 11 N u = 3.5e-12 of the
+// sum, far below what the next point needs (the starts are off by 1e-4 to 1e-2 of the
+// spread). Above CoarseLambdaAtMost the chi mixture takes over for nu >= ChiMixtureFromDf,
+// and below nu = 60 the series keeps the full evaluation. A term below the double range
 // (2.2e-308) is at most that absolutely: coarse sums are formed only where each family's k0
 // term, and its slope's, is above CoarseFloor, the cancelling far lower tail never.
 constexpr real CoarseTolerance = 1e-12L;
@@ -642,7 +643,7 @@ void tNon_central_t_distribution::SetParameters(real p1, real p2, real p3)
         sameDf ? LnCentralDensityAtZero
                : LnGamma(nu / 2 + 0.5L) - LnGamma(0.5L) - LnGamma(nu / 2) - std::log(nu) / 2;
     const tSeriesConstants series =
-        ApproxEqual(0, delta) ? tSeriesConstants{} : PrepareSeries(nu, delta, lnCentralDensityAtZero);
+        ApproxEqual(0, delta) ? tSeriesConstants{} : PrepareSeries(nu, delta);
     CheckFinite(meanFactor + lnCentralDensityAtZero);
     if (!sameDf)
         CentralT->SetParameters(nu, 0, 0);
@@ -654,8 +655,7 @@ void tNon_central_t_distribution::SetParameters(real p1, real p2, real p3)
     MeanFactor = meanFactor;
 }
 
-tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::PrepareSeries(real nu, real delta,
-                                                                                 real lnCentralDensityAtZero)
+tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::PrepareSeries(real nu, real delta)
 {
     tFloatGuard guard;
     tSeriesConstants c;
@@ -674,51 +674,64 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
 
     const real k0 = static_cast<real>(c.K0);
     const real m = c.M;
-    if (lambda < LargeLambda) {
+    // What depends on k0 alone (the gamma functions of the starting weights) and on (k0, m)
+    // (the fronts below) is formed once for the thread's last pair: a search keeps k0 over
+    // its last steps.
+    const bool large = !(lambda < LargeLambda);
+    thread_local struct {
+        bool Valid = false;
+        bool Large = false;
+        int64_t K0 = 0;
+        real M = 0, Odd = 0, Even = 0;
+        real GammaA = 0, GammaB = 0;  // ln Gamma(k0 + 1), ln Gamma(k0 + 3/2); or Gamma(k0 + 1) / Gamma(k0 + 3/2) / sqrt 2 (large)
+    } lastFronts;
+    if (!(lastFronts.Valid && lastFronts.K0 == c.K0 && lastFronts.M == m && lastFronts.Large == large)) {
+        // -ln B(k0 + a, m) without cancellation when m or k0 is large (ln Gamma(k0) alone
+        // would carry a rounding of k0 ln(k0) 1e-19: 1e-9 at k0 = 4.5e8, n = 999999, z = -30).
+        const real odd = -LnBeta(k0 + 0.5L, m);
+        const real even = -LnBeta(k0 + 1, m);
+        real gammaA = 0, gammaB = 0;
+        if (large) {
+            gammaA = std::exp(-LnGammaRatio(k0 + 1, 0.5L) - LnTwo / 2);
+        } else {
+            gammaA = LnGamma(k0 + 1);
+            gammaB = LnGamma(k0 + 1.5L);
+        }
+        CheckFinite(odd + even + gammaA + gammaB);
+        lastFronts.Odd = odd;
+        lastFronts.Even = even;
+        lastFronts.GammaA = gammaA;
+        lastFronts.GammaB = gammaB;
+        lastFronts.K0 = c.K0;
+        lastFronts.M = m;
+        lastFronts.Large = large;
+        lastFronts.Valid = true;
+    }
+    if (!large) {
         const real lnPower = k0 * std::log(lambda) - lambda;
-        c.HalfWeight = std::exp(lnPower - LnGamma(k0 + 1)) / 2;
-        c.HalfQ = std::exp(lnPower - LnTwo / 2 - LnGamma(k0 + 1.5L)) * (c.D / 2);
+        c.HalfWeight = std::exp(lnPower - lastFronts.GammaA) / 2;
+        c.HalfQ = std::exp(lnPower - LnTwo / 2 - lastFronts.GammaB) * (c.D / 2);
     } else {
         const real weight = SaddlePointPoisson(k0, lambda);
         c.HalfWeight = weight / 2;
-        c.HalfQ = weight * std::exp(-LnGammaRatio(k0 + 1, 0.5L) - LnTwo / 2) * (c.D / 2);  // Gamma(k0 + 1) / Gamma(k0 + 3/2)
+        c.HalfQ = weight * lastFronts.GammaA * (c.D / 2);  // Gamma(k0 + 1) / Gamma(k0 + 3/2)
     }
     // Phi(-d) = erfc(d / sqrt 2) / 2 = Q(1/2, lambda) / 2, the far normal tail, directly
     // (the C library's extended erfc, cheaper than the continued fraction of Q here).
     c.NormalTail = std::erfc(c.D / std::numbers::sqrt2_v<real>) / 2;
 
-    // -ln B(k0 + a, m) without cancellation when m or k0 is large (ln Gamma(k0) alone
-    // would carry a rounding of k0 ln(k0) 1e-19: 1e-9 at k0 = 4.5e8, n = 999999, z = -30).
-    // They depend on (k0, m) only: the thread's last pair is reused while a search keeps k0.
-    thread_local struct {
-        bool Valid = false;
-        int64_t K0 = 0;
-        real M = 0, Odd = 0, Even = 0;
-    } lastFronts;
-    if (!(lastFronts.Valid && lastFronts.K0 == c.K0 && lastFronts.M == m)) {
-        const real odd = -LnBeta(k0 + 0.5L, m);
-        const real even = -LnBeta(k0 + 1, m);
-        CheckFinite(odd + even);
-        lastFronts.Odd = odd;
-        lastFronts.Even = even;
-        lastFronts.K0 = c.K0;
-        lastFronts.M = m;
-        lastFronts.Valid = true;
-    }
     c.LnFrontOdd = lastFronts.Odd;
     c.LnFrontEven = lastFronts.Even;
-    c.CentralDensityAtZero = std::exp(lnCentralDensityAtZero - lambda);
-    guard.Check(c.HalfWeight + c.HalfQ + c.NormalTail + c.LnFrontOdd + c.LnFrontEven +
-                c.CentralDensityAtZero);
+    guard.Check(c.HalfWeight + c.HalfQ + c.NormalTail + c.LnFrontOdd + c.LnFrontEven);
     return c;
 }
 
 real tNon_central_t_distribution::DensityAtOrigin() const
 {
     // k0 = 0: the odd term is e^-lambda times the central density at 0 (the
-    // factor kept in CentralDensityAtZero), the even term and every further
+    // factor kept in LnCentralDensityAtZero), the even term and every further
     // term vanish with x = 0.
-    return Series.CentralDensityAtZero;
+    return std::exp(LnCentralDensityAtZero - Series.Lambda);
 }
 
 real tNon_central_t_distribution::SumDensity(real u) const

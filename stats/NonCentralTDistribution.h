@@ -108,10 +108,9 @@ private:
         real NormalTail = 0;   // Phi(-d)
         real LnFrontOdd = 0;   // ln Gamma(k0+1/2+m) - ln Gamma(k0+1/2) - ln Gamma(m)
         real LnFrontEven = 0;  // ln Gamma(k0+1+m) - ln Gamma(k0+1) - ln Gamma(m)
-        real CentralDensityAtZero = 0;  // density of the central t at 0
     };
 
-    static tSeriesConstants PrepareSeries(real nu, real delta, real lnCentralDensityAtZero);
+    static tSeriesConstants PrepareSeries(real nu, real delta);
     // P(T <= u) (upper false) or P(T > u) for the noncentrality |delta|.
     // With slope, also its derivative in d = |delta| (a not-a-number where not formed).
     // How far SumTail sums: to the extended rounding (Cdf, UpperTail), to the search's level

@@ -311,8 +311,9 @@ TEST(NonCentralT, SlopeInDeltaMatchesTheDifferenceQuotient)
                     real coarseSlope = 0;
                     const real coarse = d.TailAndSlope(t, upper, coarseSlope, true);
                     EXPECT_LE(std::fabs(coarse - alone), (cancelling ? 2e-15L : 1e-11L * alone));
-                    if (!std::isnan(slope))
+                    if (!std::isnan(slope)) {
                         EXPECT_LE(std::fabs(coarseSlope - slope), 1e-9L * std::fabs(slope));
+                    }
                     if (std::isnan(slope))  // the far lower tail by quadrature: no slope formed
                         continue;
                     const bool smallerUpper = d.UpperTail(t) < d.Cdf(t);
