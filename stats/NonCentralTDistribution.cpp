@@ -239,6 +239,164 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
     return static_cast<real>(sum);
 }
 
+// The search's value alone (SearchTail), in two precisions: each direction runs its first
+// HybridExtendedDeviations sqrt(lambda) + HybridExtendedSlack terms from k0 in extended
+// precision, the rest in double from the extended values there. The double terms carry
+// rounding that grows with the steps N from the switch (about 5 u for the weight and 6 u
+// for G a step, u = 1.1e-16; f formed by additions of the G's, so its absolute error is of
+// that order of the larger of f and f at the switch; the rounding of x, lambda and m into
+// double adds a unit a step): each such term's error is below 20 N u w (f + f_switch), which the pass sums alongside, with the double sum's own rounding
+// (count u times it). Where those bounds exceed HybridShare of the search's tolerance of the
+// result, the direction is summed again in extended precision from the switch. Beyond three
+// deviations the Poisson weights hold about 1e-3 of their mass, so the double part's error
+// is some 1e-18 sqrt(lambda) of the sum: the check fails only for lambda far beyond the
+// clinical range, where the cost is one more pass over the tail.
+constexpr real HybridExtendedDeviations = 3;
+constexpr int64_t HybridExtendedSlack = 8;
+constexpr real HybridShare = 0.25L;
+constexpr real HybridSmallestX = 1e-290L;
+constexpr real HybridSmallestState = 1e-290L;
+
+struct tPassState {
+    real W, F, G, Sum;
+};
+
+// One direction of a family's value-only sum in precision T from the state at index from
+// (its w, f, g; not yet summed) over the indices from + step, ..., to, adding to sum until the
+// stop test holds (true) or to is reached (false); base is the rest of the result outside
+// this direction's sum. With errorWeight, it also sums N w (f + f at the start), N the steps.
+template <typename T, bool Complement, bool Forward>
+bool ValuePass(T& w, T& f, T& g, T& sum, int64_t from, int64_t to, T x, T m, T lambda, double shift,
+               double weightShift, T base, T tolerance, T* errorWeight, int64_t* steps = nullptr)
+{
+    // The steps taken (for the double sum's rounding bound) on each way out.
+    const auto taken = [&](int64_t at) {
+        if (steps != nullptr)
+            *steps = at > from ? at - from : from - at;
+    };
+    const T shiftM = static_cast<T>(shift) + m;
+    const T shiftM1 = static_cast<T>(shift - 1) + m;
+    const T fStart = f;
+    if constexpr (Forward) {
+        for (int64_t i = from + 1; i <= to; ++i) {
+            const T j = static_cast<T>(i);
+            f = Complement ? f + g : f - g;
+            if (f < 0)
+                f = 0;
+            const T gDenominator = j + static_cast<T>(shift);
+            const T wDenominator = j + static_cast<T>(weightShift);
+            const T inverse = 1 / (gDenominator * wDenominator);
+            g *= x * (j + shiftM1) * wDenominator * inverse;
+            const T ratio = lambda * gDenominator * inverse;
+            w *= ratio;
+            sum += w * f;
+            if (errorWeight != nullptr)
+                *errorWeight += static_cast<T>(i - from) * w * (f + fStart);
+            if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0) {
+                T bound = f;
+                const T rho = x * (j + shiftM) / (j + static_cast<T>(shift) + 1);
+                if (Complement) {
+                    const bool falling = m >= 1 && rho < 1;
+                    bound = falling ? std::fmin(T{1}, f + g / (1 - rho)) : T{1};
+                }
+                if (w * ratio * bound <= tolerance * (sum + base) * (1 - ratio)) {
+                    taken(i);
+                    return true;
+                }
+            }
+            if ((i & (FaultCheckInterval - 1)) == 0)
+                CheckFaults();
+        }
+    } else {
+        const T inverseLambda = 1 / lambda;
+        const T inverseX = 1 / x;
+        for (int64_t i = from - 1; i >= to; --i) {
+            const T j = static_cast<T>(i);
+            const T ratio = (j + 1 + static_cast<T>(weightShift)) * inverseLambda;
+            w *= ratio;
+            g *= (j + 1 + static_cast<T>(shift)) * inverseX / (j + shiftM);
+            f = Complement ? f - g : f + g;
+            if (f < 0)
+                f = 0;
+            sum += w * f;
+            if (errorWeight != nullptr)
+                *errorWeight += static_cast<T>(from - i) * w * (f + fStart);
+            if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0 &&
+                w * ratio * (Complement ? f : T{1}) <= tolerance * (sum + base) * (1 - ratio)) {
+                taken(i);
+                return true;
+            }
+            if ((i & (FaultCheckInterval - 1)) == 0)
+                CheckFaults();
+        }
+    }
+    taken(to);
+    return false;
+}
+
+// One direction by the two precisions described above: extended up to the switch, then double,
+// again extended where the double part's error bound is too large. sumOfRest is the result
+// outside this direction (base plus what is summed already); returns this direction's sum.
+template <bool Complement, bool Forward>
+real HybridDirection(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t end, real sumOfRest)
+{
+    const int64_t extendedSteps =
+        static_cast<int64_t>(std::ceil(HybridExtendedDeviations * std::sqrt(lambda))) + HybridExtendedSlack;
+    const int64_t switchAt = Forward ? std::min(end, k0 + extendedSteps) : std::max(end, k0 - extendedSteps);
+    real w = family.W0, f = family.F0, g = family.G0, sum = 0;
+    if (ValuePass<real, Complement, Forward>(w, f, g, sum, k0, switchAt, x, m, lambda, static_cast<double>(family.Shift),
+                                             static_cast<double>(family.WeightShift), sumOfRest, SearchTolerance, nullptr) ||
+        switchAt == end)
+        return sum;
+    const real extendedSum = sum;
+    const real extendedW = w, extendedF = f, extendedG = g;
+    // The double part needs the state at the switch in double's normal range (a subnormal
+    // carries fewer digits than the bound assumes; from a normal state w and G rise and
+    // fall once, f moves one way, so whatever underflows later stays below the range).
+    const auto normal = [](real v) { return v > HybridSmallestState; };
+    if (!(normal(w) && normal(g) && (f == 0 || normal(f)))) {
+        ValuePass<real, Complement, Forward>(w, f, g, sum, switchAt, end, x, m, lambda,
+                                             static_cast<double>(family.Shift),
+                                             static_cast<double>(family.WeightShift), sumOfRest, SearchTolerance,
+                                             nullptr);
+        return sum;
+    }
+    double dw = static_cast<double>(w), df = static_cast<double>(f), dg = static_cast<double>(g), dsum = 0;
+    double errorWeight = 0;
+    int64_t taken = 0;
+    const double restD = static_cast<double>(sumOfRest + extendedSum);
+    ValuePass<double, Complement, Forward>(dw, df, dg, dsum, switchAt, end, static_cast<double>(x),
+                                           static_cast<double>(m), static_cast<double>(lambda),
+                                           static_cast<double>(family.Shift), static_cast<double>(family.WeightShift),
+                                           restD, static_cast<double>(SearchTolerance), &errorWeight, &taken);
+    const real unit = std::numeric_limits<double>::epsilon() / 2;
+    const real steps = static_cast<real>(taken);
+    const real errorBound = 20 * unit * static_cast<real>(errorWeight) + steps * unit * static_cast<real>(dsum);
+    // Terms below the double range (2.2e-308) are at most that, each.
+    const real underflowBound = steps * std::numeric_limits<double>::min();
+    const real allowed = HybridShare * SearchTolerance * (sumOfRest + extendedSum + static_cast<real>(dsum));
+    if (errorBound + underflowBound <= allowed && std::isfinite(errorBound))
+        return extendedSum + static_cast<real>(dsum);
+    // Again in extended precision from the switch.
+    w = extendedW, f = extendedF, g = extendedG, sum = extendedSum;
+    ValuePass<real, Complement, Forward>(w, f, g, sum, switchAt, end, x, m, lambda, static_cast<double>(family.Shift), static_cast<double>(family.WeightShift),
+                                         sumOfRest, SearchTolerance, nullptr);
+    return sum;
+}
+
+// The family's value-only sum to the search's tolerance: forward, then backward with the
+// forward sum in the rest.
+real HybridSum(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh, real base)
+{
+    const real first = family.W0 * family.F0;
+    if (family.Complement) {
+        const real forward = HybridDirection<true, true>(family, x, m, lambda, k0, jHigh, base + first);
+        return first + forward + HybridDirection<true, false>(family, x, m, lambda, k0, jLow, base + first + forward);
+    }
+    const real forward = HybridDirection<false, true>(family, x, m, lambda, k0, jHigh, base + first);
+    return first + forward + HybridDirection<false, false>(family, x, m, lambda, k0, jLow, base + first + forward);
+}
+
 // valueOnlyTolerance: the value's level when no slope is formed (SeriesTolerance for Cdf and
 // UpperTail, SearchTolerance for the search's value-only evaluations).
 real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
@@ -887,10 +1045,15 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumP
                           odd.W0 * odd.F0 > CoarseFloor && even.W0 * even.F0 > CoarseFloor &&
                           odd.W0 * odd.G0 > CoarseFloor && even.W0 * even.G0 > CoarseFloor;
     const real valueOnlyTolerance = searching ? SearchTolerance : SeriesTolerance;
-    const real evenSum = SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
-                                   slope != nullptr ? &evenSlope : nullptr, inDouble, valueOnlyTolerance);
-    const real oddSum = SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum,
-                                  slope != nullptr ? &oddSlope : nullptr, inDouble, valueOnlyTolerance);
+    // The search's value alone: extended near k0, double in the tails where the error bound
+    // allows (see HybridSum); x must be in double's range for its reciprocal.
+    const bool hybrid = precision == tSumPrecision::Search && slope == nullptr && x > HybridSmallestX;
+    const real evenSum = hybrid ? HybridSum(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0)
+                                : SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
+                                            slope != nullptr ? &evenSlope : nullptr, inDouble, valueOnlyTolerance);
+    const real oddSum = hybrid ? HybridSum(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum)
+                               : SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum,
+                                           slope != nullptr ? &oddSlope : nullptr, inDouble, valueOnlyTolerance);
     if (slope != nullptr) {
         // d/dd of the lower tail: the weights give dP_j / dd = d (P_(j-1) - P_j) and
         // dQ_j / dd = d (Q_(j-1) - Q_j) plus phi(d) at j = 0, so that with
