@@ -815,7 +815,8 @@ void tNon_central_t_distribution::SetParameters(real p1, real p2, real p3)
 
 tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::PrepareSeries(real nu, real delta)
 {
-    tFloatGuard guard;
+    // No guard of its own: SetParameters, its only caller, holds one, and the CheckFinite at
+    // the end reads the flags raised here.
     tSeriesConstants c;
     c.D = std::fabs(delta);
     c.Lambda = c.D * c.D / 2;
@@ -841,7 +842,8 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
         bool Large = false;
         int64_t K0 = 0;
         real M = 0, Odd = 0, Even = 0;
-        real GammaA = 0, GammaB = 0;  // ln Gamma(k0 + 1), ln Gamma(k0 + 3/2); or Gamma(k0 + 1) / Gamma(k0 + 3/2) / sqrt 2 (large)
+        // ln Gamma(k0 + 1) and Gamma(k0 + 1) / Gamma(k0 + 3/2) / sqrt 2; the latter only when large
+        real GammaA = 0, GammaB = 0;
     } lastFronts;
     if (!(lastFronts.Valid && lastFronts.K0 == c.K0 && lastFronts.M == m && lastFronts.Large == large)) {
         // -ln B(k0 + a, m) without cancellation when m or k0 is large (ln Gamma(k0) alone
@@ -853,7 +855,7 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
             gammaA = std::exp(-LnGammaRatio(k0 + 1, 0.5L) - LnTwo / 2);
         } else {
             gammaA = LnGamma(k0 + 1);
-            gammaB = LnGamma(k0 + 1.5L);
+            gammaB = std::exp(gammaA - LnGamma(k0 + 1.5L) - LnTwo / 2);
         }
         CheckFinite(odd + even + gammaA + gammaB);
         lastFronts.Odd = odd;
@@ -867,8 +869,9 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
     }
     if (!large) {
         const real lnPower = k0 * std::log(lambda) - lambda;
-        c.HalfWeight = std::exp(lnPower - lastFronts.GammaA) / 2;
-        c.HalfQ = std::exp(lnPower - LnTwo / 2 - lastFronts.GammaB) * (c.D / 2);
+        const real weight = std::exp(lnPower - lastFronts.GammaA);
+        c.HalfWeight = weight / 2;
+        c.HalfQ = weight * lastFronts.GammaB * (c.D / 2);
     } else {
         const real weight = SaddlePointPoisson(k0, lambda);
         c.HalfWeight = weight / 2;
@@ -880,7 +883,7 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
 
     c.LnFrontOdd = lastFronts.Odd;
     c.LnFrontEven = lastFronts.Even;
-    guard.Check(c.HalfWeight + c.HalfQ + c.NormalTail + c.LnFrontOdd + c.LnFrontEven);
+    CheckFinite(c.HalfWeight + c.HalfQ + c.NormalTail + c.LnFrontOdd + c.LnFrontEven);
     return c;
 }
 

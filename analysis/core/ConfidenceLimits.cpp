@@ -268,8 +268,8 @@ real NoncentralityForQuantile(real df, real c, real p)
             if (!(std::fabs(step) <= most))
                 step = step > 0 ? most : -most;
             const real next = clamp(x + step);
-            const real tolerance = toleranceAt(x);
             if (!coarse) {
+                const real tolerance = toleranceAt(x);
                 if (std::fabs(step) <= tolerance / 4 && iteration > 0)
                     return next;
                 if (previousStep != 0 && std::fabs(step) < std::fabs(previousStep) / 16) {
