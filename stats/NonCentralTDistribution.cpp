@@ -828,7 +828,7 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
     const real lambda = c.Lambda;
     const real root = std::sqrt(lambda);
     // Nearest integer, halves to even (the default rounding mode).
-    c.K0 = static_cast<int64_t>(std::nearbyint(lambda));
+    c.K0 = static_cast<int64_t>(std::llrint(lambda));
     c.KMax = c.K0 + static_cast<int64_t>(std::ceil(ForwardDeviations * root + ForwardSlack));
 
     const real k0 = static_cast<real>(c.K0);
