@@ -341,6 +341,42 @@ TEST(NonCentralT, SlopeInDeltaMatchesTheDifferenceQuotient)
     EXPECT_GE(compared, 100);  // the cases skipped above are few
 }
 
+// SearchTail sums the tails beyond three deviations of the Poisson weights in double under a
+// running error bound, and sums them again in extended precision where the bound is too
+// large (long series: lambda up to 45,000 below nu = 60, where the chi mixture does not take
+// over) or where the state at the switch is not in double's normal range (tails far below
+// 1e-290). Either way it is the Cdf or UpperTail to the search's level: each of the four
+// passes (two families, two directions) stops at 1e-15 of the result, so 4e-15 (of the sums,
+// below 1, where the far lower tail's form cancels); the extended sums of TailAndSlope are
+// off by 2.1e-15 at delta = -300 already. And it is TailAndSlope's value to 1e-15, the double
+// parts' share of the level.
+TEST(NonCentralT, SearchTailMatchesTheTailsOnLongSeries)
+{
+    int compared = 0;
+    for (const real nu : {3.0L, 29.0L, 59.0L}) {
+        for (const real delta : {-300.0L, -80.0L, 25.0L, 150.0L, 300.0L}) {
+            for (const real shift : {-8.0L, -1.0L, 0.0L, 1.5L, 6.0L}) {
+                const real t = delta * (1 + 1 / nu) + shift * (1 + std::fabs(delta) / std::sqrt(2 * nu));
+                for (const bool upper : {false, true}) {
+                    tNon_central_t_distribution d(nu, delta);
+                    const real alone = upper ? d.UpperTail(t) : d.Cdf(t);
+                    const bool cancelling = (delta > 0 && t < 0 && !upper) || (delta < 0 && t > 0 && upper);
+                    const real search = d.SearchTail(t, upper);
+                    real slope = 0;
+                    const real extended = d.TailAndSlope(t, upper, slope);
+                    const real scale = cancelling ? real{1} : alone;
+                    EXPECT_LE(std::fabs(search - alone), 4e-15L * scale)
+                        << "nu " << static_cast<double>(nu) << ", delta " << static_cast<double>(delta) << ", t "
+                        << static_cast<double>(t) << (upper ? ", upper" : ", lower");
+                    EXPECT_LE(std::fabs(search - extended), 1e-15L * scale);
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 150);
+}
+
 // Every tail stays in [0, 1] in the extended precision it is returned in: the upper tail at
 // a negative point, 1/2 plus two sums, came out as 1 + 1.7e-18 at nu = 1.5, delta = 10,
 // t = -3 before it was cut where it is formed; the mirrored lower tail likewise.
