@@ -240,18 +240,22 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
 }
 
 // The search's value alone (SearchTail), in two precisions: each direction runs its first
-// HybridExtendedDeviations sqrt(lambda) + HybridExtendedSlack terms from k0 in extended
-// precision, the rest in double from the extended values there. The double terms carry
+// few deviations sqrt(lambda) (plus HybridExtendedSlack) terms from k0 in extended precision
+// (see HybridDirection), the rest in double from the extended values there. The double terms carry
 // rounding that grows with the steps N from the switch (about 5 u for the weight and 6 u
 // for G a step, u = 1.1e-16; f formed by additions of the G's, so its absolute error is of
 // that order of the larger of f and f at the switch; the rounding of x, lambda and m into
-// double adds a unit a step): each such term's error is below 20 N u w (f + f_switch), which the pass sums alongside, with the double sum's own rounding
+// double adds a unit a step): each such term's error is below 20 N u w (f + f_switch),
+// which the pass sums alongside, with the double sum's own rounding
 // (count u times it). Where those bounds exceed HybridShare of the search's tolerance of the
 // result, the direction is summed again in extended precision from the switch. Beyond three
 // deviations the Poisson weights hold about 1e-3 of their mass, so the double part's error
 // is some 1e-18 sqrt(lambda) of the sum: the check fails only for lambda far beyond the
 // clinical range, where the cost is one more pass over the tail.
-constexpr real HybridExtendedDeviations = 3;
+constexpr real HybridExtendedDeviations = 0.5L;
+constexpr real HybridSwitchScale = 2.2e-15L;
+// The levels SearchTail accepts: from SearchTolerance to this.
+constexpr real LoosestSearchTolerance = 1e-12L;
 constexpr int64_t HybridExtendedSlack = 8;
 constexpr real HybridShare = 0.25L;
 constexpr real HybridSmallestX = 1e-290L;
@@ -338,14 +342,14 @@ bool ValuePass(T& w, T& f, T& g, T& sum, int64_t from, int64_t to, T x, T m, T l
 // again extended where the double part's error bound is too large. sumOfRest is the result
 // outside this direction (base plus what is summed already); returns this direction's sum.
 template <bool Complement, bool Forward>
-real HybridDirection(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t end, real sumOfRest)
+real HybridDirection(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t end, real sumOfRest,
+                     real tolerance, int64_t extendedSteps)
 {
-    const int64_t extendedSteps =
-        static_cast<int64_t>(std::ceil(HybridExtendedDeviations * std::sqrt(lambda))) + HybridExtendedSlack;
     const int64_t switchAt = Forward ? std::min(end, k0 + extendedSteps) : std::max(end, k0 - extendedSteps);
     real w = family.W0, f = family.F0, g = family.G0, sum = 0;
-    if (ValuePass<real, Complement, Forward>(w, f, g, sum, k0, switchAt, x, m, lambda, static_cast<double>(family.Shift),
-                                             static_cast<double>(family.WeightShift), sumOfRest, SearchTolerance, nullptr) ||
+    if (ValuePass<real, Complement, Forward>(w, f, g, sum, k0, switchAt, x, m, lambda,
+                                             static_cast<double>(family.Shift),
+                                             static_cast<double>(family.WeightShift), sumOfRest, tolerance, nullptr) ||
         switchAt == end)
         return sum;
     const real extendedSum = sum;
@@ -357,7 +361,7 @@ real HybridDirection(const tFamily& family, real x, real m, real lambda, int64_t
     if (!(normal(w) && normal(g) && (f == 0 || normal(f)))) {
         ValuePass<real, Complement, Forward>(w, f, g, sum, switchAt, end, x, m, lambda,
                                              static_cast<double>(family.Shift),
-                                             static_cast<double>(family.WeightShift), sumOfRest, SearchTolerance,
+                                             static_cast<double>(family.WeightShift), sumOfRest, tolerance,
                                              nullptr);
         return sum;
     }
@@ -368,33 +372,57 @@ real HybridDirection(const tFamily& family, real x, real m, real lambda, int64_t
     ValuePass<double, Complement, Forward>(dw, df, dg, dsum, switchAt, end, static_cast<double>(x),
                                            static_cast<double>(m), static_cast<double>(lambda),
                                            static_cast<double>(family.Shift), static_cast<double>(family.WeightShift),
-                                           restD, static_cast<double>(SearchTolerance), &errorWeight, &taken);
+                                           restD, static_cast<double>(tolerance), &errorWeight, &taken);
     const real unit = std::numeric_limits<double>::epsilon() / 2;
     const real steps = static_cast<real>(taken);
     const real errorBound = 20 * unit * static_cast<real>(errorWeight) + steps * unit * static_cast<real>(dsum);
     // Terms below the double range (2.2e-308) are at most that, each.
     const real underflowBound = steps * std::numeric_limits<double>::min();
-    const real allowed = HybridShare * SearchTolerance * (sumOfRest + extendedSum + static_cast<real>(dsum));
+    const real allowed = HybridShare * tolerance * (sumOfRest + extendedSum + static_cast<real>(dsum));
     if (errorBound + underflowBound <= allowed && std::isfinite(errorBound))
         return extendedSum + static_cast<real>(dsum);
     // Again in extended precision from the switch.
     w = extendedW, f = extendedF, g = extendedG, sum = extendedSum;
-    ValuePass<real, Complement, Forward>(w, f, g, sum, switchAt, end, x, m, lambda, static_cast<double>(family.Shift), static_cast<double>(family.WeightShift),
-                                         sumOfRest, SearchTolerance, nullptr);
+    ValuePass<real, Complement, Forward>(w, f, g, sum, switchAt, end, x, m, lambda, static_cast<double>(family.Shift),
+                                         static_cast<double>(family.WeightShift),
+                                         sumOfRest, tolerance, nullptr);
     return sum;
 }
 
-// The family's value-only sum to the search's tolerance: forward, then backward with the
-// forward sum in the rest.
-real HybridSum(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh, real base)
+// The steps from k0 that HybridDirection sums in extended precision. The switch lies where
+// the double part's bound, about 30 u sqrt(lambda) times the mean distance of the weights
+// beyond it (phi(k) / k^2 beyond k deviations), is expected to fall within its share of the
+// tolerance: k^2 = 2 ln(1 + HybridSwitchScale sqrt(lambda) / tolerance), plus
+// HybridExtendedDeviations as a margin (3.1 deviations at lambda = 200 and the tolerance
+// SearchTolerance, 2.0 at 1.5e-14); where the bound is exceeded all the same, the direction is
+// summed again in extended precision. A rule of thumb in double: it sets only the cost.
+int64_t HybridExtendedSteps(real lambda, real tolerance)
+{
+    const double root = std::sqrt(static_cast<double>(lambda));
+    const double deviations =
+        std::sqrt(2 * std::log1p(static_cast<double>(HybridSwitchScale) * root / static_cast<double>(tolerance))) +
+        static_cast<double>(HybridExtendedDeviations);
+    return static_cast<int64_t>(std::ceil(deviations * root)) + HybridExtendedSlack;
+}
+
+// The family's value-only sum to the relative level tolerance (SearchTolerance or above):
+// forward, then backward with the forward sum in the rest.
+real HybridSum(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh, real base,
+               real tolerance, int64_t extendedSteps)
 {
     const real first = family.W0 * family.F0;
     if (family.Complement) {
-        const real forward = HybridDirection<true, true>(family, x, m, lambda, k0, jHigh, base + first);
-        return first + forward + HybridDirection<true, false>(family, x, m, lambda, k0, jLow, base + first + forward);
+        const real forward =
+            HybridDirection<true, true>(family, x, m, lambda, k0, jHigh, base + first, tolerance, extendedSteps);
+        return first + forward +
+               HybridDirection<true, false>(family, x, m, lambda, k0, jLow, base + first + forward, tolerance,
+                                            extendedSteps);
     }
-    const real forward = HybridDirection<false, true>(family, x, m, lambda, k0, jHigh, base + first);
-    return first + forward + HybridDirection<false, false>(family, x, m, lambda, k0, jLow, base + first + forward);
+    const real forward =
+        HybridDirection<false, true>(family, x, m, lambda, k0, jHigh, base + first, tolerance, extendedSteps);
+    return first + forward +
+           HybridDirection<false, false>(family, x, m, lambda, k0, jLow, base + first + forward, tolerance,
+                                            extendedSteps);
 }
 
 // valueOnlyTolerance: the value's level when no slope is formed (SeriesTolerance for Cdf and
@@ -969,7 +997,8 @@ real tNon_central_t_distribution::Density(real x) const
     return guard.Check(SumDensity(u));
 }
 
-real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumPrecision precision) const
+real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumPrecision precision,
+                                         real searchTolerance) const
 {
     COUNT_EVALUATION(SeriesPasses);
     const tSeriesConstants& c = Series;
@@ -1044,17 +1073,22 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumP
     // The coarse sums in double (see CoarseTolerance): with the slope, never where the lower
     // tail's form cancels, and only where every quantity that matters is in double's range.
     const bool searching = precision != tSumPrecision::Extended;
-    const bool inDouble = precision == tSumPrecision::Coarse && slope != nullptr && (upper || positive) && c.Lambda <= CoarseLambdaAtMost &&
+    const bool inDouble = precision == tSumPrecision::Coarse && slope != nullptr && (upper || positive) &&
+                          c.Lambda <= CoarseLambdaAtMost &&
                           odd.W0 * odd.F0 > CoarseFloor && even.W0 * even.F0 > CoarseFloor &&
                           odd.W0 * odd.G0 > CoarseFloor && even.W0 * even.G0 > CoarseFloor;
     const real valueOnlyTolerance = searching ? SearchTolerance : SeriesTolerance;
     // The search's value alone: extended near k0, double in the tails where the error bound
     // allows (see HybridSum); x must be in double's range for its reciprocal.
     const bool hybrid = precision == tSumPrecision::Search && slope == nullptr && x > HybridSmallestX;
-    const real evenSum = hybrid ? HybridSum(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0)
+    const real hybridTolerance = std::fmax(SearchTolerance, std::fmin(searchTolerance, LoosestSearchTolerance));
+    const int64_t extendedSteps = hybrid ? HybridExtendedSteps(c.Lambda, hybridTolerance) : 0;
+    const real evenSum = hybrid ? HybridSum(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
+                                            hybridTolerance, extendedSteps)
                                 : SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
                                             slope != nullptr ? &evenSlope : nullptr, inDouble, valueOnlyTolerance);
-    const real oddSum = hybrid ? HybridSum(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum)
+    const real oddSum = hybrid ? HybridSum(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum, hybridTolerance,
+                                           extendedSteps)
                                : SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum,
                                            slope != nullptr ? &oddSlope : nullptr, inDouble, valueOnlyTolerance);
     if (slope != nullptr) {
@@ -1137,7 +1171,7 @@ real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope, 
     return guard.Check(value);
 }
 
-real tNon_central_t_distribution::SearchTail(real x, bool upper) const
+real tNon_central_t_distribution::SearchTail(real x, bool upper, real tolerance) const
 {
     COUNT_EVALUATION(CdfCalls);
     tFloatGuard guard;
@@ -1149,8 +1183,8 @@ real tNon_central_t_distribution::SearchTail(real x, bool upper) const
     if (!Series.InRange)
         return Tail(x, upper);
     if (Delta < 0)
-        return guard.Check(SumTail(-x, !upper, nullptr, tSumPrecision::Search));
-    return guard.Check(SumTail(x, upper, nullptr, tSumPrecision::Search));
+        return guard.Check(SumTail(-x, !upper, nullptr, tSumPrecision::Search, tolerance));
+    return guard.Check(SumTail(x, upper, nullptr, tSumPrecision::Search, tolerance));
 }
 
 real tNon_central_t_distribution::Cdf(real x) const

@@ -60,8 +60,10 @@ public:
     // point, never one to return (see CoarseTolerance in the .cpp).
     real TailAndSlope(real x, bool upper, real& slope, bool coarse = false) const;
     // The value of TailAndSlope alone (no coarse form): the same sums to the same level of
-    // about 1e-15, without the slope's terms. Counted as one Cdf call.
-    real SearchTail(real x, bool upper) const;
+    // about 1e-15, without the slope's terms; with tolerance (from 1e-15 to 1e-12; 0 for
+    // 1e-15) each of the series' four passes stops at that level of the result instead, its
+    // part summed in double included. Counted as one Cdf call.
+    real SearchTail(real x, bool upper, real tolerance = 0) const;
     bool MeanExists() const override;
     bool VarianceExists() const override;
     // Id 1362 when the mean does not exist (nu <= 1).
@@ -117,7 +119,9 @@ private:
     // (TailAndSlope, SearchTail), or coarsely in double (see TailAndSlope; with the slope only).
     enum class tSumPrecision { Extended, Search, Coarse };
     // With the slope (or precision Search) to the search's level of about 1e-15.
-    real SumTail(real u, bool upper, real* slope = nullptr, tSumPrecision precision = tSumPrecision::Extended) const;
+    // searchTolerance: SearchTail's tolerance (precision Search without the slope).
+    real SumTail(real u, bool upper, real* slope = nullptr, tSumPrecision precision = tSumPrecision::Extended,
+                 real searchTolerance = 0) const;
     // Cdf or UpperTail at x, reflecting a negative delta.
     real Tail(real x, bool upper) const;
     // The density at u = t after the reflection for delta < 0; u != 0.

@@ -56,6 +56,11 @@ constexpr int NewtonSteps = 8;
 constexpr real NewtonSafety = 16;
 // The Newton steps evaluate coarsely until a step is this fraction of the spread or less.
 constexpr real CoarseStepsDownTo = 1e-5L;
+// The first full evaluation's level: SearchTail's error is at most five times its level
+// (four passes to it, and the double parts' quarter of it each) of the value, itself below
+// twice the target near the root; 160 = 16 x 5 x 2 keeps the step's error within a
+// sixteenth of the tolerance.
+constexpr real ValueErrorShare = 160;
 // The bracket is never asked to be narrower than this many units in the last place.
 constexpr real UlpFloor = 4 * std::numeric_limits<real>::epsilon();
 // The search's range of delta. From LargeNoncentrality on the equation is formed from the
@@ -129,15 +134,18 @@ public:
         return Upper ? tail - Target : Target - tail;
     }
 
-    // The same to the search's level without the slope (the distribution's SearchTail).
-    real Value(real delta)
+    // The same to the search's level without the slope (the distribution's SearchTail, each
+    // of its passes to the relative level given, from 1e-15 to 1e-12).
+    real Value(real delta, real level)
     {
         if (std::fabs(delta) >= stats::LargeNoncentrality)
             return Beyond(delta);
         Distribution.SetParameters(Df, delta, 0);
-        const real tail = Distribution.SearchTail(C, Upper);
+        const real tail = Distribution.SearchTail(C, Upper, level);
         return Upper ? tail - Target : Target - tail;
     }
+    // The tail probability the root gives: p or 1 - p.
+    real TargetProbability() const { return Target; }
 
 private:
     // The same beyond the series' range, from the mixture over the chi variable where nu is
@@ -237,9 +245,9 @@ real NoncentralityForQuantile(real df, real c, real p)
     // evaluation. The first full evaluation forms the value alone and steps on the last
     // coarse slope: the step is then about the coarse error over the slope, and the slope's
     // change since the last point (about the last step over the spread, at most 1e-5 of it)
-    // moves it by far less than the tolerance. A coarse value of the wrong sign (only within its error of the root) leaves
-    // the root outside the bracket; the search then ends in Brent's method, which evaluates
-    // in full.
+    // moves it by far less than the tolerance. A coarse value of the wrong sign (only within
+    // its error of the root) leaves the root outside the bracket; the search then ends in
+    // Brent's method, which evaluates in full.
     {
         real x = clamp(start);
         real slope = 0;
@@ -284,7 +292,10 @@ real NoncentralityForQuantile(real df, real c, real p)
             x = next;
             if (coarse && std::fabs(step) <= CoarseStepsDownTo * spread) {
                 coarse = false;
-                fx = f.Value(x);  // the slope stays the last coarse one
+                // The value to what the step needs: an error E moves the returned point by
+                // E / slope, at most tolerance / 16 here (see ValueErrorShare).
+                const real levelWanted = slope * toleranceAt(x) / (ValueErrorShare * f.TargetProbability());
+                fx = f.Value(x, levelWanted);  // the slope stays the last coarse one
             } else {
                 fx = f(x, slope, coarse);
             }

@@ -349,7 +349,7 @@ TEST(NonCentralT, SlopeInDeltaMatchesTheDifferenceQuotient)
 // passes (two families, two directions) stops at 1e-15 of the result, so 4e-15 (of the sums,
 // below 1, where the far lower tail's form cancels); the extended sums of TailAndSlope are
 // off by 2.1e-15 at delta = -300 already. And it is TailAndSlope's value to 1e-15, the double
-// parts' share of the level.
+// parts' share of the level. With a looser level it stays within five times that level.
 TEST(NonCentralT, SearchTailMatchesTheTailsOnLongSeries)
 {
     int compared = 0;
@@ -369,6 +369,9 @@ TEST(NonCentralT, SearchTailMatchesTheTailsOnLongSeries)
                         << "nu " << static_cast<double>(nu) << ", delta " << static_cast<double>(delta) << ", t "
                         << static_cast<double>(t) << (upper ? ", upper" : ", lower");
                     EXPECT_LE(std::fabs(search - extended), 1e-15L * scale);
+                    // At a looser level (the search's last evaluation asks for what its step
+                    // needs), within five times it: four passes and the double parts' share.
+                    EXPECT_LE(std::fabs(d.SearchTail(t, upper, 1e-13L) - alone), 5e-13L * scale);
                     ++compared;
                 }
             }
