@@ -21,7 +21,9 @@
 //   G_(j+1) = G_j x (a_j + m) / (a_j + 1),
 // so that only the two incomplete beta functions at k0 are evaluated per call. A direction
 // stops when a geometric bound on all its remaining terms falls below SeriesTolerance of
-// the result (see SumFamily). The density is the same series differentiated in t:
+// the result (see SumFamily). For the limit search the same loops also run in double (the
+// coarse evaluations, see CoarseTolerance) and, for its value alone, in extended precision
+// near k0 and in double in the tails under a running error bound (see HybridSum). The density is the same series differentiated in t:
 // dI_x(a, m)/dt = 2 a G / t.
 //
 // Range of the series (the published recurrences leave these to us):

@@ -13,6 +13,9 @@
 //      the value (one pass for both), kept inside the bracket its own points establish:
 //      from the improved start two or three evaluations reach the tolerance, and once the
 //      steps show the quadratic convergence the last step is taken without evaluating.
+//      While the steps are long the evaluations are coarse (the series summed in double,
+//      their values only placing the next point); the first full evaluation forms the value
+//      alone, to the level its step needs, and steps on the last coarse slope.
 //      Where the slope is not formed, a step leaves the bracket or the convergence is slow,
 //      Brent's method takes over (inverse quadratic interpolation and secant steps, falling
 //      back to bisection) from a bracket [delta0 - s, delta0 + s] doubled outward until the
