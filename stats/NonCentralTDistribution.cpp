@@ -21,7 +21,9 @@
 //   G_(j+1) = G_j x (a_j + m) / (a_j + 1),
 // so that only the two incomplete beta functions at k0 are evaluated per call. A direction
 // stops when a geometric bound on all its remaining terms falls below SeriesTolerance of
-// the result (see SumFamily). The density is the same series differentiated in t:
+// the result (see SumFamily). For the limit search the same loops also run in double (the
+// coarse evaluations, see CoarseTolerance) and, for its value alone, in extended precision
+// near k0 and in double in the tails under a running error bound (see HybridSum). The density is the same series differentiated in t:
 // dI_x(a, m)/dt = 2 a G / t.
 //
 // Range of the series (the published recurrences leave these to us):
@@ -102,6 +104,27 @@ constexpr real SlopeTolerance = 1e-14L;
 // 1e-13 the search asks of it; about a tenth of the terms fewer than SeriesTolerance.
 constexpr real SearchTolerance = 1e-15L;
 
+// The search's coarse evaluations (its Newton steps until they are short) sum the same
+// loops in double to these levels. Such a value only places the next point: the search
+// returns only after a step formed from a full evaluation (see NoncentralityForQuantile), so
+// the error e of a coarse value moves the next point by e / slope, and Newton's method from
+// there removes it; a coarse value of the wrong sign only sends the search to its bracketed
+// fallback, which evaluates in full.
+// Error in double (unit u = 1.1e-16): a term's weight and G are formed from k0 by N = |j - k0|
+// steps, each rounding the ratio's factors, the ratio and the product (about 5 u for the
+// weight and 6 u for G a step); f is formed from the G's by N additions (an absolute error
+// of the same relative order of F at k0). The stop tests end the passes some 9 sqrt(lambda)
+// terms from k0 (2,900 at lambda = CoarseLambdaAtMost): at most about 11 N u = 3.5e-12 of the
+// sum, far below what the next point needs (the starts are off by 1e-4 to 1e-2 of the
+// spread). Above CoarseLambdaAtMost the chi mixture takes over for nu >= ChiMixtureFromDf,
+// and below nu = 60 the series keeps the full evaluation. A term below the double range
+// (2.2e-308) is at most that absolutely: coarse sums are formed only where each family's k0
+// term, and its slope's, is above CoarseFloor, the cancelling far lower tail never.
+constexpr real CoarseTolerance = 1e-12L;
+constexpr real CoarseSlopeTolerance = 1e-10L;
+constexpr real CoarseFloor = 1e-200L;
+constexpr real CoarseLambdaAtMost = 1e5L;
+
 // The stopping test runs on every StopCheckInterval-th term only (the bound holds for any
 // term, so a later stop only adds terms that are already negligible). The test costs about
 // as much as a term: on the table benchmark's clinical rows, one thread computed 9,200 rows
@@ -110,37 +133,45 @@ constexpr int64_t StopCheckInterval = 16;
 
 // With WithSlope, slope receives sum_j w_j G_j over the same terms (the derivative of the
 // family in lambda is minus that sum, since dw_j / dlambda = w_(j-1) - w_j).
-template <bool Complement, bool WithSlope>
-real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
-                 real base, real* slope)
+//
+// T is the precision of the loop: real, or double for the search's coarse evaluations (see
+// CoarseTolerance), which take the tolerances valueTolerance and slopeTolerance.
+template <typename T, bool Complement, bool WithSlope>
+real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64_t k0, int64_t jLow, int64_t jHigh,
+                 real baseIn, real* slope, T valueTolerance, T slopeTolerance)
 {
-    // With the slope (the search's evaluation) the value is wanted to SearchTolerance only.
-    const real valueTolerance = WithSlope ? SearchTolerance : SeriesTolerance;
-    real sum = family.W0 * family.F0;
-    real slopeSum = family.W0 * family.G0;
+    const T x = static_cast<T>(xIn);
+    const T m = static_cast<T>(mIn);
+    const T lambda = static_cast<T>(lambdaIn);
+    const T base = static_cast<T>(baseIn);
+    const T w0 = static_cast<T>(family.W0);
+    const T f0 = static_cast<T>(family.F0);
+    const T g0 = static_cast<T>(family.G0);
+    T sum = w0 * f0;
+    T slopeSum = w0 * g0;
     // The loops carry only w, f, g and the sum (the x87 stack holds eight values; a value
     // spilled to memory and reloaded every step costs more than the step's arithmetic):
     // a_j, the weight's divisor and the ratio's factors are formed from the index.
-    const real shift = family.Shift;
-    const real weightShift = family.WeightShift;
-    const real shiftM = family.Shift + m;
-    const real shiftM1 = family.Shift - 1 + m;
+    const T shift = static_cast<T>(family.Shift);
+    const T weightShift = static_cast<T>(family.WeightShift);
+    const T shiftM = shift + m;
+    const T shiftM1 = shift - 1 + m;
     // Forward: j = k0 + 1, k0 + 2, ...; the step from j - 1 to j.
     {
-        real w = family.W0, f = family.F0, g = family.G0;
+        T w = w0, f = f0, g = g0;
         for (int64_t i = k0 + 1; i <= jHigh; ++i) {
-            const real j = static_cast<real>(i);
+            const T j = static_cast<T>(i);
             f = Complement ? f + g : f - g;
             if (f < 0)
                 f = 0;
             // G_j = G_(j-1) x (a_(j-1) + m) / (a_(j-1) + 1) and w_j = w_(j-1) lambda /
             // (j + weightShift), both ratios from one division, off the chains of g and w.
-            const real gDenominator = j + shift;
-            const real wDenominator = j + weightShift;
-            const real inverse = 1 / (gDenominator * wDenominator);
+            const T gDenominator = j + shift;
+            const T wDenominator = j + weightShift;
+            const T inverse = 1 / (gDenominator * wDenominator);
             g *= x * (j + shiftM1) * wDenominator * inverse;
             // The ratio of this step bounds every later one (they fall with j).
-            const real ratio = lambda * gDenominator * inverse;
+            const T ratio = lambda * gDenominator * inverse;
             w *= ratio;
             sum += w * f;
             if constexpr (WithSlope)
@@ -149,11 +180,11 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
                 // Later f's: I falls, so f bounds them; the complement rises, by at most
                 // G / (1 - rho) with rho = x (a + m) / (a + 1) the ratio of the G's, which
                 // falls with a when m >= 1; otherwise by at most up to 1.
-                real bound = f;
-                const real rho = x * (j + shiftM) / (j + shift + 1);
+                T bound = f;
+                const T rho = x * (j + shiftM) / (j + shift + 1);
                 if (Complement) {
                     const bool falling = m >= 1 && rho < 1;
-                    bound = falling ? std::fmin(real{1}, f + g / (1 - rho)) : real{1};
+                    bound = falling ? std::fmin(T{1}, f + g / (1 - rho)) : T{1};
                 }
                 const bool done = w * ratio * bound <= valueTolerance * (sum + base) * (1 - ratio);
                 if (done && !WithSlope)
@@ -161,8 +192,8 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
                 if constexpr (WithSlope) {
                     // The slope's terms w_j G_j fall at least by ratio times the G's ratio,
                     // which is rho and falls with a for m >= 1, and is below x otherwise.
-                    const real gRho = (m >= 1 ? rho : x) * ratio;
-                    if (done && gRho < 1 && w * g * gRho <= SlopeTolerance * slopeSum * (1 - gRho))
+                    const T gRho = (m >= 1 ? rho : x) * ratio;
+                    if (done && gRho < 1 && w * g * gRho <= slopeTolerance * slopeSum * (1 - gRho))
                         break;
                 }
             }
@@ -172,13 +203,13 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
     }
     // Backward: j = k0 - 1, k0 - 2, ..., jLow; the step from j + 1 to j.
     {
-        real w = family.W0, f = family.F0, g = family.G0;
-        const real inverseLambda = 1 / lambda;
-        const real inverseX = 1 / x;
+        T w = w0, f = f0, g = g0;
+        const T inverseLambda = 1 / lambda;
+        const T inverseX = 1 / x;
         for (int64_t i = k0 - 1; i >= jLow; --i) {
-            const real j = static_cast<real>(i);
+            const T j = static_cast<T>(i);
             // The ratio of this step bounds every earlier one (they fall as j falls).
-            const real ratio = (j + 1 + weightShift) * inverseLambda;
+            const T ratio = (j + 1 + weightShift) * inverseLambda;
             w *= ratio;
             // G_j = G_(j+1) a_(j+1) / (x (a_(j+1) - 1 + m)).
             g *= (j + 1 + shift) * inverseX / (j + shiftM);
@@ -189,15 +220,15 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
             if constexpr (WithSlope)
                 slopeSum += w * g;
             if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0 &&
-                w * ratio * (Complement ? f : real{1}) <= valueTolerance * (sum + base) * (1 - ratio)) {
+                w * ratio * (Complement ? f : T{1}) <= valueTolerance * (sum + base) * (1 - ratio)) {
                 if (!WithSlope)
                     break;
                 // Earlier slope terms: the G's grow backwards by a_j / (x (a_j - 1 + m)) <= 1 / x
                 // for m >= 1, so the terms fall at least by ratio / x; otherwise G_j <= 1.
-                const real gRho = ratio / x;
+                const T gRho = ratio / x;
                 const bool slopeDone = m >= 1 && gRho < 1
-                                           ? w * g * gRho <= SlopeTolerance * slopeSum * (1 - gRho)
-                                           : w * ratio <= SlopeTolerance * slopeSum * (1 - ratio);
+                                           ? w * g * gRho <= slopeTolerance * slopeSum * (1 - gRho)
+                                           : w * ratio <= slopeTolerance * slopeSum * (1 - ratio);
                 if (slopeDone)
                     break;
             }
@@ -207,20 +238,221 @@ real SumFamilyOf(const tFamily& family, real x, real m, real lambda, int64_t k0,
     }
     if constexpr (WithSlope)
         *slope = slopeSum;
+    return static_cast<real>(sum);
+}
+
+// The search's value alone (SearchTail), in two precisions: each direction runs its first
+// few deviations sqrt(lambda) (plus HybridExtendedSlack) terms from k0 in extended precision
+// (see HybridDirection), the rest in double from the extended values there. The double terms carry
+// rounding that grows with the steps N from the switch (about 5 u for the weight and 6 u
+// for G a step, u = 1.1e-16; f formed by additions of the G's, so its absolute error is of
+// that order of the larger of f and f at the switch; the rounding of x, lambda and m into
+// double adds a unit a step): each such term's error is below 20 N u w (f + f_switch),
+// which the pass sums alongside, with the double sum's own rounding
+// (count u times it). Where those bounds exceed HybridShare of the search's tolerance of the
+// result, the direction is summed again in extended precision from the switch. Beyond three
+// deviations the Poisson weights hold about 1e-3 of their mass, so the double part's error
+// is some 1e-18 sqrt(lambda) of the sum: the check fails only for lambda far beyond the
+// clinical range, where the cost is one more pass over the tail.
+constexpr real HybridExtendedDeviations = 0.5L;
+constexpr real HybridSwitchScale = 2.2e-15L;
+// The levels SearchTail accepts: from SearchTolerance to this.
+constexpr real LoosestSearchTolerance = 1e-12L;
+constexpr int64_t HybridExtendedSlack = 8;
+constexpr real HybridShare = 0.25L;
+constexpr real HybridSmallestX = 1e-290L;
+constexpr real HybridSmallestState = 1e-290L;
+
+struct tPassState {
+    real W, F, G, Sum;
+};
+
+// One direction of a family's value-only sum in precision T from the state at index from
+// (its w, f, g; not yet summed) over the indices from + step, ..., to, adding to sum until the
+// stop test holds (true) or to is reached (false); base is the rest of the result outside
+// this direction's sum. With errorWeight, it also sums N w (f + f at the start), N the steps.
+template <typename T, bool Complement, bool Forward>
+bool ValuePass(T& w, T& f, T& g, T& sum, int64_t from, int64_t to, T x, T m, T lambda, double shift,
+               double weightShift, T base, T tolerance, T* errorWeight, int64_t* steps = nullptr)
+{
+    // The steps taken (for the double sum's rounding bound) on each way out.
+    const auto taken = [&](int64_t at) {
+        if (steps != nullptr)
+            *steps = at > from ? at - from : from - at;
+    };
+    const T shiftM = static_cast<T>(shift) + m;
+    const T shiftM1 = static_cast<T>(shift - 1) + m;
+    const T fStart = f;
+    if constexpr (Forward) {
+        for (int64_t i = from + 1; i <= to; ++i) {
+            const T j = static_cast<T>(i);
+            f = Complement ? f + g : f - g;
+            if (f < 0)
+                f = 0;
+            const T gDenominator = j + static_cast<T>(shift);
+            const T wDenominator = j + static_cast<T>(weightShift);
+            const T inverse = 1 / (gDenominator * wDenominator);
+            g *= x * (j + shiftM1) * wDenominator * inverse;
+            const T ratio = lambda * gDenominator * inverse;
+            w *= ratio;
+            sum += w * f;
+            if (errorWeight != nullptr)
+                *errorWeight += static_cast<T>(i - from) * w * (f + fStart);
+            if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0) {
+                T bound = f;
+                const T rho = x * (j + shiftM) / (j + static_cast<T>(shift) + 1);
+                if (Complement) {
+                    const bool falling = m >= 1 && rho < 1;
+                    bound = falling ? std::fmin(T{1}, f + g / (1 - rho)) : T{1};
+                }
+                if (w * ratio * bound <= tolerance * (sum + base) * (1 - ratio)) {
+                    taken(i);
+                    return true;
+                }
+            }
+            if ((i & (FaultCheckInterval - 1)) == 0)
+                CheckFaults();
+        }
+    } else {
+        const T inverseLambda = 1 / lambda;
+        const T inverseX = 1 / x;
+        for (int64_t i = from - 1; i >= to; --i) {
+            const T j = static_cast<T>(i);
+            const T ratio = (j + 1 + static_cast<T>(weightShift)) * inverseLambda;
+            w *= ratio;
+            g *= (j + 1 + static_cast<T>(shift)) * inverseX / (j + shiftM);
+            f = Complement ? f - g : f + g;
+            if (f < 0)
+                f = 0;
+            sum += w * f;
+            if (errorWeight != nullptr)
+                *errorWeight += static_cast<T>(from - i) * w * (f + fStart);
+            if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0 &&
+                w * ratio * (Complement ? f : T{1}) <= tolerance * (sum + base) * (1 - ratio)) {
+                taken(i);
+                return true;
+            }
+            if ((i & (FaultCheckInterval - 1)) == 0)
+                CheckFaults();
+        }
+    }
+    taken(to);
+    return false;
+}
+
+// One direction by the two precisions described above: extended up to the switch, then double,
+// again extended where the double part's error bound is too large. sumOfRest is the result
+// outside this direction (base plus what is summed already); returns this direction's sum.
+template <bool Complement, bool Forward>
+real HybridDirection(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t end, real sumOfRest,
+                     real tolerance, int64_t extendedSteps)
+{
+    const int64_t switchAt = Forward ? std::min(end, k0 + extendedSteps) : std::max(end, k0 - extendedSteps);
+    real w = family.W0, f = family.F0, g = family.G0, sum = 0;
+    if (ValuePass<real, Complement, Forward>(w, f, g, sum, k0, switchAt, x, m, lambda,
+                                             static_cast<double>(family.Shift),
+                                             static_cast<double>(family.WeightShift), sumOfRest, tolerance, nullptr) ||
+        switchAt == end)
+        return sum;
+    const real extendedSum = sum;
+    const real extendedW = w, extendedF = f, extendedG = g;
+    // The double part needs the state at the switch in double's normal range (a subnormal
+    // carries fewer digits than the bound assumes; from a normal state w and G rise and
+    // fall once, f moves one way, so whatever underflows later stays below the range).
+    const auto normal = [](real v) { return v > HybridSmallestState; };
+    if (!(normal(w) && normal(g) && (f == 0 || normal(f)))) {
+        ValuePass<real, Complement, Forward>(w, f, g, sum, switchAt, end, x, m, lambda,
+                                             static_cast<double>(family.Shift),
+                                             static_cast<double>(family.WeightShift), sumOfRest, tolerance,
+                                             nullptr);
+        return sum;
+    }
+    double dw = static_cast<double>(w), df = static_cast<double>(f), dg = static_cast<double>(g), dsum = 0;
+    double errorWeight = 0;
+    int64_t taken = 0;
+    const double restD = static_cast<double>(sumOfRest + extendedSum);
+    ValuePass<double, Complement, Forward>(dw, df, dg, dsum, switchAt, end, static_cast<double>(x),
+                                           static_cast<double>(m), static_cast<double>(lambda),
+                                           static_cast<double>(family.Shift), static_cast<double>(family.WeightShift),
+                                           restD, static_cast<double>(tolerance), &errorWeight, &taken);
+    const real unit = std::numeric_limits<double>::epsilon() / 2;
+    const real steps = static_cast<real>(taken);
+    const real errorBound = 20 * unit * static_cast<real>(errorWeight) + steps * unit * static_cast<real>(dsum);
+    // Terms below the double range (2.2e-308) are at most that, each.
+    const real underflowBound = steps * std::numeric_limits<double>::min();
+    const real allowed = HybridShare * tolerance * (sumOfRest + extendedSum + static_cast<real>(dsum));
+    if (errorBound + underflowBound <= allowed && std::isfinite(errorBound))
+        return extendedSum + static_cast<real>(dsum);
+    // Again in extended precision from the switch.
+    w = extendedW, f = extendedF, g = extendedG, sum = extendedSum;
+    ValuePass<real, Complement, Forward>(w, f, g, sum, switchAt, end, x, m, lambda, static_cast<double>(family.Shift),
+                                         static_cast<double>(family.WeightShift),
+                                         sumOfRest, tolerance, nullptr);
     return sum;
 }
 
+// The steps from k0 that HybridDirection sums in extended precision. The switch lies where
+// the double part's bound, about 30 u sqrt(lambda) times the mean distance of the weights
+// beyond it (phi(k) / k^2 beyond k deviations), is expected to fall within its share of the
+// tolerance: k^2 = 2 ln(1 + HybridSwitchScale sqrt(lambda) / tolerance), plus
+// HybridExtendedDeviations as a margin (3.1 deviations at lambda = 200 and the tolerance
+// SearchTolerance, 2.0 at 1.5e-14); where the bound is exceeded all the same, the direction is
+// summed again in extended precision. A rule of thumb in double: it sets only the cost.
+int64_t HybridExtendedSteps(real lambda, real tolerance)
+{
+    const double root = std::sqrt(static_cast<double>(lambda));
+    const double deviations =
+        std::sqrt(2 * std::log1p(static_cast<double>(HybridSwitchScale) * root / static_cast<double>(tolerance))) +
+        static_cast<double>(HybridExtendedDeviations);
+    return static_cast<int64_t>(std::ceil(deviations * root)) + HybridExtendedSlack;
+}
+
+// The family's value-only sum to the relative level tolerance (SearchTolerance or above):
+// forward, then backward with the forward sum in the rest.
+real HybridSum(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh, real base,
+               real tolerance, int64_t extendedSteps)
+{
+    const real first = family.W0 * family.F0;
+    if (family.Complement) {
+        const real forward =
+            HybridDirection<true, true>(family, x, m, lambda, k0, jHigh, base + first, tolerance, extendedSteps);
+        return first + forward +
+               HybridDirection<true, false>(family, x, m, lambda, k0, jLow, base + first + forward, tolerance,
+                                            extendedSteps);
+    }
+    const real forward =
+        HybridDirection<false, true>(family, x, m, lambda, k0, jHigh, base + first, tolerance, extendedSteps);
+    return first + forward +
+           HybridDirection<false, false>(family, x, m, lambda, k0, jLow, base + first + forward, tolerance,
+                                            extendedSteps);
+}
+
+// valueOnlyTolerance: the value's level when no slope is formed (SeriesTolerance for Cdf and
+// UpperTail, SearchTolerance for the search's value-only evaluations).
 real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
-               real base, real* slope)
+               real base, real* slope, bool coarse, real valueOnlyTolerance)
 {
     if (slope != nullptr) {
+        if (coarse) {
+            const auto coarseValue = static_cast<double>(CoarseTolerance);
+            const auto coarseSlope = static_cast<double>(CoarseSlopeTolerance);
+            if (family.Complement)
+                return SumFamilyOf<double, true, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope, coarseValue,
+                                                       coarseSlope);
+            return SumFamilyOf<double, false, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope, coarseValue,
+                                                    coarseSlope);
+        }
         if (family.Complement)
-            return SumFamilyOf<true, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope);
-        return SumFamilyOf<false, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope);
+            return SumFamilyOf<real, true, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope, SearchTolerance,
+                                                 SlopeTolerance);
+        return SumFamilyOf<real, false, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope, SearchTolerance,
+                                              SlopeTolerance);
     }
     if (family.Complement)
-        return SumFamilyOf<true, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr);
-    return SumFamilyOf<false, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr);
+        return SumFamilyOf<real, true, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr,
+                                              valueOnlyTolerance, SlopeTolerance);
+    return SumFamilyOf<real, false, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr, valueOnlyTolerance,
+                                           SlopeTolerance);
 }
 
 // P(T <= u) for u < 0 and noncentrality d > 0, the far lower tail, where the series'
@@ -599,7 +831,7 @@ void tNon_central_t_distribution::SetParameters(real p1, real p2, real p3)
         sameDf ? LnCentralDensityAtZero
                : LnGamma(nu / 2 + 0.5L) - LnGamma(0.5L) - LnGamma(nu / 2) - std::log(nu) / 2;
     const tSeriesConstants series =
-        ApproxEqual(0, delta) ? tSeriesConstants{} : PrepareSeries(nu, delta, lnCentralDensityAtZero);
+        ApproxEqual(0, delta) ? tSeriesConstants{} : PrepareSeries(nu, delta);
     CheckFinite(meanFactor + lnCentralDensityAtZero);
     if (!sameDf)
         CentralT->SetParameters(nu, 0, 0);
@@ -611,10 +843,10 @@ void tNon_central_t_distribution::SetParameters(real p1, real p2, real p3)
     MeanFactor = meanFactor;
 }
 
-tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::PrepareSeries(real nu, real delta,
-                                                                                 real lnCentralDensityAtZero)
+tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::PrepareSeries(real nu, real delta)
 {
-    tFloatGuard guard;
+    // No guard of its own: SetParameters, its only caller, holds one, and the CheckFinite at
+    // the end reads the flags raised here.
     tSeriesConstants c;
     c.D = std::fabs(delta);
     c.Lambda = c.D * c.D / 2;
@@ -626,56 +858,71 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
     const real lambda = c.Lambda;
     const real root = std::sqrt(lambda);
     // Nearest integer, halves to even (the default rounding mode).
-    c.K0 = static_cast<int64_t>(std::nearbyint(lambda));
+    c.K0 = static_cast<int64_t>(std::llrint(lambda));
     c.KMax = c.K0 + static_cast<int64_t>(std::ceil(ForwardDeviations * root + ForwardSlack));
 
     const real k0 = static_cast<real>(c.K0);
     const real m = c.M;
-    if (lambda < LargeLambda) {
+    // What depends on k0 alone (the gamma functions of the starting weights) and on (k0, m)
+    // (the fronts below) is formed once for the thread's last pair: a search keeps k0 over
+    // its last steps.
+    const bool large = !(lambda < LargeLambda);
+    thread_local struct {
+        bool Valid = false;
+        bool Large = false;
+        int64_t K0 = 0;
+        real M = 0, Odd = 0, Even = 0;
+        // ln Gamma(k0 + 1) and Gamma(k0 + 1) / Gamma(k0 + 3/2) / sqrt 2; the latter only when large
+        real GammaA = 0, GammaB = 0;
+    } lastFronts;
+    if (!(lastFronts.Valid && lastFronts.K0 == c.K0 && lastFronts.M == m && lastFronts.Large == large)) {
+        // -ln B(k0 + a, m) without cancellation when m or k0 is large (ln Gamma(k0) alone
+        // would carry a rounding of k0 ln(k0) 1e-19: 1e-9 at k0 = 4.5e8, n = 999999, z = -30).
+        const real odd = -LnBeta(k0 + 0.5L, m);
+        const real even = -LnBeta(k0 + 1, m);
+        real gammaA = 0, gammaB = 0;
+        if (large) {
+            gammaA = std::exp(-LnGammaRatio(k0 + 1, 0.5L) - LnTwo / 2);
+        } else {
+            gammaA = LnGamma(k0 + 1);
+            gammaB = std::exp(gammaA - LnGamma(k0 + 1.5L) - LnTwo / 2);
+        }
+        CheckFinite(odd + even + gammaA + gammaB);
+        lastFronts.Odd = odd;
+        lastFronts.Even = even;
+        lastFronts.GammaA = gammaA;
+        lastFronts.GammaB = gammaB;
+        lastFronts.K0 = c.K0;
+        lastFronts.M = m;
+        lastFronts.Large = large;
+        lastFronts.Valid = true;
+    }
+    if (!large) {
         const real lnPower = k0 * std::log(lambda) - lambda;
-        c.HalfWeight = std::exp(lnPower - LnGamma(k0 + 1)) / 2;
-        c.HalfQ = std::exp(lnPower - LnTwo / 2 - LnGamma(k0 + 1.5L)) * (c.D / 2);
+        const real weight = std::exp(lnPower - lastFronts.GammaA);
+        c.HalfWeight = weight / 2;
+        c.HalfQ = weight * lastFronts.GammaB * (c.D / 2);
     } else {
         const real weight = SaddlePointPoisson(k0, lambda);
         c.HalfWeight = weight / 2;
-        c.HalfQ = weight * std::exp(-LnGammaRatio(k0 + 1, 0.5L) - LnTwo / 2) * (c.D / 2);  // Gamma(k0 + 1) / Gamma(k0 + 3/2)
+        c.HalfQ = weight * lastFronts.GammaA * (c.D / 2);  // Gamma(k0 + 1) / Gamma(k0 + 3/2)
     }
     // Phi(-d) = erfc(d / sqrt 2) / 2 = Q(1/2, lambda) / 2, the far normal tail, directly
     // (the C library's extended erfc, cheaper than the continued fraction of Q here).
     c.NormalTail = std::erfc(c.D / std::numbers::sqrt2_v<real>) / 2;
 
-    // -ln B(k0 + a, m) without cancellation when m or k0 is large (ln Gamma(k0) alone
-    // would carry a rounding of k0 ln(k0) 1e-19: 1e-9 at k0 = 4.5e8, n = 999999, z = -30).
-    // They depend on (k0, m) only: the thread's last pair is reused while a search keeps k0.
-    thread_local struct {
-        bool Valid = false;
-        int64_t K0 = 0;
-        real M = 0, Odd = 0, Even = 0;
-    } lastFronts;
-    if (!(lastFronts.Valid && lastFronts.K0 == c.K0 && lastFronts.M == m)) {
-        const real odd = -LnBeta(k0 + 0.5L, m);
-        const real even = -LnBeta(k0 + 1, m);
-        CheckFinite(odd + even);
-        lastFronts.Odd = odd;
-        lastFronts.Even = even;
-        lastFronts.K0 = c.K0;
-        lastFronts.M = m;
-        lastFronts.Valid = true;
-    }
     c.LnFrontOdd = lastFronts.Odd;
     c.LnFrontEven = lastFronts.Even;
-    c.CentralDensityAtZero = std::exp(lnCentralDensityAtZero - lambda);
-    guard.Check(c.HalfWeight + c.HalfQ + c.NormalTail + c.LnFrontOdd + c.LnFrontEven +
-                c.CentralDensityAtZero);
+    CheckFinite(c.HalfWeight + c.HalfQ + c.NormalTail + c.LnFrontOdd + c.LnFrontEven);
     return c;
 }
 
 real tNon_central_t_distribution::DensityAtOrigin() const
 {
     // k0 = 0: the odd term is e^-lambda times the central density at 0 (the
-    // factor kept in CentralDensityAtZero), the even term and every further
+    // factor kept in LnCentralDensityAtZero), the even term and every further
     // term vanish with x = 0.
-    return Series.CentralDensityAtZero;
+    return std::exp(LnCentralDensityAtZero - Series.Lambda);
 }
 
 real tNon_central_t_distribution::SumDensity(real u) const
@@ -752,7 +999,8 @@ real tNon_central_t_distribution::Density(real x) const
     return guard.Check(SumDensity(u));
 }
 
-real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
+real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumPrecision precision,
+                                         real searchTolerance) const
 {
     COUNT_EVALUATION(SeriesPasses);
     const tSeriesConstants& c = Series;
@@ -824,10 +1072,27 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
     // even family's sum.
     real oddSlope = 0;   // sum P_j G^o_j
     real evenSlope = 0;  // sum Q_j G^e_j
-    const real evenSum = SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
-                                   slope != nullptr ? &evenSlope : nullptr);
-    const real oddSum = SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum,
-                                  slope != nullptr ? &oddSlope : nullptr);
+    // The coarse sums in double (see CoarseTolerance): with the slope, never where the lower
+    // tail's form cancels, and only where every quantity that matters is in double's range.
+    const bool searching = precision != tSumPrecision::Extended;
+    const bool inDouble = precision == tSumPrecision::Coarse && slope != nullptr && (upper || positive) &&
+                          c.Lambda <= CoarseLambdaAtMost &&
+                          odd.W0 * odd.F0 > CoarseFloor && even.W0 * even.F0 > CoarseFloor &&
+                          odd.W0 * odd.G0 > CoarseFloor && even.W0 * even.G0 > CoarseFloor;
+    const real valueOnlyTolerance = searching ? SearchTolerance : SeriesTolerance;
+    // The search's value alone: extended near k0, double in the tails where the error bound
+    // allows (see HybridSum); x must be in double's range for its reciprocal.
+    const bool hybrid = precision == tSumPrecision::Search && slope == nullptr && x > HybridSmallestX;
+    const real hybridTolerance = std::fmax(SearchTolerance, std::fmin(searchTolerance, LoosestSearchTolerance));
+    const int64_t extendedSteps = hybrid ? HybridExtendedSteps(c.Lambda, hybridTolerance) : 0;
+    const real evenSum = hybrid ? HybridSum(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
+                                            hybridTolerance, extendedSteps)
+                                : SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
+                                            slope != nullptr ? &evenSlope : nullptr, inDouble, valueOnlyTolerance);
+    const real oddSum = hybrid ? HybridSum(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum, hybridTolerance,
+                                           extendedSteps)
+                               : SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum,
+                                           slope != nullptr ? &oddSlope : nullptr, inDouble, valueOnlyTolerance);
     if (slope != nullptr) {
         // d/dd of the lower tail: the weights give dP_j / dd = d (P_(j-1) - P_j) and
         // dQ_j / dd = d (Q_(j-1) - Q_j) plus phi(d) at j = 0, so that with
@@ -848,7 +1113,7 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope) const
     if (positive)
         return ClampProbability(c.NormalTail + oddSum + evenSum);
     const real lower = c.NormalTail - oddSum + evenSum;
-    const real limit = slope != nullptr ? SearchCancellationLimit : CancellationLimit;
+    const real limit = searching ? SearchCancellationLimit : CancellationLimit;
     if (lower < limit * (c.NormalTail + oddSum + evenSum)) {
         // The slope above cancels as the tail does: not formed here.
         if (slope != nullptr)
@@ -881,7 +1146,7 @@ real tNon_central_t_distribution::Tail(real x, bool upper) const
     return guard.Check(SumTail(x, upper));
 }
 
-real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope) const
+real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope, bool coarse) const
 {
     COUNT_EVALUATION(CdfCalls);
     tFloatGuard guard;
@@ -896,15 +1161,32 @@ real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope) 
         return guard.Check(ChiMixtureTail(x, Delta, Df, upper, &slope));
     if (!Series.InRange)
         return Tail(x, upper);
+    const tSumPrecision precision = coarse ? tSumPrecision::Coarse : tSumPrecision::Search;
     real dd = 0;  // the slope in |delta|
     if (Delta < 0) {
-        const real value = SumTail(-x, !upper, &dd);
+        const real value = SumTail(-x, !upper, &dd, precision);
         slope = -dd;
         return guard.Check(value);
     }
-    const real value = SumTail(x, upper, &dd);
+    const real value = SumTail(x, upper, &dd, precision);
     slope = dd;
     return guard.Check(value);
+}
+
+real tNon_central_t_distribution::SearchTail(real x, bool upper, real tolerance) const
+{
+    COUNT_EVALUATION(CdfCalls);
+    tFloatGuard guard;
+    RejectNaN(x);
+    if (ApproxEqual(0, Delta) || std::isinf(x))
+        return Tail(x, upper);
+    if (Df >= ChiMixtureFromDf && (Series.Lambda >= ChiMixtureFromLambda || !Series.InRange))
+        return guard.Check(ChiMixtureTail(x, Delta, Df, upper, nullptr));
+    if (!Series.InRange)
+        return Tail(x, upper);
+    if (Delta < 0)
+        return guard.Check(SumTail(-x, !upper, nullptr, tSumPrecision::Search, tolerance));
+    return guard.Check(SumTail(x, upper, nullptr, tSumPrecision::Search, tolerance));
 }
 
 real tNon_central_t_distribution::Cdf(real x) const

@@ -55,7 +55,15 @@ public:
     // sums, below 1, in the far lower tail's form) instead of to the extended rounding of
     // Cdf and UpperTail; from nu = ChiMixtureFromDf and lambda = ChiMixtureFromLambda on it is
     // the chi mixture (ChiMixtureTail) with its slope. Counted as one Cdf call.
-    real TailAndSlope(real x, bool upper, real& slope) const;
+    // With coarse, the series (where it serves, with no cancellation and in double's range)
+    // is summed in double to about 1e-12 relative instead: a value that places a search's next
+    // point, never one to return (see CoarseTolerance in the .cpp).
+    real TailAndSlope(real x, bool upper, real& slope, bool coarse = false) const;
+    // The value of TailAndSlope alone (no coarse form): the same sums to the same level of
+    // about 1e-15, without the slope's terms; with tolerance (from 1e-15 to 1e-12; 0 for
+    // 1e-15) each of the series' four passes stops at that level of the result instead, its
+    // part summed in double included. Counted as one Cdf call.
+    real SearchTail(real x, bool upper, real tolerance = 0) const;
     bool MeanExists() const override;
     bool VarianceExists() const override;
     // Id 1362 when the mean does not exist (nu <= 1).
@@ -102,13 +110,18 @@ private:
         real NormalTail = 0;   // Phi(-d)
         real LnFrontOdd = 0;   // ln Gamma(k0+1/2+m) - ln Gamma(k0+1/2) - ln Gamma(m)
         real LnFrontEven = 0;  // ln Gamma(k0+1+m) - ln Gamma(k0+1) - ln Gamma(m)
-        real CentralDensityAtZero = 0;  // density of the central t at 0
     };
 
-    static tSeriesConstants PrepareSeries(real nu, real delta, real lnCentralDensityAtZero);
+    static tSeriesConstants PrepareSeries(real nu, real delta);
     // P(T <= u) (upper false) or P(T > u) for the noncentrality |delta|.
     // With slope, also its derivative in d = |delta| (a not-a-number where not formed).
-    real SumTail(real u, bool upper, real* slope = nullptr) const;
+    // How far SumTail sums: to the extended rounding (Cdf, UpperTail), to the search's level
+    // (TailAndSlope, SearchTail), or coarsely in double (see TailAndSlope; with the slope only).
+    enum class tSumPrecision { Extended, Search, Coarse };
+    // With the slope (or precision Search) to the search's level of about 1e-15.
+    // searchTolerance: SearchTail's tolerance (precision Search without the slope).
+    real SumTail(real u, bool upper, real* slope = nullptr, tSumPrecision precision = tSumPrecision::Extended,
+                 real searchTolerance = 0) const;
     // Cdf or UpperTail at x, reflecting a negative delta.
     real Tail(real x, bool upper) const;
     // The density at u = t after the reflection for delta < 0; u != 0.

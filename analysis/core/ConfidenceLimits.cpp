@@ -13,6 +13,9 @@
 //      the value (one pass for both), kept inside the bracket its own points establish:
 //      from the improved start two or three evaluations reach the tolerance, and once the
 //      steps show the quadratic convergence the last step is taken without evaluating.
+//      While the steps are long the evaluations are coarse (the series summed in double,
+//      their values only placing the next point); the first full evaluation forms the value
+//      alone, to the level its step needs, and steps on the last coarse slope.
 //      Where the slope is not formed, a step leaves the bracket or the convergence is slow,
 //      Brent's method takes over (inverse quadratic interpolation and secant steps, falling
 //      back to bisection) from a bracket [delta0 - s, delta0 + s] doubled outward until the
@@ -49,6 +52,13 @@ constexpr real LimitTolerance = 1e-13L;
 // the error estimated from the last two steps must fall below the tolerance to end it.
 constexpr int NewtonSteps = 8;
 constexpr real NewtonSafety = 16;
+// The Newton steps evaluate coarsely until a step is this fraction of the spread or less.
+constexpr real CoarseStepsDownTo = 1e-5L;
+// The first full evaluation's level: SearchTail's error is at most five times its level
+// (four passes to it, and the double parts' quarter of it each) of the value, itself below
+// twice the target near the root; 160 = 16 x 5 x 2 keeps the step's error within a
+// sixteenth of the tolerance.
+constexpr real ValueErrorShare = 160;
 // The bracket is never asked to be narrower than this many units in the last place.
 constexpr real UlpFloor = 4 * std::numeric_limits<real>::epsilon();
 // The search's range of delta. From LargeNoncentrality on the equation is formed from the
@@ -70,11 +80,24 @@ bool PercentSaturated(real x)
     return 100 * stats::tNormal_distribution::Tail(x, false) < half;
 }
 
+// The distribution the searches of this thread evaluate: kept from one search to the next,
+// so that the parts that depend on nu alone (and the central t with its own parts) are
+// formed once for both limits of a case instead of once a search. Each evaluation sets nu
+// and delta; SetParameters forms everything before it stores anything, so a search that
+// ends in an exception leaves a usable object behind.
+stats::tNon_central_t_distribution& SearchDistribution(real df)
+{
+    thread_local stats::tNon_central_t_distribution distribution(df, 0);
+    return distribution;
+}
+
 class tLimitEquation {
 public:
     tLimitEquation(real df, real c, real p)
-        : Df(df), C(c), Upper(p > 0.5L), Target(p > 0.5L ? 1 - p : p), Distribution(df, 0)
+        : Df(df), C(c), Upper(p > 0.5L), Target(p > 0.5L ? 1 - p : p), Distribution(SearchDistribution(df))
     {
+        // Refuses an out-of-range df here, as a distribution constructed for the search would.
+        Distribution.SetParameters(df, 0, 0);
     }
     // Rises with delta: p - G or U - (1 - p).
     real operator()(real delta)
@@ -87,8 +110,10 @@ public:
         return Target - Distribution.Cdf(C);
     }
     // The same with its derivative in delta (positive; a not-a-number where the
-    // distribution does not form it), from the same pass over the series.
-    real operator()(real delta, real& slope)
+    // distribution does not form it), from the same pass over the series. With coarse, the
+    // series may be summed in double to about 1e-12 (the distribution's coarse TailAndSlope):
+    // a value that only places the next Newton point.
+    real operator()(real delta, real& slope, bool coarse = false)
     {
         if (std::fabs(delta) >= stats::LargeNoncentrality) {
             if (ChiMixtureServes(delta)) {
@@ -102,10 +127,23 @@ public:
         }
         Distribution.SetParameters(Df, delta, 0);
         real tailSlope = 0;
-        const real tail = Distribution.TailAndSlope(C, Upper, tailSlope);
+        const real tail = Distribution.TailAndSlope(C, Upper, tailSlope, coarse);
         slope = Upper ? tailSlope : -tailSlope;
         return Upper ? tail - Target : Target - tail;
     }
+
+    // The same to the search's level without the slope (the distribution's SearchTail, each
+    // of its passes to the relative level given, from 1e-15 to 1e-12).
+    real Value(real delta, real level)
+    {
+        if (std::fabs(delta) >= stats::LargeNoncentrality)
+            return Beyond(delta);
+        Distribution.SetParameters(Df, delta, 0);
+        const real tail = Distribution.SearchTail(C, Upper, level);
+        return Upper ? tail - Target : Target - tail;
+    }
+    // The tail probability the root gives: p or 1 - p.
+    real TargetProbability() const { return Target; }
 
 private:
     // The same beyond the series' range, from the mixture over the chi variable where nu is
@@ -134,7 +172,7 @@ private:
     real C;
     bool Upper;
     real Target;
-    stats::tNon_central_t_distribution Distribution;
+    stats::tNon_central_t_distribution& Distribution;
 };
 
 }  // namespace
@@ -198,14 +236,29 @@ real NoncentralityForQuantile(real df, real c, real p)
     // K = |h| / |h_previous|^2; the search ends without a further evaluation when that is
     // far below the tolerance. A missing slope, a step leaving the bracket or a slow
     // convergence hands over to Brent's method below.
+    // The evaluations are coarse (the series summed in double, to about 1e-12) while the
+    // steps are longer than CoarseStepsDownTo of the spread: such a value only places the next
+    // point, whose error is then about K h^2 plus the coarse value's error over the slope,
+    // both far below the next step. The search returns only after a step formed from a full
+    // evaluation. The first full evaluation forms the value alone and steps on the last
+    // coarse slope: the step is then about the coarse error over the slope, and the slope's
+    // change since the last point (about the last step over the spread, at most 1e-5 of it)
+    // moves it by far less than the tolerance. A coarse value of the wrong sign (only within
+    // its error of the root) leaves the root outside the bracket; the search then ends in
+    // Brent's method, which evaluates in full.
     {
         real x = clamp(start);
         real slope = 0;
-        real fx = f(x, slope);
+        bool coarse = true;
+        real fx = f(x, slope, coarse);
         real below = -LargestDelta - 1;  // f < 0 here: the root lies above
         real above = LargestDelta + 1;   // f > 0 here: the root lies below
         real previousStep = 0;
         for (int iteration = 0; iteration < NewtonSteps; ++iteration) {
+            if (fx == 0 && coarse) {
+                coarse = false;
+                fx = f(x, slope, coarse);
+            }
             if (fx == 0)
                 return x;
             if (fx < 0)
@@ -221,19 +274,29 @@ real NoncentralityForQuantile(real df, real c, real p)
             if (!(std::fabs(step) <= most))
                 step = step > 0 ? most : -most;
             const real next = clamp(x + step);
-            const real tolerance = toleranceAt(x);
-            if (std::fabs(step) <= tolerance / 4 && iteration > 0)
-                return next;
-            if (previousStep != 0 && std::fabs(step) < std::fabs(previousStep) / 16) {
-                const real k = std::fabs(step) / (previousStep * previousStep);
-                if (NewtonSafety * k * step * step <= tolerance / 4 && next > below && next < above)
+            if (!coarse) {
+                const real tolerance = toleranceAt(x);
+                if (std::fabs(step) <= tolerance / 4 && iteration > 0)
                     return next;
+                if (previousStep != 0 && std::fabs(step) < std::fabs(previousStep) / 16) {
+                    const real k = std::fabs(step) / (previousStep * previousStep);
+                    if (NewtonSafety * k * step * step <= tolerance / 4 && next > below && next < above)
+                        return next;
+                }
             }
             if (!(next > below && next < above) || next == x)
                 break;
             previousStep = step;
             x = next;
-            fx = f(x, slope);
+            if (coarse && std::fabs(step) <= CoarseStepsDownTo * spread) {
+                coarse = false;
+                // The value to what the step needs: an error E moves the returned point by
+                // E / slope, at most tolerance / 16 here (see ValueErrorShare).
+                const real levelWanted = slope * toleranceAt(x) / (ValueErrorShare * f.TargetProbability());
+                fx = f.Value(x, levelWanted);  // the slope stays the last coarse one
+            } else {
+                fx = f(x, slope, coarse);
+            }
         }
     }
 

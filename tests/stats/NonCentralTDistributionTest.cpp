@@ -304,6 +304,16 @@ TEST(NonCentralT, SlopeInDeltaMatchesTheDifferenceQuotient)
                     const real alone = upper ? d.UpperTail(t) : d.Cdf(t);
                     const bool cancelling = (delta > 0 && t < 0 && !upper) || (delta < 0 && t > 0 && upper);
                     EXPECT_LE(std::fabs(value - alone), 2e-15L * (cancelling ? real{1} : alone));
+                    // The value alone is the same sum without the slope's terms.
+                    EXPECT_LE(std::fabs(d.SearchTail(t, upper) - alone), 2e-15L * (cancelling ? real{1} : alone));
+                    // The coarse form, summed in double, stays within its stated 1e-11 (where it
+                    // keeps the extended sums, the cancelling tail among them, within 2e-15).
+                    real coarseSlope = 0;
+                    const real coarse = d.TailAndSlope(t, upper, coarseSlope, true);
+                    EXPECT_LE(std::fabs(coarse - alone), (cancelling ? 2e-15L : 1e-11L * alone));
+                    if (!std::isnan(slope)) {
+                        EXPECT_LE(std::fabs(coarseSlope - slope), 1e-9L * std::fabs(slope));
+                    }
                     if (std::isnan(slope))  // the far lower tail by quadrature: no slope formed
                         continue;
                     const bool smallerUpper = d.UpperTail(t) < d.Cdf(t);
@@ -329,6 +339,45 @@ TEST(NonCentralT, SlopeInDeltaMatchesTheDifferenceQuotient)
         }
     }
     EXPECT_GE(compared, 100);  // the cases skipped above are few
+}
+
+// SearchTail sums the tails beyond three deviations of the Poisson weights in double under a
+// running error bound, and sums them again in extended precision where the bound is too
+// large (long series: lambda up to 45,000 below nu = 60, where the chi mixture does not take
+// over) or where the state at the switch is not in double's normal range (tails far below
+// 1e-290). Either way it is the Cdf or UpperTail to the search's level: each of the four
+// passes (two families, two directions) stops at 1e-15 of the result, so 4e-15 (of the sums,
+// below 1, where the far lower tail's form cancels); the extended sums of TailAndSlope are
+// off by 2.1e-15 at delta = -300 already. And it is TailAndSlope's value to 1e-15, the double
+// parts' share of the level. With a looser level it stays within five times that level.
+TEST(NonCentralT, SearchTailMatchesTheTailsOnLongSeries)
+{
+    int compared = 0;
+    for (const real nu : {3.0L, 29.0L, 59.0L}) {
+        for (const real delta : {-300.0L, -80.0L, 25.0L, 150.0L, 300.0L}) {
+            for (const real shift : {-8.0L, -1.0L, 0.0L, 1.5L, 6.0L}) {
+                const real t = delta * (1 + 1 / nu) + shift * (1 + std::fabs(delta) / std::sqrt(2 * nu));
+                for (const bool upper : {false, true}) {
+                    tNon_central_t_distribution d(nu, delta);
+                    const real alone = upper ? d.UpperTail(t) : d.Cdf(t);
+                    const bool cancelling = (delta > 0 && t < 0 && !upper) || (delta < 0 && t > 0 && upper);
+                    const real search = d.SearchTail(t, upper);
+                    real slope = 0;
+                    const real extended = d.TailAndSlope(t, upper, slope);
+                    const real scale = cancelling ? real{1} : alone;
+                    EXPECT_LE(std::fabs(search - alone), 4e-15L * scale)
+                        << "nu " << static_cast<double>(nu) << ", delta " << static_cast<double>(delta) << ", t "
+                        << static_cast<double>(t) << (upper ? ", upper" : ", lower");
+                    EXPECT_LE(std::fabs(search - extended), 1e-15L * scale);
+                    // At a looser level (the search's last evaluation asks for what its step
+                    // needs), within five times it: four passes and the double parts' share.
+                    EXPECT_LE(std::fabs(d.SearchTail(t, upper, 1e-13L) - alone), 5e-13L * scale);
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 150);
 }
 
 // Every tail stays in [0, 1] in the extended precision it is returned in: the upper tail at
