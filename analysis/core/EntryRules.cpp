@@ -66,8 +66,10 @@ ParsedEntry ParseEntry(std::string_view text)
     if (integerDigits.empty())
         integerDigits = "0";
     std::string decimal = integerDigits;
-    if (!fractionDigits.empty())
-        decimal += "." + fractionDigits;
+    if (!fractionDigits.empty()) {
+        decimal += '.';
+        decimal += fractionDigits;
+    }
     double value = 0;
     const std::from_chars_result r =
         std::from_chars(decimal.data(), decimal.data() + decimal.size(), value, std::chars_format::fixed);
