@@ -64,7 +64,7 @@ ParsedEntry ParseEntry(std::string_view text)
     // 2. The conversion: from_chars is correctly rounded and ignores the locale. No digit at
     //    all ("", "-", ".", "-.") reads as zero.
     if (integerDigits.empty())
-        integerDigits = "0";
+        integerDigits.push_back('0');  // it is empty here
     std::string decimal = integerDigits;
     if (!fractionDigits.empty()) {
         decimal += '.';
