@@ -125,6 +125,11 @@ tFloatGuard::tFloatGuard() noexcept : saved_(std::fetestexcept(FaultFlags))
 tFloatGuard::~tFloatGuard()
 {
     // Leave the caller's flags exactly as they were on entry.
+    if (clear_) {
+        if (saved_ != 0)
+            std::feraiseexcept(saved_);
+        return;
+    }
     const int now = std::fetestexcept(FaultFlags);
     if (now & ~saved_)
         std::feclearexcept(now & ~saved_);

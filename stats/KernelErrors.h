@@ -109,8 +109,20 @@ public:
     // Throws EMathError for a raised fault flag or a non-finite result.
     real Check(real result) const { return CheckFinite(result); }
 
+    // Check for the routine's last step, `return guard.Return(result);`: the flags it read
+    // are then known to be clear, so that the destruction, with nothing computed after it,
+    // restores the caller's flags without reading them again (a read waits for the pending
+    // floating-point work).
+    real Return(real result)
+    {
+        CheckFinite(result);
+        clear_ = true;
+        return result;
+    }
+
 private:
     int saved_;
+    bool clear_ = false;
 };
 
 // Raises EArgumentError(id) with the id's text when condition holds.

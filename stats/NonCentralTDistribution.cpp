@@ -913,7 +913,9 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
 
     c.LnFrontOdd = lastFronts.Odd;
     c.LnFrontEven = lastFronts.Even;
-    CheckFinite(c.HalfWeight + c.HalfQ + c.NormalTail + c.LnFrontOdd + c.LnFrontEven);
+    // The flags raised here are read by SetParameters' CheckFinite, which follows with
+    // nothing computed between: only a value that is no longer finite is tested here.
+    EndUnlessFinite(c.HalfWeight + c.HalfQ + c.NormalTail + c.LnFrontOdd + c.LnFrontEven);
     return c;
 }
 
@@ -1158,7 +1160,7 @@ real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope, 
     // mixture over the chi variable costs less (a few hundred points) and meets the search's
     // tolerance (1e-16 relative against mpmath where checked).
     if (Df >= ChiMixtureFromDf && (Series.Lambda >= ChiMixtureFromLambda || !Series.InRange))
-        return guard.Check(ChiMixtureTail(x, Delta, Df, upper, &slope));
+        return guard.Return(ChiMixtureTail(x, Delta, Df, upper, &slope));
     if (!Series.InRange)
         return Tail(x, upper);
     const tSumPrecision precision = coarse ? tSumPrecision::Coarse : tSumPrecision::Search;
@@ -1166,11 +1168,11 @@ real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope, 
     if (Delta < 0) {
         const real value = SumTail(-x, !upper, &dd, precision);
         slope = -dd;
-        return guard.Check(value);
+        return guard.Return(value);
     }
     const real value = SumTail(x, upper, &dd, precision);
     slope = dd;
-    return guard.Check(value);
+    return guard.Return(value);
 }
 
 real tNon_central_t_distribution::SearchTail(real x, bool upper, real tolerance) const
@@ -1181,12 +1183,12 @@ real tNon_central_t_distribution::SearchTail(real x, bool upper, real tolerance)
     if (ApproxEqual(0, Delta) || std::isinf(x))
         return Tail(x, upper);
     if (Df >= ChiMixtureFromDf && (Series.Lambda >= ChiMixtureFromLambda || !Series.InRange))
-        return guard.Check(ChiMixtureTail(x, Delta, Df, upper, nullptr));
+        return guard.Return(ChiMixtureTail(x, Delta, Df, upper, nullptr));
     if (!Series.InRange)
         return Tail(x, upper);
     if (Delta < 0)
-        return guard.Check(SumTail(-x, !upper, nullptr, tSumPrecision::Search, tolerance));
-    return guard.Check(SumTail(x, upper, nullptr, tSumPrecision::Search, tolerance));
+        return guard.Return(SumTail(-x, !upper, nullptr, tSumPrecision::Search, tolerance));
+    return guard.Return(SumTail(x, upper, nullptr, tSumPrecision::Search, tolerance));
 }
 
 real tNon_central_t_distribution::Cdf(real x) const

@@ -385,6 +385,39 @@ TEST(FaultDetection, GuardsLeaveTheCallersFlagsAsTheyWere)
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+TEST(FaultDetection, GuardsEndingInReturnRestoreTheCallersFlags)
+{
+    // Return's guard restores the flags without reading them again: whatever the caller had
+    // raised comes back, nothing raised and cleared inside stays, a fault still throws.
+    for (const int before : {0, FE_OVERFLOW, FE_DIVBYZERO | FE_INVALID}) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        if (before != 0)
+            std::feraiseexcept(before);
+        const auto finite = [] {
+            tFloatGuard guard;
+            return guard.Return(2);
+        };
+        EXPECT_EQ(finite(), 2);
+        EXPECT_EQ(std::fetestexcept(Faults), before) << before;
+        const auto faulting = [] {
+            tFloatGuard guard;
+            std::feraiseexcept(FE_DIVBYZERO);
+            return guard.Return(1);
+        };
+        EXPECT_TRUE(RaisesMathError([&] { faulting(); }, tMathFault::DivisionByZero)) << before;
+        EXPECT_EQ(std::fetestexcept(Faults), before) << before;
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+    // The non-central t's search evaluations end in Return.
+    std::feraiseexcept(FE_OVERFLOW);
+    const tNon_central_t_distribution d(20, 3);
+    real slope = 0;
+    EXPECT_GT(d.TailAndSlope(2, true, slope, false), 0);
+    EXPECT_GT(d.SearchTail(2, false), 0);
+    EXPECT_EQ(std::fetestexcept(Faults), FE_OVERFLOW);
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 TEST(FaultDetection, TolerantLoopsStopOnNotANumber)
 {
     // Without a check these loops would never meet their tolerance.
