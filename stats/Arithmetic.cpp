@@ -68,7 +68,7 @@ real PowerInt(real base, int32_t n)
     }
     if (n < 0)
         result = 1 / result;
-    return guard.Check(result);
+    return guard.Return(result);
 }
 
 real PowerReal(real base, real exponent)
@@ -79,10 +79,10 @@ real PowerReal(real base, real exponent)
     if (base == 0 && exponent > 0)
         return 0;
     if (std::trunc(exponent) == exponent && std::fabs(exponent) <= HugeValue)
-        return guard.Check(PowerInt(base, TruncateInt(exponent)));
+        return guard.Return(PowerInt(base, TruncateInt(exponent)));
     // A zero base with a negative exponent divides by zero in the logarithm;
     // a negative base with a fractional exponent is an invalid logarithm.
-    return guard.Check(std::exp(exponent * std::log(base)));
+    return guard.Return(std::exp(exponent * std::log(base)));
 }
 
 int32_t TruncateInt(real x)

@@ -73,7 +73,7 @@ real tContinuous_distribution::Quantile(real p) const
             x = (lo + hi) / 2;
         CheckFinite(x);
     } while (!(std::fabs(x - previous) < Tolerance));
-    return guard.Check(x);
+    return guard.Return(x);
 }
 
 }  // namespace stats

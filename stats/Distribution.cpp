@@ -54,7 +54,7 @@ real tDistribution::UpperTail(real x) const
     if (x >= SupportUpper)
         return 0;
     tFloatGuard guard;
-    return guard.Check(1 - Cdf(x));
+    return guard.Return(1 - Cdf(x));
 }
 
 real tDistribution::IntervalProbability(real a, real b) const
@@ -75,7 +75,7 @@ real tDistribution::IntervalProbability(real a, real b) const
         r = 0;
     else if (r > 1)
         r = 1;
-    return guard.Check(r);
+    return guard.Return(r);
 }
 
 bool tDistribution::MeanExists() const
@@ -92,7 +92,7 @@ real tDistribution::StdDev() const
 {
     tFloatGuard guard;
     RaiseArgumentErrorIf(!VarianceExists(), IdNoVariance);
-    return guard.Check(std::sqrt(Variance()));
+    return guard.Return(std::sqrt(Variance()));
 }
 
 real tDistribution::RandomValue() const

@@ -64,7 +64,7 @@ real tGamma_distribution::Density(real x) const
     tFloatGuard guard;
     RejectNaN(x);
     if (InSupport(x) && x > 0)
-        return guard.Check(std::exp((Shape - 1) * std::log(x) + LogNormaliser - Rate * x));
+        return guard.Return(std::exp((Shape - 1) * std::log(x) + LogNormaliser - Rate * x));
     if (ApproxEqual(1, Shape) && x == 0)
         return Rate;  // the exponential density at 0
     return 0;
@@ -76,7 +76,7 @@ real tGamma_distribution::Cdf(real x) const
     RejectNaN(x);
     if (!InSupport(x))
         return x <= 0 ? 0 : 1;
-    return guard.Check(IncompleteGammaP(Rate * x, Shape));
+    return guard.Return(IncompleteGammaP(Rate * x, Shape));
 }
 
 real tGamma_distribution::UpperTail(real x) const
@@ -85,27 +85,27 @@ real tGamma_distribution::UpperTail(real x) const
     RejectNaN(x);
     if (!InSupport(x))
         return x <= 0 ? 1 : 0;
-    return guard.Check(IncompleteGammaQ(Rate * x, Shape));
+    return guard.Return(IncompleteGammaQ(Rate * x, Shape));
 }
 
 real tGamma_distribution::Mean() const
 {
     tFloatGuard guard;
-    return guard.Check(Shape / Rate);
+    return guard.Return(Shape / Rate);
 }
 
 real tGamma_distribution::Variance() const
 {
     // A rate below about 1e-2466 squares to 0: a division by zero.
     tFloatGuard guard;
-    return guard.Check(Shape / (Rate * Rate));
+    return guard.Return(Shape / (Rate * Rate));
 }
 
 real tGamma_distribution::RandomValue() const
 {
     tFloatGuard guard;
     const real g = StandardGammaDraw(Shape, RandomConst1, RandomConst2, [] { return UniformRandom(); });
-    return guard.Check(g / Rate);
+    return guard.Return(g / Rate);
 }
 
 }  // namespace stats

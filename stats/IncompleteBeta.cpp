@@ -59,7 +59,7 @@ real BetaContinuedFraction(real x, real y, real a, real b)
         if (std::fabs(az - previous) < SeriesTolerance * std::fabs(az))
             break;
     }
-    return guard.Check(az);
+    return guard.Return(az);
 }
 
 real IncompleteBetaTail(real x, real y, real a, real b, bool upper)
@@ -68,30 +68,30 @@ real IncompleteBetaTail(real x, real y, real a, real b, bool upper)
     // Only an exact 0 ends a side: y may round to 1 while a tiny x still matters (a t with
     // 0.1 degrees of freedom at 2147483647 keeps 5% beyond it).
     if (x <= 0)
-        return guard.Check(upper ? real{1} : real{0});
+        return guard.Return(upper ? real{1} : real{0});
     if (y <= 0)
-        return guard.Check(upper ? real{0} : real{1});
+        return guard.Return(upper ? real{0} : real{1});
     // x^a y^b / B(a, b), the common front of both continued fractions. The larger of x and y
     // has its logarithm from the other, as ln(1 - y): a large a multiplies ln x, and ln of a
     // rounded x near 1 would carry its rounding (3e-14 of a t with 1e8 degrees of freedom at 0.5).
     const real lnx = LogOfOneMinus(x, y);
     const real lny = LogOfOneMinus(y, x);
     const real front = std::exp(a * lnx + b * lny - LnBeta(a, b));
-    return guard.Check(IncompleteBetaTailFromFront(x, y, a, b, front, upper));
+    return guard.Return(IncompleteBetaTailFromFront(x, y, a, b, front, upper));
 }
 
 real IncompleteBetaTailFromFront(real x, real y, real a, real b, real front, bool upper)
 {
     tFloatGuard guard;
     if (x <= 0)
-        return guard.Check(upper ? real{1} : real{0});
+        return guard.Return(upper ? real{1} : real{0});
     if (y <= 0)
-        return guard.Check(upper ? real{0} : real{1});
+        return guard.Return(upper ? real{0} : real{1});
     const bool lowerConverges = x < (a + 1) / (a + b + 2);
     const real direct = lowerConverges ? front * BetaContinuedFraction(x, y, a, b) / a
                                        : front * BetaContinuedFraction(y, x, b, a) / b;
     // direct is the lower tail when lowerConverges, the upper tail otherwise.
-    return guard.Check(ClampProbability(upper == !lowerConverges ? direct : 1 - direct));
+    return guard.Return(ClampProbability(upper == !lowerConverges ? direct : 1 - direct));
 }
 
 }  // namespace stats

@@ -35,7 +35,7 @@ real GammaSeries(real x, real a)
         sum = sum + term;
         EndUnlessFinite(sum);  // a not-a-number would never meet the tolerance
     } while (!(std::fabs(term) < SeriesTolerance * std::fabs(sum)));
-    return guard.Check(sum * std::exp(LnGammaFront(x, a)));
+    return guard.Return(sum * std::exp(LnGammaFront(x, a)));
 }
 
 real GammaContinuedFraction(real x, real a)
@@ -64,7 +64,7 @@ real GammaContinuedFraction(real x, real a)
         if (change < SeriesTolerance)
             break;
     }
-    return guard.Check(std::exp(LnGammaFront(x, a)) * g);
+    return guard.Return(std::exp(LnGammaFront(x, a)) * g);
 }
 
 namespace {
@@ -89,7 +89,7 @@ real GammaUpperSmallShape(real x, real a)
         if (std::fabs(term) < SeriesTolerance * std::fabs(sum))
             break;
     }
-    return guard.Check(-std::expm1(exponent) - a * std::exp(exponent) * sum);
+    return guard.Return(-std::expm1(exponent) - a * std::exp(exponent) * sum);
 }
 
 }  // namespace
@@ -102,10 +102,10 @@ real IncompleteGammaP(real x, real a)
     CheckBound(1301, a, 0);
     RaiseArgumentErrorIf(a > HugeValue, IdArgumentTooLarge);
     if (x < a + 1)
-        return guard.Check(ClampProbability(GammaSeries(x, a)));
+        return guard.Return(ClampProbability(GammaSeries(x, a)));
     // x >= a + 1 lies above the median (which is below a for every shape), so P > 1/2 and
     // forming it from the upper tail keeps its relative accuracy.
-    return guard.Check(ClampProbability(1 - GammaContinuedFraction(x, a)));
+    return guard.Return(ClampProbability(1 - GammaContinuedFraction(x, a)));
 }
 
 real IncompleteGammaQ(real x, real a)
@@ -118,12 +118,12 @@ real IncompleteGammaQ(real x, real a)
     if (x == 0)
         return 1;
     if (x < a + 1 && a < 1)
-        return guard.Check(ClampProbability(GammaUpperSmallShape(x, a)));
+        return guard.Return(ClampProbability(GammaUpperSmallShape(x, a)));
     // x < a + 1 with a >= 1: P <= P(1, 2) = 1 - e^-2 < 0.87, so Q >= 0.13 and its complement
     // costs less than one digit of the extended precision.
     if (x < a + 1)
-        return guard.Check(ClampProbability(1 - GammaSeries(x, a)));
-    return guard.Check(ClampProbability(GammaContinuedFraction(x, a)));
+        return guard.Return(ClampProbability(1 - GammaSeries(x, a)));
+    return guard.Return(ClampProbability(GammaContinuedFraction(x, a)));
 }
 
 }  // namespace stats

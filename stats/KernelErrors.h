@@ -13,9 +13,10 @@
 //      clears FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW; its destructor puts the
 //      caller's flags back, so routines nest and a fault raised inside leaves
 //      nothing raised behind once its EMathError has passed.
-//   2. Before returning, the routine ends with `return guard.Check(result);`
+//   2. Before returning, the routine ends with `return guard.Return(result);`
 //      which throws EMathError when a fault flag is raised or the result is
-//      not finite, and returns the result otherwise.
+//      not finite, and returns the result otherwise (guard.Check does the same
+//      where more work follows).
 //   3. Every loop that compares against a tolerance makes sure on each pass
 //      (or every so many passes) that a not-a-number or an infinity ends it
 //      with EMathError instead of spinning forever: the series and continued

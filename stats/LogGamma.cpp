@@ -23,18 +23,18 @@ real LnGamma(real x)
 {
     tFloatGuard guard;
     int sign = 0;
-    return guard.Check(lgammal_r(x, &sign));
+    return guard.Return(lgammal_r(x, &sign));
 }
 
 real LnGammaRatio(real x, real h)
 {
     tFloatGuard guard;
     if (x < StirlingFrom)
-        return guard.Check(LnGamma(x + h) - LnGamma(x));
+        return guard.Return(LnGamma(x + h) - LnGamma(x));
     // (x + h - 1/2) ln(x + h) - (x - 1/2) ln x - h
     //   = (x - 1/2) ln(1 + h / x) + h ln(x + h) - h, with no large terms cancelling.
     const real main = (x - 0.5L) * std::log1p(h / x) + h * std::log(x + h) - h;
-    return guard.Check(main + StirlingCorrection(x + h) - StirlingCorrection(x));
+    return guard.Return(main + StirlingCorrection(x + h) - StirlingCorrection(x));
 }
 
 real LnBeta(real a, real b)
@@ -43,9 +43,9 @@ real LnBeta(real a, real b)
     const real large = a > b ? a : b;
     const real small = a > b ? b : a;
     if (large < StirlingFrom)
-        return guard.Check(LnGamma(a) + LnGamma(b) - LnGamma(a + b));
+        return guard.Return(LnGamma(a) + LnGamma(b) - LnGamma(a + b));
     if (small < StirlingFrom)
-        return guard.Check(LnGamma(small) - LnGammaRatio(large, small));
+        return guard.Return(LnGamma(small) - LnGammaRatio(large, small));
     // Both large: Stirling's series for all three log-gammas, combined before they are
     // formed (each is of size a ln a; the result only of size b ln(a / b)):
     //   ln(2 pi) / 2 - (a - 1/2) ln(1 + b / a) + (b - 1/2) ln(b / (a + b)) - ln(a + b) / 2
@@ -53,7 +53,7 @@ real LnBeta(real a, real b)
     const real sum = a + b;
     const real main = std::log(2 * std::numbers::pi_v<real>) / 2 - (a - 0.5L) * std::log1p(b / a) +
                       (b - 0.5L) * std::log(b / sum) - std::log(sum) / 2;
-    return guard.Check(main + StirlingCorrection(a) + StirlingCorrection(b) - StirlingCorrection(sum));
+    return guard.Return(main + StirlingCorrection(a) + StirlingCorrection(b) - StirlingCorrection(sum));
 }
 
 namespace {

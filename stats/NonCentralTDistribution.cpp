@@ -595,7 +595,7 @@ real LargeNoncentralityTail(real u, real d, real nu, bool upper)
     const real panel = MixturePanelWidths * width;
     const real lowest = z - MixtureHalfWidth * width;
     const real sum = rule.OverPanels(lowest, panel, Panels, [&](real v) { return tail(v) * std::exp(-v * v / 2); });
-    return guard.Check(ClampProbability(sum / std::sqrt(2 * Pi)));
+    return guard.Return(ClampProbability(sum / std::sqrt(2 * Pi)));
 }
 
 namespace {
@@ -767,7 +767,7 @@ real ChiMixtureSide(real t, real delta, real nu, bool upper, real* slope)
     }
     if (slope != nullptr)
         *slope = -s * slopeSum * InverseRootTwoPi;
-    return guard.Check(ClampProbability(sum));
+    return guard.Return(ClampProbability(sum));
 }
 
 }  // namespace
@@ -990,15 +990,15 @@ real tNon_central_t_distribution::Density(real x) const
     tFloatGuard guard;
     RejectNaN(x);
     if (ApproxEqual(0, Delta))
-        return guard.Check(CentralT->Density(x));
+        return guard.Return(CentralT->Density(x));
     if (!InSupport(x))
         return 0;
     RaiseArgumentErrorIf(!Series.InRange, IdArgumentTooLarge);
     // The density at (t, delta) equals the density at (-t, -delta).
     const real u = Delta < 0 ? -x : x;
     if (u == 0)
-        return guard.Check(DensityAtOrigin());
-    return guard.Check(SumDensity(u));
+        return guard.Return(DensityAtOrigin());
+    return guard.Return(SumDensity(u));
 }
 
 real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumPrecision precision,
@@ -1135,17 +1135,17 @@ real tNon_central_t_distribution::Tail(real x, bool upper) const
     tFloatGuard guard;
     RejectNaN(x);
     if (ApproxEqual(0, Delta))
-        return guard.Check(upper ? CentralT->UpperTail(x) : CentralT->Cdf(x));
+        return guard.Return(upper ? CentralT->UpperTail(x) : CentralT->Cdf(x));
     if (std::isinf(x))
         return upper ? tContinuous_distribution::UpperTail(x) : tContinuous_distribution::Cdf(x);
     // P(T <= t; delta) = P(T >= -t; -delta): a negative noncentrality sums the
     // other tail at -t.
     if (!Series.InRange)
-        return guard.Check(Delta < 0 ? LargeNoncentralityTail(-x, Series.D, Df, !upper)
+        return guard.Return(Delta < 0 ? LargeNoncentralityTail(-x, Series.D, Df, !upper)
                                      : LargeNoncentralityTail(x, Series.D, Df, upper));
     if (Delta < 0)
-        return guard.Check(SumTail(-x, !upper));
-    return guard.Check(SumTail(x, upper));
+        return guard.Return(SumTail(-x, !upper));
+    return guard.Return(SumTail(x, upper));
 }
 
 real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope, bool coarse) const
@@ -1226,7 +1226,7 @@ real tNon_central_t_distribution::Variance() const
     tFloatGuard guard;
     RaiseArgumentErrorIf(!VarianceExists(), IdNoVariance);
     const real mean = Mean();
-    return guard.Check((1 + Delta * Delta) * (Df / (Df - 2)) - mean * mean);
+    return guard.Return((1 + Delta * Delta) * (Df / (Df - 2)) - mean * mean);
 }
 
 }  // namespace stats

@@ -112,7 +112,7 @@ real tNormal_distribution::Density(real x) const
     if (!InSupport(x))
         return 0;
     const real deviation = x - Mu;
-    return guard.Check(std::exp(LogNormaliser - deviation * deviation / (2 * SigmaSquared)));
+    return guard.Return(std::exp(LogNormaliser - deviation * deviation / (2 * SigmaSquared)));
 }
 
 real tNormal_distribution::Cdf(real x) const
@@ -121,7 +121,7 @@ real tNormal_distribution::Cdf(real x) const
     RejectNaN(x);
     if (!InSupport(x))
         return tContinuous_distribution::Cdf(x);
-    return guard.Check(Tail((x - Mu) / Sigma, false));
+    return guard.Return(Tail((x - Mu) / Sigma, false));
 }
 
 real tNormal_distribution::UpperTail(real x) const
@@ -130,7 +130,7 @@ real tNormal_distribution::UpperTail(real x) const
     RejectNaN(x);
     if (!InSupport(x))
         return tContinuous_distribution::UpperTail(x);
-    return guard.Check(Tail((x - Mu) / Sigma, true));
+    return guard.Return(Tail((x - Mu) / Sigma, true));
 }
 
 real tNormal_distribution::Tail(real z, bool upper)
@@ -160,7 +160,7 @@ real tNormal_distribution::RandomValue() const
 {
     tFloatGuard guard;
     const real x = StandardNormalByRatio(RatioBound, [] { return UniformRandom(); });
-    return guard.Check(Sigma * x + Mu);
+    return guard.Return(Sigma * x + Mu);
 }
 
 }  // namespace stats

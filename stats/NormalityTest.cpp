@@ -117,7 +117,7 @@ long double NormalQuantileLowerHalf(long double p)
             break;
         previous = size;
     }
-    return guard.Check(z);
+    return guard.Return(z);
 }
 
 tNormality_w NormalityW(std::span<const double> values)

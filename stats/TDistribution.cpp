@@ -71,7 +71,7 @@ real tT_distribution::Density(real x) const
     RejectNaN(x);
     if (std::isinf(x))
         return 0;
-    return guard.Check(std::exp(std::log(Df / (x * x + Df)) * (Df + 1) / 2 + LogNormaliser));
+    return guard.Return(std::exp(std::log(Df / (x * x + Df)) * (Df + 1) / 2 + LogNormaliser));
 }
 
 real tT_distribution::Cdf(real x) const
@@ -80,7 +80,7 @@ real tT_distribution::Cdf(real x) const
     RejectNaN(x);
     if (std::isinf(x))
         return tContinuous_distribution::Cdf(x);
-    return guard.Check(Tail(x, false));
+    return guard.Return(Tail(x, false));
 }
 
 real tT_distribution::UpperTail(real x) const
@@ -89,7 +89,7 @@ real tT_distribution::UpperTail(real x) const
     RejectNaN(x);
     if (std::isinf(x))
         return tContinuous_distribution::UpperTail(x);
-    return guard.Check(Tail(x, true));
+    return guard.Return(Tail(x, true));
 }
 
 real tT_distribution::Tail(real x, bool upper) const
@@ -125,7 +125,7 @@ real tT_distribution::Variance() const
 {
     tFloatGuard guard;
     RaiseArgumentErrorIf(!VarianceExists(), IdNoVariance);
-    return guard.Check(Df / (Df - 2));
+    return guard.Return(Df / (Df - 2));
 }
 
 real tT_distribution::RandomValue() const
@@ -139,8 +139,8 @@ real tT_distribution::RandomValue() const
             v = 2 * UniformRandom() - 1;
         } while (u * u + v * v > 1);
         if (nu == 1)
-            return guard.Check(v / u);
-        return guard.Check(std::sqrt(real{3}) * v / (u + 1));
+            return guard.Return(v / u);
+        return guard.Return(std::sqrt(real{3}) * v / (u + 1));
     }
     if (nu > 1) {
         real x;
@@ -151,11 +151,11 @@ real tT_distribution::RandomValue() const
             if ((PowerReal(u, -4 / (nu + 1)) - 1) * nu >= x * x)
                 break;
         }
-        return guard.Check(x);
+        return guard.Return(x);
     }
     const real z = NormalSource->RandomValue();
     const real g = GammaSource->RandomValue();
-    return guard.Check(z * RatioBound / std::sqrt(g));
+    return guard.Return(z * RatioBound / std::sqrt(g));
 }
 
 }  // namespace stats
