@@ -832,9 +832,14 @@ void tNon_central_t_distribution::SetParameters(real p1, real p2, real p3)
                : LnGamma(nu / 2 + 0.5L) - LnGamma(0.5L) - LnGamma(nu / 2) - std::log(nu) / 2;
     const tSeriesConstants series =
         ApproxEqual(0, delta) ? tSeriesConstants{} : PrepareSeries(nu, delta);
-    CheckFinite(meanFactor + lnCentralDensityAtZero);
-    if (!sameDf)
+    // A search over delta (nu kept) only stores after the check: the guard's Return then
+    // spares the destruction its reading of the flags.
+    if (sameDf) {
+        guard.Return(meanFactor + lnCentralDensityAtZero);
+    } else {
+        CheckFinite(meanFactor + lnCentralDensityAtZero);
         CentralT->SetParameters(nu, 0, 0);
+    }
     Prepared = true;
     LnCentralDensityAtZero = lnCentralDensityAtZero;
     Df = nu;
