@@ -132,13 +132,15 @@ constexpr real CoarseLambdaAtMost = 1e5L;
 constexpr int64_t StopCheckInterval = 16;
 
 // With WithSlope, slope receives sum_j w_j G_j over the same terms (the derivative of the
-// family in lambda is minus that sum, since dw_j / dlambda = w_(j-1) - w_j).
+// family in lambda is minus that sum, since dw_j / dlambda = w_(j-1) - w_j), and next, where
+// given, sum_j w_j G_(j+1), which the second derivative takes (see SumTail); its terms are a
+// factor of about x of the slope's, so the slope's stop test covers them.
 //
 // T is the precision of the loop: real, or double for the search's coarse evaluations (see
 // CoarseTolerance), which take the tolerances valueTolerance and slopeTolerance.
 template <typename T, bool Complement, bool WithSlope>
 real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64_t k0, int64_t jLow, int64_t jHigh,
-                 real baseIn, real* slope, T valueTolerance, T slopeTolerance)
+                 real baseIn, real* slope, T valueTolerance, T slopeTolerance, real* next = nullptr)
 {
     const T x = static_cast<T>(xIn);
     const T m = static_cast<T>(mIn);
@@ -149,6 +151,8 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
     const T g0 = static_cast<T>(family.G0);
     T sum = w0 * f0;
     T slopeSum = w0 * g0;
+    T nextSum = 0;  // sum w_j G_(j+1)
+    const bool withNext = WithSlope && next != nullptr;
     // The loops carry only w, f, g and the sum (the x87 stack holds eight values; a value
     // spilled to memory and reloaded every step costs more than the step's arithmetic):
     // a_j, the weight's divisor and the ratio's factors are formed from the index.
@@ -170,6 +174,10 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
             const T wDenominator = j + weightShift;
             const T inverse = 1 / (gDenominator * wDenominator);
             g *= x * (j + shiftM1) * wDenominator * inverse;
+            if constexpr (WithSlope) {
+                if (withNext)
+                    nextSum += w * g;  // w_(j-1) G_j
+            }
             // The ratio of this step bounds every later one (they fall with j).
             const T ratio = lambda * gDenominator * inverse;
             w *= ratio;
@@ -211,6 +219,10 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
             // The ratio of this step bounds every earlier one (they fall as j falls).
             const T ratio = (j + 1 + weightShift) * inverseLambda;
             w *= ratio;
+            if constexpr (WithSlope) {
+                if (withNext)
+                    nextSum += w * g;  // w_j G_(j+1)
+            }
             // G_j = G_(j+1) a_(j+1) / (x (a_(j+1) - 1 + m)).
             g *= (j + 1 + shift) * inverseX / (j + shiftM);
             f = Complement ? f - g : f + g;
@@ -236,8 +248,11 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
                 CheckFaults();
         }
     }
-    if constexpr (WithSlope)
+    if constexpr (WithSlope) {
         *slope = slopeSum;
+        if (withNext)
+            *next = nextSum;
+    }
     return static_cast<real>(sum);
 }
 
@@ -429,8 +444,9 @@ real HybridSum(const tFamily& family, real x, real m, real lambda, int64_t k0, i
 
 // valueOnlyTolerance: the value's level when no slope is formed (SeriesTolerance for Cdf and
 // UpperTail, SearchTolerance for the search's value-only evaluations).
+// With the slope, next (where given) receives sum_j w_j G_(j+1) (see SumFamilyOf).
 real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
-               real base, real* slope, bool coarse, real valueOnlyTolerance)
+               real base, real* slope, bool coarse, real valueOnlyTolerance, real* next = nullptr)
 {
     if (slope != nullptr) {
         if (coarse) {
@@ -438,15 +454,15 @@ real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, i
             const auto coarseSlope = static_cast<double>(CoarseSlopeTolerance);
             if (family.Complement)
                 return SumFamilyOf<double, true, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope, coarseValue,
-                                                       coarseSlope);
+                                                       coarseSlope, next);
             return SumFamilyOf<double, false, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope, coarseValue,
-                                                    coarseSlope);
+                                                    coarseSlope, next);
         }
         if (family.Complement)
             return SumFamilyOf<real, true, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope, SearchTolerance,
-                                                 SlopeTolerance);
+                                                 SlopeTolerance, next);
         return SumFamilyOf<real, false, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope, SearchTolerance,
-                                              SlopeTolerance);
+                                              SlopeTolerance, next);
     }
     if (family.Complement)
         return SumFamilyOf<real, true, false>(family, x, m, lambda, k0, jLow, jHigh, base, nullptr,
@@ -1007,7 +1023,7 @@ real tNon_central_t_distribution::Density(real x) const
 }
 
 real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumPrecision precision,
-                                         real searchTolerance) const
+                                         real searchTolerance, real* curvature) const
 {
     COUNT_EVALUATION(SeriesPasses);
     const tSeriesConstants& c = Series;
@@ -1079,6 +1095,11 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumP
     // even family's sum.
     real oddSlope = 0;   // sum P_j G^o_j
     real evenSlope = 0;  // sum Q_j G^e_j
+    real oddNext = 0;    // sum P_j G^o_(j+1), for the curvature
+    real evenNext = 0;   // sum Q_j G^e_(j+1)
+    const bool withCurvature = slope != nullptr && curvature != nullptr;
+    if (curvature != nullptr)
+        *curvature = std::numeric_limits<real>::quiet_NaN();
     // The coarse sums in double (see CoarseTolerance): with the slope, never where the lower
     // tail's form cancels, and only where every quantity that matters is in double's range.
     const bool searching = precision != tSumPrecision::Extended;
@@ -1095,11 +1116,13 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumP
     const real evenSum = hybrid ? HybridSum(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
                                             hybridTolerance, extendedSteps)
                                 : SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
-                                            slope != nullptr ? &evenSlope : nullptr, inDouble, valueOnlyTolerance);
+                                            slope != nullptr ? &evenSlope : nullptr, inDouble, valueOnlyTolerance,
+                                            withCurvature ? &evenNext : nullptr);
     const real oddSum = hybrid ? HybridSum(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum, hybridTolerance,
                                            extendedSteps)
                                : SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum,
-                                           slope != nullptr ? &oddSlope : nullptr, inDouble, valueOnlyTolerance);
+                                           slope != nullptr ? &oddSlope : nullptr, inDouble, valueOnlyTolerance,
+                                           withCurvature ? &oddNext : nullptr);
     if (slope != nullptr) {
         // d/dd of the lower tail: the weights give dP_j / dd = d (P_(j-1) - P_j) and
         // dQ_j / dd = d (Q_(j-1) - Q_j) plus phi(d) at j = 0, so that with
@@ -1114,6 +1137,22 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumP
         const bool cancelled =
             !positive && std::fabs(lowerSlope) < SearchCancellationLimit * (c.D * (oddSlope + evenSlope) + front);
         *slope = cancelled ? std::numeric_limits<real>::quiet_NaN() : upper ? -lowerSlope : lowerSlope;
+        // The second derivative in d, for the search's Halley steps. With sigma = +1 for a
+        // family of complements and -1 for one of I, S1 = sum w_j G_j and S2 = sum w_j G_(j+1):
+        // d S1 / d lambda = S2 - S1 (plus Q_(-1) G^e_0 for the even family, whose weights start
+        // at Q_(-1) = e^-lambda / (2 sqrt(pi lambda)), with G^e_0 = m x y^m), and d / dd =
+        // d d / dlambda, so that the tail, d (sigma_o S1_o + sigma_e S1_e) in its slope, has
+        //   sigma_o S1_o + sigma_e S1_e + d^2 (sigma_o (S2_o - S1_o) + sigma_e (S2_e - S1_e))
+        //     + d phi(d) y^m (sigma_e m x + (lower tail ? 1 : -1))
+        // for its second derivative, the last term from the front phi(d) y^m and Phi(-d)'s
+        // d phi(d). The sums come from the same passes (the forms that do not cancel only).
+        if (withCurvature && !cancelled && (positive || upper)) {
+            const real so = oddComplement ? 1 : -1;
+            const real se = evenComplement ? 1 : -1;
+            const real first = so * oddSlope + se * evenSlope;
+            const real second = so * (oddNext - oddSlope) + se * (evenNext - evenSlope);
+            *curvature = first + c.D * c.D * second + c.D * front * (se * m * x + (upper ? -1 : 1));
+        }
     }
     if (upper)
         return ClampProbability(positive ? oddSum + evenSum : 0.5L + oddSum + evenSum);
@@ -1153,12 +1192,14 @@ real tNon_central_t_distribution::Tail(real x, bool upper) const
     return guard.Return(SumTail(x, upper));
 }
 
-real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope, bool coarse) const
+real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope, bool coarse, real* curvature) const
 {
     COUNT_EVALUATION(CdfCalls);
     tFloatGuard guard;
     RejectNaN(x);
     slope = std::numeric_limits<real>::quiet_NaN();
+    if (curvature != nullptr)
+        *curvature = std::numeric_limits<real>::quiet_NaN();
     if (ApproxEqual(0, Delta) || std::isinf(x))
         return Tail(x, upper);
     // Where the series would sum some 40 sqrt(lambda) terms or more and nu is large, the
@@ -1169,13 +1210,13 @@ real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope, 
     if (!Series.InRange)
         return Tail(x, upper);
     const tSumPrecision precision = coarse ? tSumPrecision::Coarse : tSumPrecision::Search;
-    real dd = 0;  // the slope in |delta|
+    real dd = 0;  // the slope in |delta|; the second derivative is the same in delta
     if (Delta < 0) {
-        const real value = SumTail(-x, !upper, &dd, precision);
+        const real value = SumTail(-x, !upper, &dd, precision, 0, curvature);
         slope = -dd;
         return guard.Return(value);
     }
-    const real value = SumTail(x, upper, &dd, precision);
+    const real value = SumTail(x, upper, &dd, precision, 0, curvature);
     slope = dd;
     return guard.Return(value);
 }

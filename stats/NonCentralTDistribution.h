@@ -58,7 +58,10 @@ public:
     // With coarse, the series (where it serves, with no cancellation and in double's range)
     // is summed in double to about 1e-12 relative instead: a value that places a search's next
     // point, never one to return (see CoarseTolerance in the .cpp).
-    real TailAndSlope(real x, bool upper, real& slope, bool coarse = false) const;
+    // With curvature, also the second derivative d^2 tail / d delta^2 from the same pass (for
+    // Halley steps; a not-a-number where the slope is not formed, and where it comes from the
+    // chi mixture).
+    real TailAndSlope(real x, bool upper, real& slope, bool coarse = false, real* curvature = nullptr) const;
     // The value of TailAndSlope alone (no coarse form): the same sums to the same level of
     // about 1e-15, without the slope's terms; with tolerance (from 1e-15 to 1e-12; 0 for
     // 1e-15) each of the series' four passes stops at that level of the result instead, its
@@ -120,8 +123,9 @@ private:
     enum class tSumPrecision { Extended, Search, Coarse };
     // With the slope (or precision Search) to the search's level of about 1e-15.
     // searchTolerance: SearchTail's tolerance (precision Search without the slope).
+    // curvature: with slope, the second derivative in d (a not-a-number where not formed).
     real SumTail(real u, bool upper, real* slope = nullptr, tSumPrecision precision = tSumPrecision::Extended,
-                 real searchTolerance = 0) const;
+                 real searchTolerance = 0, real* curvature = nullptr) const;
     // Cdf or UpperTail at x, reflecting a negative delta.
     real Tail(real x, bool upper) const;
     // The density at u = t after the reflection for delta < 0; u != 0.

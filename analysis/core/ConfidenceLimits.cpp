@@ -52,8 +52,12 @@ constexpr real LimitTolerance = 1e-13L;
 // the error estimated from the last two steps must fall below the tolerance to end it.
 constexpr int NewtonSteps = 8;
 constexpr real NewtonSafety = 16;
-// The Newton steps evaluate coarsely until a step is this fraction of the spread or less.
+// The Newton steps evaluate coarsely until a step is this fraction of the spread or less;
+// a Halley step, whose error is of the order of its cube, until it is HalleyStepsDownTo.
 constexpr real CoarseStepsDownTo = 1e-5L;
+constexpr real HalleyStepsDownTo = 1e-4L;
+// Halley's step is taken while its correction of Newton's, f f'' / (2 f'^2), is at most this.
+constexpr real HalleyLargestCorrection = 0.5L;
 // The first full evaluation's level: SearchTail's error is at most five times its level
 // (four passes to it, and the double parts' quarter of it each) of the value, itself below
 // twice the target near the root; 160 = 16 x 5 x 2 keeps the step's error within a
@@ -113,8 +117,12 @@ public:
     // distribution does not form it), from the same pass over the series. With coarse, the
     // series may be summed in double to about 1e-12 (the distribution's coarse TailAndSlope):
     // a value that only places the next Newton point.
-    real operator()(real delta, real& slope, bool coarse = false)
+    // With curvature, also the second derivative in delta where the series forms it (a
+    // not-a-number elsewhere).
+    real operator()(real delta, real& slope, bool coarse = false, real* curvature = nullptr)
     {
+        if (curvature != nullptr)
+            *curvature = std::numeric_limits<real>::quiet_NaN();
         if (std::fabs(delta) >= stats::LargeNoncentrality) {
             if (ChiMixtureServes(delta)) {
                 real tailSlope = 0;
@@ -127,8 +135,11 @@ public:
         }
         Distribution.SetParameters(Df, delta, 0);
         real tailSlope = 0;
-        const real tail = Distribution.TailAndSlope(C, Upper, tailSlope, coarse);
+        real tailCurvature = 0;
+        const real tail = Distribution.TailAndSlope(C, Upper, tailSlope, coarse, curvature != nullptr ? &tailCurvature : nullptr);
         slope = Upper ? tailSlope : -tailSlope;
+        if (curvature != nullptr)
+            *curvature = Upper ? tailCurvature : -tailCurvature;
         return Upper ? tail - Target : Target - tail;
     }
 
@@ -182,6 +193,10 @@ real NoncentralityForQuantile(real df, real c, real p)
     stats::CheckBound(1302, p, 0);
     stats::CheckBound(stats::IdAtMost, p, 1);
     stats::RaiseArgumentErrorIf(!(p > 0 && p < 1), stats::IdAtMost);
+    // One guard for the whole search: the caller's fault flags are set aside once here,
+    // so that the guards of the evaluations below find them clear and need neither clear
+    // nor raise them again (each such pair costs about as much as a short pass).
+    const stats::tFloatGuard guard;
     tLimitEquation f(df, c, p);
     const real rootN = std::sqrt(df + 1);
 
@@ -249,8 +264,11 @@ real NoncentralityForQuantile(real df, real c, real p)
     {
         real x = clamp(start);
         real slope = 0;
+        real curvature = 0;
         bool coarse = true;
-        real fx = f(x, slope, coarse);
+        real fx = f(x, slope, coarse, &curvature);
+        // After a Halley step into the full evaluation: the curvature it used and the step.
+        real lastCurvature = std::numeric_limits<real>::quiet_NaN();
         real below = -LargestDelta - 1;  // f < 0 here: the root lies above
         real above = LargestDelta + 1;   // f > 0 here: the root lies below
         real previousStep = 0;
@@ -271,6 +289,16 @@ real NoncentralityForQuantile(real df, real c, real p)
             if (!(slope > 0) || !std::isfinite(slope))
                 break;
             real step = -fx / slope;
+            // Halley's step where the coarse pass formed the curvature: x - (f / f') / (1 -
+            // f f'' / (2 f'^2)), cubically convergent, taken while its correction is moderate.
+            bool halley = false;
+            if (coarse && std::isfinite(curvature)) {
+                const real correction = step * curvature / (2 * slope);
+                if (std::fabs(correction) <= HalleyLargestCorrection) {
+                    step /= 1 + correction;
+                    halley = true;
+                }
+            }
             if (!(std::fabs(step) <= most))
                 step = step > 0 ? most : -most;
             const real next = clamp(x + step);
@@ -278,7 +306,18 @@ real NoncentralityForQuantile(real df, real c, real p)
                 const real tolerance = toleranceAt(x);
                 if (std::fabs(step) <= tolerance / 4 && iteration > 0)
                     return next;
-                if (previousStep != 0 && std::fabs(step) < std::fabs(previousStep) / 16) {
+                if (std::isfinite(lastCurvature)) {
+                    // After the Halley step: the error after this Newton step is about
+                    // |f'' / (2 f')| h^2, plus the step times the slope's error, which is at
+                    // most the whole first-order change f'' h_previous that the slope was
+                    // carried forward by (far less, the second-order rest).
+                    const real k = std::fabs(lastCurvature / (2 * slope));
+                    const real slopeError = std::fabs(lastCurvature * previousStep / slope);
+                    if (NewtonSafety * k * step * step + slopeError * std::fabs(step) <= tolerance / 4 &&
+                        next > below && next < above)
+                        return next;
+                    lastCurvature = std::numeric_limits<real>::quiet_NaN();
+                } else if (previousStep != 0 && std::fabs(step) < std::fabs(previousStep) / 16) {
                     const real k = std::fabs(step) / (previousStep * previousStep);
                     if (NewtonSafety * k * step * step <= tolerance / 4 && next > below && next < above)
                         return next;
@@ -288,14 +327,19 @@ real NoncentralityForQuantile(real df, real c, real p)
                 break;
             previousStep = step;
             x = next;
-            if (coarse && std::fabs(step) <= CoarseStepsDownTo * spread) {
+            if (coarse && std::fabs(step) <= (halley ? HalleyStepsDownTo : CoarseStepsDownTo) * spread) {
                 coarse = false;
+                if (halley) {
+                    // The slope carried to the new point to first order.
+                    slope += curvature * step;
+                    lastCurvature = curvature;
+                }
                 // The value to what the step needs: an error E moves the returned point by
                 // E / slope, at most tolerance / 16 here (see ValueErrorShare).
                 const real levelWanted = slope * toleranceAt(x) / (ValueErrorShare * f.TargetProbability());
                 fx = f.Value(x, levelWanted);  // the slope stays the last coarse one
             } else {
-                fx = f(x, slope, coarse);
+                fx = f(x, slope, coarse, &curvature);
             }
         }
     }
