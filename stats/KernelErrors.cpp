@@ -87,8 +87,14 @@ EArgumentError::EArgumentError(ArgumentMessageId id, const std::string& message)
 
 EMathError::EMathError(tMathFault fault) : std::runtime_error(FaultText(fault)), fault_(fault) {}
 
+namespace detail {
+thread_local int OpenFaultScopes = 0;
+}  // namespace detail
+
 void CheckFaults()
 {
+    if (detail::OpenFaultScopes > 0)
+        return;  // the open scope reads the flags at its end
     const int raised = std::fetestexcept(FaultFlags);
     if (raised == 0)
         return;
@@ -116,14 +122,19 @@ real RejectNaN(real x)
     return x;
 }
 
-tFloatGuard::tFloatGuard() noexcept : saved_(std::fetestexcept(FaultFlags))
+tFloatGuard::tFloatGuard() noexcept : saved_(0), scoped_(detail::OpenFaultScopes > 0)
 {
+    if (scoped_)
+        return;
+    saved_ = std::fetestexcept(FaultFlags);
     if (saved_ != 0)
         std::feclearexcept(saved_);
 }
 
 tFloatGuard::~tFloatGuard()
 {
+    if (scoped_)
+        return;
     // Leave the caller's flags exactly as they were on entry.
     if (clear_) {
         if (saved_ != 0)

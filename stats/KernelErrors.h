@@ -29,6 +29,13 @@
 //   5. A real is converted to a 32-bit integer only through FloorInt or
 //      TruncateInt, which raise EMathError(Overflow) outside the int32 range
 //      and EMathError(InvalidOperation) for a not-a-number: never UB.
+//   6. A computation that calls the routines many times over (the limit
+//      search) may open a tFaultScope instead: while it is open on a thread,
+//      the guards and CheckFaults of the routines it calls leave the flags
+//      unread (each read waits for the pending floating-point work, and a
+//      search made some ninety of them), a not-a-number or an infinity still
+//      ends them at once through CheckFinite, and the scope's Return reads
+//      the flags once for everything computed under it.
 #pragma once
 
 #include <cmath>
@@ -99,7 +106,13 @@ real CheckFinite(real x);
 // no comparison would catch); returns x. Infinities pass.
 real RejectNaN(real x);
 
-// Saves and clears the caller's fault flags; restores them on destruction.
+namespace detail {
+// Open tFaultScopes on this thread.
+extern thread_local int OpenFaultScopes;
+}  // namespace detail
+
+// Saves and clears the caller's fault flags; restores them on destruction. Under an open
+// tFaultScope it does nothing with the flags (the scope has cleared them, and reads them).
 class tFloatGuard {
 public:
     tFloatGuard() noexcept;
@@ -124,6 +137,38 @@ public:
 private:
     int saved_;
     bool clear_ = false;
+    bool scoped_ = false;  // opened under a tFaultScope
+};
+
+// The flags read once for a whole computation (see 6. above): saves and clears the caller's
+// flags, and while it lives the routines called on this thread leave them unread. Every
+// way out of the computation that returns a result ends in `return scope.Return(result);`,
+// which throws EMathError for a fault raised anywhere under the scope or a non-finite
+// result, as the routines' own guards would have; the destruction restores the caller's
+// flags. Scopes nest.
+class tFaultScope {
+public:
+    tFaultScope() noexcept { ++detail::OpenFaultScopes; }
+    ~tFaultScope()
+    {
+        if (!ended_)
+            --detail::OpenFaultScopes;
+    }
+    tFaultScope(const tFaultScope&) = delete;
+    tFaultScope& operator=(const tFaultScope&) = delete;
+
+    real Return(real result)
+    {
+        if (!ended_) {
+            --detail::OpenFaultScopes;
+            ended_ = true;
+        }
+        return guard_.Return(result);
+    }
+
+private:
+    tFloatGuard guard_;  // constructed before the scope opens: saves and clears the caller's flags
+    bool ended_ = false;
 };
 
 // Raises EArgumentError(id) with the id's text when condition holds.

@@ -928,15 +928,11 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
         c.HalfWeight = weight / 2;
         c.HalfQ = weight * lastFronts.GammaA * (c.D / 2);  // Gamma(k0 + 1) / Gamma(k0 + 3/2)
     }
-    // Phi(-d) = erfc(d / sqrt 2) / 2 = Q(1/2, lambda) / 2, the far normal tail, directly
-    // (the C library's extended erfc, cheaper than the continued fraction of Q here).
-    c.NormalTail = std::erfc(c.D / std::numbers::sqrt2_v<real>) / 2;
-
     c.LnFrontOdd = lastFronts.Odd;
     c.LnFrontEven = lastFronts.Even;
     // The flags raised here are read by SetParameters' CheckFinite, which follows with
     // nothing computed between: only a value that is no longer finite is tested here.
-    EndUnlessFinite(c.HalfWeight + c.HalfQ + c.NormalTail + c.LnFrontOdd + c.LnFrontEven);
+    EndUnlessFinite(c.HalfWeight + c.HalfQ + c.LnFrontOdd + c.LnFrontEven);
     return c;
 }
 
@@ -1027,12 +1023,16 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumP
 {
     COUNT_EVALUATION(SeriesPasses);
     const tSeriesConstants& c = Series;
+    // Phi(-d) = erfc(d / sqrt 2) / 2 = Q(1/2, lambda) / 2, the far normal tail, directly (the
+    // C library's extended erfc, cheaper than the continued fraction of Q here); only the
+    // lower tail takes it.
+    const real normalTail = upper ? real{0} : std::erfc(c.D / std::numbers::sqrt2_v<real>) / 2;
     // phi(d) = e^-lambda / sqrt(2 pi), the slope of Phi(-d).
     const auto normalDensity = [&c] { return std::exp(-c.Lambda - LnTwoPi / 2); };
     const auto atOrigin = [&] {
         if (slope != nullptr)
             *slope = upper ? normalDensity() : -normalDensity();
-        return upper ? tNormal_distribution::Tail(c.D, false) : c.NormalTail;
+        return upper ? tNormal_distribution::Tail(c.D, false) : normalTail;
     };
     if (u == 0)  // Phi(-d) below, Phi(d) above
         return atOrigin();
@@ -1089,7 +1089,7 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumP
     const real gEven = last.GEven;
     const tFamily odd{c.HalfWeight, fOdd, gOdd, 0.5L, 0, oddComplement};
     const tFamily even{c.HalfQ, fEven, gEven, 1, 0.5L, evenComplement};
-    const real base = upper ? (positive ? real{0} : real{0.5L}) : c.NormalTail;
+    const real base = upper ? (positive ? real{0} : real{0.5L}) : normalTail;
     // Each family is summed to SeriesTolerance of the whole result, not of itself: the even
     // family with the odd one's k0 term standing in for it, then the odd family with the
     // even family's sum.
@@ -1157,10 +1157,10 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumP
     if (upper)
         return ClampProbability(positive ? oddSum + evenSum : 0.5L + oddSum + evenSum);
     if (positive)
-        return ClampProbability(c.NormalTail + oddSum + evenSum);
-    const real lower = c.NormalTail - oddSum + evenSum;
+        return ClampProbability(normalTail + oddSum + evenSum);
+    const real lower = normalTail - oddSum + evenSum;
     const real limit = searching ? SearchCancellationLimit : CancellationLimit;
-    if (lower < limit * (c.NormalTail + oddSum + evenSum)) {
+    if (lower < limit * (normalTail + oddSum + evenSum)) {
         // The slope above cancels as the tail does: not formed here.
         if (slope != nullptr)
             *slope = std::numeric_limits<real>::quiet_NaN();

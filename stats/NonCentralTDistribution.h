@@ -110,7 +110,6 @@ private:
         int64_t KMax = 0;      // safety end of the forward passes (see the .cpp)
         real HalfWeight = 0;   // P at k0: half the Poisson weight
         real HalfQ = 0;        // Q at k0, Cdf scaling (d / 2)
-        real NormalTail = 0;   // Phi(-d)
         real LnFrontOdd = 0;   // ln Gamma(k0+1/2+m) - ln Gamma(k0+1/2) - ln Gamma(m)
         real LnFrontEven = 0;  // ln Gamma(k0+1+m) - ln Gamma(k0+1) - ln Gamma(m)
     };

@@ -11,7 +11,7 @@
 //      tolerance, once the bracket is within trustWidth, is taken without evaluating f
 //      again: the caller states the width within which its f is close enough to linear
 //      for the interpolation's error (the correction times the bracket over trustWidth) to
-//      be negligible.
+//      be negligible, and the last three points must show it (NearlyLinear).
 #pragma once
 
 #include <cmath>
@@ -19,6 +19,19 @@
 #include "KernelConstants.h"
 
 namespace stats {
+
+// The trust in an interpolated correction also asks the points to show f nearly linear:
+// the secant slopes from b to a and from b to c within a quarter of each other (with a tiny
+// target far in a tail, f can change by orders of magnitude across a bracket within the
+// stated width, and a correction from such points is no estimate of the root).
+inline bool NearlyLinear(real a, real fa, real b, real fb, real c, real fc)
+{
+    if (a == b || c == b || a == c)
+        return false;
+    const real toA = (fa - fb) / (a - b);
+    const real toC = (fc - fb) / (c - b);
+    return std::fabs(toA - toC) <= std::fabs(toC) / 4;
+}
 
 template <class Function, class ToleranceAt>
 real BrentRoot(Function&& f, real a, real fa, real b, real fb, ToleranceAt&& tolerance, real trustWidth = 0)
@@ -69,7 +82,8 @@ real BrentRoot(Function&& f, real a, real fa, real b, real fb, ToleranceAt&& tol
             if (2 * p < std::fmin(3 * half * q - std::fabs(tol * q), std::fabs(e * q))) {
                 e = d;
                 d = p / q;
-                if (trustWidth > 0 && std::fabs(d) <= tol / 4 && std::fabs(c - b) <= trustWidth)
+                if (trustWidth > 0 && std::fabs(d) <= tol / 4 && std::fabs(c - b) <= trustWidth &&
+                    NearlyLinear(a, fa, b, fb, c, fc))
                     return b + d;
             } else {
                 d = half;
