@@ -256,10 +256,10 @@ real SolveForNoncentrality(real df, real c, real p)
     const real rootN = std::sqrt(df + 1);
 
     // 1. Starting bracket from the normal approximation of c X / sqrt(nu) - Z.
-    const tChiCumulants k = ChiCumulants(df);
-    const real spread = std::sqrt(1 + c * c * k.Variance);
+    const tChiCumulants cumulants = ChiCumulants(df);
+    const real spread = std::sqrt(1 + c * c * cumulants.Variance);
     const real z = stats::StandardNormalQuantile(p);
-    const real start = StartingNoncentrality(k, c, spread, z);
+    const real start = StartingNoncentrality(cumulants, c, spread, z);
     const auto clamp = [](real delta) { return std::fmax(-LargestDelta, std::fmin(LargestDelta, delta)); };
     // 3. (used by both searches) The half width of the bracket, or the Newton step, that
     // changes the limit in percent by LimitTolerance relative at delta = b.
