@@ -141,9 +141,13 @@ real tNormal_distribution::Tail(real z, bool upper)
     const bool far = upper ? z > 0 : z < 0;
     if (half > HugeValue)
         return far ? 0 : 1;
+    // P(z^2 / 2, 1/2) = erf(|z| / sqrt 2) and Q(z^2 / 2, 1/2) = erfc(|z| / sqrt 2): the C
+    // library's extended error functions, each tail directly (the far one relatively accurate
+    // however small), at a tenth of the cost of the incomplete gamma function's series.
+    const real w = std::fabs(z) / SqrtTwo;
     if (far)
-        return IncompleteGammaQ(half, 0.5L) / 2;
-    return ClampProbability(0.5L + IncompleteGammaP(half, 0.5L) / 2);
+        return std::erfc(w) / 2;
+    return ClampProbability(0.5L + std::erf(w) / 2);
 }
 
 real tNormal_distribution::Mean() const
