@@ -8,9 +8,10 @@
 //     (median over the repetitions).
 // After the benchmarks:
 //   - Side by side on the grid n in [3, 1000], |score - mean| / SD in [0, 10]: the median
-//     time of a pair of limits for ours and for Boost.Math's non_central_t in double
-//     (policy promote_double<false>) solved by tools::toms748_solve from our start (with
-//     its skewness term), our second point and our tolerance (see BoostNoncentrality);
+//     time of a pair of limits (ComputeConfidenceLimits: both searches and both percentages,
+//     the case's t test done before the timing) for ours and for Boost.Math's non_central_t in double
+//     (policy promote_double<false>) solved by tools::toms748_solve from our start (the
+//     cumulant expansion), our second point and our tolerance (see BoostNoncentrality);
 //     the ratio ours / Boost (goal <= 0.7) and our worst pair on the grid in medians (goal
 //     <= 100). Each case is timed as the median of 7 runs; the cases are interleaved.
 //   - A sweep over n from 3 to 999999 and |score - mean| / SD from 0 to 1e11 prints the
@@ -118,24 +119,29 @@ uint64_t BoostEvaluations = 0;
 
 // The noncentrality with G(c; nu, delta) = p by Boost's cdf and TOMS 748, given everything
 // our search starts from, so that the ratio is honest:
-//   1. the same start: the normal approximation of c X / sqrt(nu) - Z with its skewness
-//      and kurtosis terms (see NoncentralityForQuantile);
+//   1. the same start: the quantile of c X / sqrt(nu) - Z by its expansion in cumulants
+//      to the third order (see StartingNoncentrality in ConfidenceLimits.cpp);
 //   2. the same second point: one step of the approximation's own slope phi(z_p) / s, at
 //      most s; where the two values do not change sign, the step doubles outward;
 //   3. TOMS 748 from that bracket with both end values handed over (no evaluation spent
 //      twice), stopping at our tolerance, 1e-13 of max(1, |delta|) across the bracket.
-double BoostNoncentrality(double nu, double c, double p)
+double BoostNoncentrality(double nu, double c, double p, bool secant)
 {
     const double m1 = std::sqrt(2 / nu) * std::exp(std::lgamma((nu + 1) / 2) - std::lgamma(nu / 2));
-    const double spread = std::sqrt(1 + c * c * std::fabs(1 - m1 * m1));
-    const double z = -std::sqrt(2.0) * boost::math::erfc_inv(2 * p, BoostPolicy());
-    const double thirdCumulant = c * c * c * m1 * (1 - 2 * nu * (1 - m1 * m1)) / nu;
-    const double skewness = thirdCumulant / (spread * spread * spread);
     const double e = 1 - m1 * m1;
-    const double kurtosis = c * c * c * c * (-2 / nu + 4 * e + 4 * e / nu - 6 * e * e) / (spread * spread * spread * spread);
-    const double start = c * m1 - spread * z + spread * (z * z - 1) * skewness / 6 -
-                         spread * (z * z * z - 3 * z) * kurtosis / 24 +
-                         spread * (2 * z * z * z - 5 * z) * skewness * skewness / 36;
+    const double spread = std::sqrt(1 + c * c * e);
+    const double z = -std::sqrt(2.0) * boost::math::erfc_inv(2 * p, BoostPolicy());
+    // The cumulants of X / sqrt(nu) and the expansion to the third order, as in ours (the
+    // grid's nu are below 1000, where ours takes these closed forms too).
+    const double cs = c / spread;
+    const double g1 = cs * cs * cs * m1 * (1 / nu - 2 * e);
+    const double g2 = cs * cs * cs * cs * (-2 / nu + 4 * e + 4 * e / nu - 6 * e * e);
+    const double g3 = cs * cs * cs * cs * cs * m1 * (4 / nu + 3 / (nu * nu) - 20 * e / nu - 8 * e + 24 * e * e);
+    const double z2 = z * z, z3 = z2 * z, z4 = z2 * z2;
+    const double w = -z + (z2 - 1) * g1 / 6 - (z3 - 3 * z) * g2 / 24 + (2 * z3 - 5 * z) * g1 * g1 / 36 +
+                     (z4 - 6 * z2 + 3) * g3 / 120 - (z4 - 5 * z2 + 2) * g1 * g2 / 24 +
+                     (12 * z4 - 53 * z2 + 17) * g1 * g1 * g1 / 324;
+    const double start = c * m1 + spread * w;
     const bool upper = p > 0.5;
     const auto f = [&](double delta) {
         ++BoostEvaluations;
@@ -152,6 +158,22 @@ double BoostNoncentrality(double nu, double c, double p)
         step = fa > 0 ? -spread : spread;
     double b = a + step;
     double fb = f(b);
+    if (secant) {
+        // Secant steps from the two points (superlinear, one evaluation a step), ending
+        // without a further evaluation once a step is within the tolerance; a step that
+        // leaves the spread, or a slow convergence, hands over to TOMS 748 below.
+        double x0 = a, f0 = fa, x1 = b, f1 = fb;
+        for (int i = 0; i < 12 && f1 != 0 && f1 != f0; ++i) {
+            const double next = x1 - f1 * (x1 - x0) / (f1 - f0);
+            if (!(std::fabs(next - x1) <= spread))
+                break;
+            if (std::fabs(next - x1) <= 1e-13 * std::fmax(1.0, std::fabs(next)))
+                return next;
+            x0 = x1, f0 = f1, x1 = next, f1 = f(x1);
+        }
+        if (f1 == 0)
+            return x1;
+    }
     while ((fa > 0) == (fb > 0) && fb != 0) {
         a = b, fa = fb, step *= 2, b = a + step, fb = f(b);
     }
@@ -173,13 +195,13 @@ struct tPair {
     double lower, upper;
 };
 
-tPair BoostLimits(double mean, double sd, int32_t n, double score)
+tPair BoostLimits(double mean, double sd, int32_t n, double score, bool secant = false)
 {
     const double rootN = std::sqrt(static_cast<double>(n));
     const double c = rootN * ((score - mean) / sd);
     const double nu = n - 1;
-    const double deltaLower = BoostNoncentrality(nu, c, 0.975);
-    const double deltaUpper = BoostNoncentrality(nu, c, 0.025);
+    const double deltaLower = BoostNoncentrality(nu, c, 0.975, secant);
+    const double deltaUpper = BoostNoncentrality(nu, c, 0.025, secant);
     return {50 * std::erfc(-deltaLower / rootN / std::sqrt(2.0)), 50 * std::erfc(-deltaUpper / rootN / std::sqrt(2.0))};
 }
 
@@ -200,7 +222,9 @@ double SideBySide()
 {
     const int32_t sizes[] = {3, 4, 5, 7, 10, 15, 20, 30, 50, 100, 200, 500, 1000};
     const double scores[] = {0, 0.25, 0.5, 1, 1.5, 2, 3, 4, 5, 6, 8, 10};
-    std::vector<double> ours, boost;
+    std::vector<double> ours, boost, boostSecant;
+    uint64_t toms748Evaluations = 0, secantEvaluations = 0;
+    double largestDisagreement = 0;  // between the three, relative, over both percentages
     double worst = 0;
     int32_t worstN = 0;
     double worstScore = 0;
@@ -214,13 +238,36 @@ double SideBySide()
                 if (score == 0 && sign < 0)
                     continue;
                 const double z = sign * score;
+                // The pair of limits alone, as on Boost's side: the case's t test is done
+                // once before the timing.
                 stats::tNormal_distribution normal(0, 1);
                 const SingleCaseResult tested = AnalyseSingleCase(0, 1, n, z);
-                const double mine = MedianSeconds([&] { SingleCaseResult r = tested; ComputeConfidenceLimits(0, 1, n, z, normal, r); benchmark::DoNotOptimize(r); }, 7);
-                double theirs = 0;
+                const double mine = MedianSeconds(
+                    [&] {
+                        SingleCaseResult result = tested;
+                        ComputeConfidenceLimits(0, 1, n, z, normal, result);
+                        benchmark::DoNotOptimize(result);
+                    },
+                    7);
                 try {
-                    theirs = MedianSeconds([&] { benchmark::DoNotOptimize(BoostLimits(0, 1, n, z)); }, 7);
-                    boost.push_back(theirs);
+                    uint64_t before = BoostEvaluations;
+                    boost.push_back(MedianSeconds([&] { benchmark::DoNotOptimize(BoostLimits(0, 1, n, z)); }, 7));
+                    toms748Evaluations += BoostEvaluations - before;
+                    before = BoostEvaluations;
+                    boostSecant.push_back(
+                        MedianSeconds([&] { benchmark::DoNotOptimize(BoostLimits(0, 1, n, z, true)); }, 7));
+                    secantEvaluations += BoostEvaluations - before;
+                    SingleCaseResult result = tested;
+                    ComputeConfidenceLimits(0, 1, n, z, normal, result);
+                    for (const bool secant : {false, true}) {
+                        const tPair theirs = BoostLimits(0, 1, n, z, secant);
+                        const auto relative = [](double a, double b) {
+                            return a == b ? 0.0 : std::fabs(a - b) / std::fmax(std::fabs(a), std::fabs(b));
+                        };
+                        largestDisagreement = std::fmax(largestDisagreement,
+                                                        std::fmax(relative(theirs.lower, result.LowerLimitPercent),
+                                                                  relative(theirs.upper, result.UpperLimitPercent)));
+                    }
                 } catch (const std::exception&) {
                     ++boostFailures;
                 }
@@ -239,13 +286,21 @@ double SideBySide()
     };
     const double ourMedian = median(ours);
     const double boostMedian = median(boost);
+    const double secantMedian = median(boostSecant);
+    const double strongest = std::fmin(boostMedian, secantMedian);
     std::printf("\nSide by side, n in [3, 1000], |score - mean| / SD in [0, 10], %zu cases:\n", ours.size());
-    std::printf("  median pair of limits: ours %.1f us, Boost double + TOMS 748 %.1f us (%d cases failed in Boost)\n",
-                ourMedian * 1e6, boostMedian * 1e6, boostFailures);
-    std::printf("  ratio ours / Boost: %.2f (goal <= 0.7)\n", ourMedian / boostMedian);
-    std::printf("  distribution function evaluations per limit: ours %.1f, Boost %.1f\n",
+    std::printf("  median pair of limits: ours %.1f us, Boost double + TOMS 748 %.1f us, Boost double + secant steps "
+                "%.1f us (%d cases failed in Boost)\n",
+                ourMedian * 1e6, boostMedian * 1e6, secantMedian * 1e6, boostFailures);
+    std::printf("  ratio ours / Boost: %.2f (goal <= 0.7), against the faster of its two harnesses\n",
+                ourMedian / strongest);
+    std::printf("  distribution function evaluations per limit: ours %.1f, Boost %.1f with TOMS 748, %.1f with "
+                "secant steps\n",
                 static_cast<double>(counts.CdfCalls) / static_cast<double>(2 * 7 * ours.size()),
-                static_cast<double>(BoostEvaluations) / static_cast<double>(2 * 7 * boost.size()));
+                static_cast<double>(toms748Evaluations) / static_cast<double>(2 * 7 * boost.size()),
+                static_cast<double>(secantEvaluations) / static_cast<double>(2 * 7 * boostSecant.size()));
+    std::printf("  largest relative difference of a limit in percent between ours and either harness: %.1e\n",
+                largestDisagreement);
     std::printf("  our worst pair: %.1f us at n = %d, (score - mean) / SD = %g: %.1f medians (goal <= 100)\n",
                 worst * 1e6, worstN, worstScore, worst / ourMedian);
     return ourMedian;
