@@ -257,6 +257,9 @@ double SideBySide()
                     boostSecant.push_back(
                         MedianSeconds([&] { benchmark::DoNotOptimize(BoostLimits(0, 1, n, z, true)); }, 7));
                     secantEvaluations += BoostEvaluations - before;
+                    // The agreement check, outside the counts.
+                    const auto countsBefore = counts;
+                    const uint64_t boostBefore = BoostEvaluations;
                     SingleCaseResult result = tested;
                     ComputeConfidenceLimits(0, 1, n, z, normal, result);
                     for (const bool secant : {false, true}) {
@@ -268,6 +271,8 @@ double SideBySide()
                                                         std::fmax(relative(theirs.lower, result.LowerLimitPercent),
                                                                   relative(theirs.upper, result.UpperLimitPercent)));
                     }
+                    counts = countsBefore;
+                    BoostEvaluations = boostBefore;
                 } catch (const std::exception&) {
                     ++boostFailures;
                 }

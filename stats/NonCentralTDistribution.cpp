@@ -899,14 +899,44 @@ tNon_central_t_distribution::tSeriesConstants tNon_central_t_distribution::Prepa
     if (!(lastFronts.Valid && lastFronts.K0 == c.K0 && lastFronts.M == m && lastFronts.Large == large)) {
         // -ln B(k0 + a, m) without cancellation when m or k0 is large (ln Gamma(k0) alone
         // would carry a rounding of k0 ln(k0) 1e-19: 1e-9 at k0 = 4.5e8, n = 999999, z = -30).
-        const real odd = -LnBeta(k0 + 0.5L, m);
-        const real even = -LnBeta(k0 + 1, m);
+        // With m below StirlingFrom LnBeta takes ln Gamma(m) for both, the same for every k0:
+        // it is taken once, from the thread's last m, and LnBeta's forms are written out with
+        // it. Where k0 + 1 is below StirlingFrom too, LnBeta would take ln Gamma of each
+        // argument: ln Gamma(k0 + 1) serves the even front and the starting weight, and
+        // ln Gamma(k0 + 3/2) is ln Gamma(k0 + 1/2) + ln(k0 + 1/2).
+        real odd = 0, even = 0;
         real gammaA = 0, gammaB = 0;
-        if (large) {
-            gammaA = std::exp(-LnGammaRatio(k0 + 1, 0.5L) - LnTwo / 2);
+        const bool smallM = m < StirlingFrom;
+        real lnGammaM = 0;
+        if (smallM) {
+            thread_local real lastM = 0, lastLnGammaM = 0;
+            if (m != lastM) {
+                lastLnGammaM = LnGamma(m);
+                lastM = m;
+            }
+            lnGammaM = lastLnGammaM;
+        }
+        if (smallM && k0 + 1 < StirlingFrom) {
+            const real lnGammaOdd = LnGamma(k0 + 0.5L);
+            const real lnGammaEven = LnGamma(k0 + 1);
+            odd = LnGamma(k0 + 0.5L + m) - lnGammaOdd - lnGammaM;
+            even = LnGamma(k0 + 1 + m) - lnGammaEven - lnGammaM;
+            gammaA = lnGammaEven;
+            gammaB = std::exp(gammaA - (lnGammaOdd + std::log(k0 + 0.5L)) - LnTwo / 2);
         } else {
-            gammaA = LnGamma(k0 + 1);
-            gammaB = std::exp(gammaA - LnGamma(k0 + 1.5L) - LnTwo / 2);
+            if (smallM && k0 + 0.5L >= StirlingFrom) {
+                odd = LnGammaRatio(k0 + 0.5L, m) - lnGammaM;
+                even = LnGammaRatio(k0 + 1, m) - lnGammaM;
+            } else {
+                odd = -LnBeta(k0 + 0.5L, m);
+                even = -LnBeta(k0 + 1, m);
+            }
+            if (large) {
+                gammaA = std::exp(-LnGammaRatio(k0 + 1, 0.5L) - LnTwo / 2);
+            } else {
+                gammaA = LnGamma(k0 + 1);
+                gammaB = std::exp(gammaA - LnGamma(k0 + 1.5L) - LnTwo / 2);
+            }
         }
         CheckFinite(odd + even + gammaA + gammaB);
         lastFronts.Odd = odd;

@@ -116,7 +116,21 @@ struct tChiCumulants {
 
 constexpr real ChiSeriesFromDf = 1000;
 
+tChiCumulants FormChiCumulants(real df);
+
+// The thread's last df's cumulants are kept: both limits of a case share them.
 tChiCumulants ChiCumulants(real df)
+{
+    thread_local real lastDf = 0;
+    thread_local tChiCumulants last{};
+    if (df != lastDf) {
+        last = FormChiCumulants(df);
+        lastDf = df;
+    }
+    return last;
+}
+
+tChiCumulants FormChiCumulants(real df)
 {
     tChiCumulants k;
     k.Mean = std::sqrt(2 / df) * std::exp(stats::LnGammaRatio(df / 2, 0.5L));
