@@ -136,8 +136,8 @@ constexpr int64_t StopCheckInterval = 16;
 // given, sum_j w_j G_(j+1), which the second derivative takes (see SumTail); its terms are a
 // factor of about x of the slope's, so the slope's stop test covers them.
 //
-// T is the precision of the loop: real, or double for the search's coarse evaluations (see
-// CoarseTolerance), which take the tolerances valueTolerance and slopeTolerance.
+// T is the precision of the loop (real; the search's coarse evaluations in double are
+// CoarseSumsOfBothFamilies, the same loops two families at a time).
 template <typename T, bool Complement, bool WithSlope>
 real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64_t k0, int64_t jLow, int64_t jHigh,
                  real baseIn, real* slope, T valueTolerance, T slopeTolerance, real* next = nullptr)
@@ -444,20 +444,143 @@ real HybridSum(const tFamily& family, real x, real m, real lambda, int64_t k0, i
 
 // valueOnlyTolerance: the value's level when no slope is formed (SeriesTolerance for Cdf and
 // UpperTail, SearchTolerance for the search's value-only evaluations).
-// With the slope, next (where given) receives sum_j w_j G_(j+1) (see SumFamilyOf).
+// The search's coarse evaluation of both families at once: SumFamilyOf's loops in double,
+// with the slope and the second derivative's sums, the odd family in one lane of a pair of
+// doubles and the even family in the other, so that each instruction steps both (their
+// recurrences differ only in the shifts, and in whether f is I or its complement). Every
+// StopCheckInterval-th term each lane's stop tests are SumFamilyOf's, to the result outside
+// that lane's sum, base plus the other lane's sum so far; a lane that has stopped has its
+// weight and G set to 0, so that its sums and f stay as they are while the other runs on.
+// The directions run forward, then backward, from k0.
+typedef double tDoublePair __attribute__((vector_size(16)));
+
+struct tCoarseSums {
+    real Value[2], Slope[2], Next[2];  // [0] odd, [1] even
+};
+
+tCoarseSums CoarseSumsOfBothFamilies(const tFamily& odd, const tFamily& even, real xIn, real mIn, real lambdaIn,
+                                     int64_t k0, int64_t jLow, int64_t jHigh, real baseIn)
+{
+    const double x = static_cast<double>(xIn);
+    const double m = static_cast<double>(mIn);
+    const double lambda = static_cast<double>(lambdaIn);
+    const double base = static_cast<double>(baseIn);
+    const double valueTolerance = static_cast<double>(CoarseTolerance);
+    const double slopeTolerance = static_cast<double>(CoarseSlopeTolerance);
+    const tFamily* families[2] = {&odd, &even};
+    const tDoublePair w0 = {static_cast<double>(odd.W0), static_cast<double>(even.W0)};
+    const tDoublePair f0 = {static_cast<double>(odd.F0), static_cast<double>(even.F0)};
+    const tDoublePair g0 = {static_cast<double>(odd.G0), static_cast<double>(even.G0)};
+    const tDoublePair shift = {static_cast<double>(odd.Shift), static_cast<double>(even.Shift)};
+    const tDoublePair weightShift = {static_cast<double>(odd.WeightShift), static_cast<double>(even.WeightShift)};
+    // f + sign g: the complement rises with j, I falls.
+    const tDoublePair sign = {odd.Complement ? 1.0 : -1.0, even.Complement ? 1.0 : -1.0};
+    const tDoublePair shiftM = shift + m;
+    const tDoublePair shiftM1 = shift - 1 + m;
+    tDoublePair sum = w0 * f0;
+    tDoublePair slopeSum = w0 * g0;
+    tDoublePair nextSum = {0, 0};
+    const auto positivePart = [](tDoublePair v) { return tDoublePair{v[0] > 0 ? v[0] : 0, v[1] > 0 ? v[1] : 0}; };
+    // Forward: j = k0 + 1, k0 + 2, ...; the step from j - 1 to j.
+    {
+        tDoublePair w = w0, f = f0, g = g0;
+        bool done[2] = {false, false};
+        for (int64_t i = k0 + 1; i <= jHigh; ++i) {
+            const double j = static_cast<double>(i);
+            f = positivePart(f + sign * g);
+            const tDoublePair gDenominator = j + shift;
+            const tDoublePair wDenominator = j + weightShift;
+            const tDoublePair inverse = 1 / (gDenominator * wDenominator);
+            g *= x * (j + shiftM1) * wDenominator * inverse;
+            nextSum += w * g;  // w_(j-1) G_j
+            const tDoublePair ratio = lambda * gDenominator * inverse;
+            w *= ratio;
+            sum += w * f;
+            slopeSum += w * g;
+            if ((i & (StopCheckInterval - 1)) == 0) {
+                for (int lane = 0; lane < 2; ++lane) {
+                    if (done[lane] || !(ratio[lane] < 1))
+                        continue;
+                    const double rho = x * (j + shiftM[lane]) / (j + shift[lane] + 1);
+                    double bound = f[lane];
+                    if (families[lane]->Complement) {
+                        const bool falling = m >= 1 && rho < 1;
+                        bound = falling ? std::fmin(1.0, f[lane] + g[lane] / (1 - rho)) : 1.0;
+                    }
+                    const double rest = base + sum[1 - lane];
+                    const bool valueDone =
+                        w[lane] * ratio[lane] * bound <= valueTolerance * (sum[lane] + rest) * (1 - ratio[lane]);
+                    const double gRho = (m >= 1 ? rho : x) * ratio[lane];
+                    if (valueDone && gRho < 1 &&
+                        w[lane] * g[lane] * gRho <= slopeTolerance * slopeSum[lane] * (1 - gRho)) {
+                        done[lane] = true;
+                        w[lane] = 0;
+                        g[lane] = 0;
+                    }
+                }
+                if (done[0] && done[1])
+                    break;
+            }
+            if ((i & (FaultCheckInterval - 1)) == 0)
+                CheckFaults();
+        }
+    }
+    // Backward: j = k0 - 1, k0 - 2, ..., jLow; the step from j + 1 to j.
+    {
+        tDoublePair w = w0, f = f0, g = g0;
+        bool done[2] = {false, false};
+        const double inverseLambda = 1 / lambda;
+        const double inverseX = 1 / x;
+        for (int64_t i = k0 - 1; i >= jLow; --i) {
+            const double j = static_cast<double>(i);
+            const tDoublePair ratio = (j + 1 + weightShift) * inverseLambda;
+            w *= ratio;
+            nextSum += w * g;  // w_j G_(j+1)
+            g *= (j + 1 + shift) * inverseX / (j + shiftM);
+            f = positivePart(f - sign * g);
+            sum += w * f;
+            slopeSum += w * g;
+            if ((i & (StopCheckInterval - 1)) == 0) {
+                for (int lane = 0; lane < 2; ++lane) {
+                    if (done[lane] || !(ratio[lane] < 1))
+                        continue;
+                    const double rest = base + sum[1 - lane];
+                    const bool valueDone = w[lane] * ratio[lane] * (families[lane]->Complement ? f[lane] : 1.0) <=
+                                           valueTolerance * (sum[lane] + rest) * (1 - ratio[lane]);
+                    if (!valueDone)
+                        continue;
+                    const double gRho = ratio[lane] / x;
+                    const bool slopeDone =
+                        m >= 1 && gRho < 1 ? w[lane] * g[lane] * gRho <= slopeTolerance * slopeSum[lane] * (1 - gRho)
+                                           : w[lane] * ratio[lane] <= slopeTolerance * slopeSum[lane] * (1 - ratio[lane]);
+                    if (slopeDone) {
+                        done[lane] = true;
+                        w[lane] = 0;
+                        g[lane] = 0;
+                    }
+                }
+                if (done[0] && done[1])
+                    break;
+            }
+            if ((i & (FaultCheckInterval - 1)) == 0)
+                CheckFaults();
+        }
+    }
+    tCoarseSums sums;
+    for (int lane = 0; lane < 2; ++lane) {
+        sums.Value[lane] = sum[lane];
+        sums.Slope[lane] = slopeSum[lane];
+        sums.Next[lane] = nextSum[lane];
+    }
+    return sums;
+}
+
+// With the slope, next (where given) receives sum_j w_j G_(j+1) (see SumFamilyOf). The coarse
+// sums in double are CoarseSumsOfBothFamilies'.
 real SumFamily(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh,
-               real base, real* slope, bool coarse, real valueOnlyTolerance, real* next = nullptr)
+               real base, real* slope, real valueOnlyTolerance, real* next = nullptr)
 {
     if (slope != nullptr) {
-        if (coarse) {
-            const auto coarseValue = static_cast<double>(CoarseTolerance);
-            const auto coarseSlope = static_cast<double>(CoarseSlopeTolerance);
-            if (family.Complement)
-                return SumFamilyOf<double, true, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope, coarseValue,
-                                                       coarseSlope, next);
-            return SumFamilyOf<double, false, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope, coarseValue,
-                                                    coarseSlope, next);
-        }
         if (family.Complement)
             return SumFamilyOf<real, true, true>(family, x, m, lambda, k0, jLow, jHigh, base, slope, SearchTolerance,
                                                  SlopeTolerance, next);
@@ -1143,16 +1266,24 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumP
     const bool hybrid = precision == tSumPrecision::Search && slope == nullptr && x > HybridSmallestX;
     const real hybridTolerance = std::fmax(SearchTolerance, std::fmin(searchTolerance, LoosestSearchTolerance));
     const int64_t extendedSteps = hybrid ? HybridExtendedSteps(c.Lambda, hybridTolerance) : 0;
-    const real evenSum = hybrid ? HybridSum(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
-                                            hybridTolerance, extendedSteps)
-                                : SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
-                                            slope != nullptr ? &evenSlope : nullptr, inDouble, valueOnlyTolerance,
-                                            withCurvature ? &evenNext : nullptr);
-    const real oddSum = hybrid ? HybridSum(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum, hybridTolerance,
-                                           extendedSteps)
-                               : SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum,
-                                           slope != nullptr ? &oddSlope : nullptr, inDouble, valueOnlyTolerance,
-                                           withCurvature ? &oddNext : nullptr);
+    real evenSum = 0, oddSum = 0;
+    if (inDouble) {
+        const tCoarseSums sums = CoarseSumsOfBothFamilies(odd, even, x, m, c.Lambda, c.K0, jLow, jHigh, base);
+        oddSum = sums.Value[0], evenSum = sums.Value[1];
+        oddSlope = sums.Slope[0], evenSlope = sums.Slope[1];
+        oddNext = sums.Next[0], evenNext = sums.Next[1];
+    } else {
+        evenSum = hybrid ? HybridSum(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
+                                     hybridTolerance, extendedSteps)
+                         : SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
+                                     slope != nullptr ? &evenSlope : nullptr, valueOnlyTolerance,
+                                     withCurvature ? &evenNext : nullptr);
+        oddSum = hybrid ? HybridSum(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum, hybridTolerance,
+                                    extendedSteps)
+                        : SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum,
+                                    slope != nullptr ? &oddSlope : nullptr, valueOnlyTolerance,
+                                    withCurvature ? &oddNext : nullptr);
+    }
     if (slope != nullptr) {
         // d/dd of the lower tail: the weights give dP_j / dd = d (P_(j-1) - P_j) and
         // dQ_j / dd = d (Q_(j-1) - Q_j) plus phi(d) at j = 0, so that with
