@@ -287,17 +287,19 @@ struct tPassState {
 // stop test holds (true) or to is reached (false); base is the rest of the result outside
 // this direction's sum. With errorWeight, it also sums N w (f + f at the start), N the steps.
 template <typename T, bool Complement, bool Forward>
-bool ValuePass(T& w, T& f, T& g, T& sum, int64_t from, int64_t to, T x, T m, T lambda, double shift,
-               double weightShift, T base, T tolerance, T* errorWeight, int64_t* steps = nullptr)
+bool ValuePass(T& wState, T& fState, T& gState, T& sumState, int64_t from, int64_t to, T x, T m, T lambda,
+               double shift, double weightShift, T base, T tolerance, T* errorWeightSum, int64_t* steps = nullptr)
 {
-    // The steps taken (for the double sum's rounding bound) on each way out.
-    const auto taken = [&](int64_t at) {
-        if (steps != nullptr)
-            *steps = at > from ? at - from : from - at;
-    };
+    // The loop works on local copies, written back on the way out: through the references
+    // (which may alias one another and errorWeightSum) every step would store and reload them.
+    T w = wState, f = fState, g = gState, sum = sumState;
+    T errorWeight = 0;
+    const bool withError = errorWeightSum != nullptr;
     const T shiftM = static_cast<T>(shift) + m;
     const T shiftM1 = static_cast<T>(shift - 1) + m;
     const T fStart = f;
+    bool stopped = false;
+    int64_t at = to;
     if constexpr (Forward) {
         for (int64_t i = from + 1; i <= to; ++i) {
             const T j = static_cast<T>(i);
@@ -311,8 +313,8 @@ bool ValuePass(T& w, T& f, T& g, T& sum, int64_t from, int64_t to, T x, T m, T l
             const T ratio = lambda * gDenominator * inverse;
             w *= ratio;
             sum += w * f;
-            if (errorWeight != nullptr)
-                *errorWeight += static_cast<T>(i - from) * w * (f + fStart);
+            if (withError)
+                errorWeight += static_cast<T>(i - from) * w * (f + fStart);
             if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0) {
                 T bound = f;
                 const T rho = x * (j + shiftM) / (j + static_cast<T>(shift) + 1);
@@ -321,8 +323,9 @@ bool ValuePass(T& w, T& f, T& g, T& sum, int64_t from, int64_t to, T x, T m, T l
                     bound = falling ? std::fmin(T{1}, f + g / (1 - rho)) : T{1};
                 }
                 if (w * ratio * bound <= tolerance * (sum + base) * (1 - ratio)) {
-                    taken(i);
-                    return true;
+                    stopped = true;
+                    at = i;
+                    break;
                 }
             }
             if ((i & (FaultCheckInterval - 1)) == 0)
@@ -340,19 +343,25 @@ bool ValuePass(T& w, T& f, T& g, T& sum, int64_t from, int64_t to, T x, T m, T l
             if (f < 0)
                 f = 0;
             sum += w * f;
-            if (errorWeight != nullptr)
-                *errorWeight += static_cast<T>(from - i) * w * (f + fStart);
+            if (withError)
+                errorWeight += static_cast<T>(from - i) * w * (f + fStart);
             if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0 &&
                 w * ratio * (Complement ? f : T{1}) <= tolerance * (sum + base) * (1 - ratio)) {
-                taken(i);
-                return true;
+                stopped = true;
+                at = i;
+                break;
             }
             if ((i & (FaultCheckInterval - 1)) == 0)
                 CheckFaults();
         }
     }
-    taken(to);
-    return false;
+    wState = w, fState = f, gState = g, sumState = sum;
+    if (withError)
+        *errorWeightSum += errorWeight;
+    // The steps taken, for the double sum's rounding bound.
+    if (steps != nullptr)
+        *steps = at > from ? at - from : from - at;
+    return stopped;
 }
 
 // One direction by the two precisions described above: extended up to the switch, then double,

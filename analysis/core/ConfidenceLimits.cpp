@@ -58,6 +58,9 @@ constexpr real CoarseStepsDownTo = 1e-5L;
 constexpr real HalleyStepsDownTo = 1e-4L;
 // Halley's step is taken while its correction of Newton's, f f'' / (2 f'^2), is at most this.
 constexpr real HalleyLargestCorrection = 0.5L;
+// A bound on the coarse slope's relative error (its sums stop at 1e-10 of themselves, and
+// their rounding in double is far below; the tests hold it to 1e-9 of the full slope).
+constexpr real CoarseSlopeError = 1e-9L;
 // The first full evaluation's level: SearchTail's error is at most five times its level
 // (four passes to it, and the double parts' quarter of it each) of the value, itself below
 // twice the target near the root; 160 = 16 x 5 x 2 keeps the step's error within a
@@ -185,7 +188,7 @@ public:
     {
         if (std::fabs(delta) >= stats::LargeNoncentrality)
             return Beyond(delta);
-        Distribution.SetParameters(Df, delta, 0);
+        SetDelta(delta);
         if (Upper)
             return Distribution.UpperTail(C) - Target;
         return Target - Distribution.Cdf(C);
@@ -210,7 +213,7 @@ public:
             slope = std::numeric_limits<real>::quiet_NaN();
             return Beyond(delta);
         }
-        Distribution.SetParameters(Df, delta, 0);
+        SetDelta(delta);
         real tailSlope = 0;
         real tailCurvature = 0;
         const real tail = Distribution.TailAndSlope(C, Upper, tailSlope, coarse, curvature != nullptr ? &tailCurvature : nullptr);
@@ -226,7 +229,7 @@ public:
     {
         if (std::fabs(delta) >= stats::LargeNoncentrality)
             return Beyond(delta);
-        Distribution.SetParameters(Df, delta, 0);
+        SetDelta(delta);
         const real tail = Distribution.SearchTail(C, Upper, level);
         return Upper ? tail - Target : Target - tail;
     }
@@ -234,6 +237,16 @@ public:
     real TargetProbability() const { return Target; }
 
 private:
+    // The distribution at (nu, delta); a delta it holds already is kept (SetParameters would
+    // form the same state again).
+    void SetDelta(real delta)
+    {
+        if (delta == Delta)
+            return;
+        Distribution.SetParameters(Df, delta, 0);
+        Delta = delta;
+    }
+
     // The same beyond the series' range, from the mixture over the chi variable where nu is
     // large, otherwise from the mixture over the normal variable; both hold past the
     // distribution's parameter range too (the latter reflects a negative delta).
@@ -261,7 +274,23 @@ private:
     bool Upper;
     real Target;
     stats::tNon_central_t_distribution& Distribution;
+    real Delta = 0;  // the delta Distribution holds (the constructor sets 0)
 };
+
+// Whether the Halley step from a coarse evaluation may end the search with one full value at
+// the same point instead of a step to a new point and a full value there. With n the Newton
+// step -f / f' and k = f'' / (2 f'), Halley's step n / (1 + k n) leaves the root of the
+// quadratic model off by about |n| (k n)^2, and the cubic term, the third derivative times
+// n^3 / (6 f'), unresolved; that is taken at the spread's scale, |n|^3 / (6 s^2), as elsewhere
+// in the search. The coarse slope's error moves the step by at most CoarseSlopeError of it.
+// With the safety factor of the Newton steps the whole must be within a quarter of the
+// tolerance; the full value's own error adds at most a sixteenth (ValueErrorShare).
+bool HalleyFinishesHere(real newton, real k, real step, real spread, real tolerance)
+{
+    const real relative = k * newton;
+    const real truncation = std::fabs(newton) * (relative * relative + newton * newton / (6 * spread * spread));
+    return NewtonSafety * truncation + CoarseSlopeError * std::fabs(step) <= tolerance / 4;
+}
 
 // The search of NoncentralityForQuantile, under its fault scope.
 real SolveForNoncentrality(real df, real c, real p)
@@ -362,6 +391,19 @@ real SolveForNoncentrality(real df, real c, real p)
             }
             if (!(std::fabs(step) <= most))
                 step = step > 0 ? most : -most;
+            if (halley && HalleyFinishesHere(-fx / slope, curvature / (2 * slope), step, spread, toleranceAt(x))) {
+                // The Halley step from this point's full value, on the coarse slope and
+                // curvature: no evaluation at a new point.
+                const real full = f.Value(x, slope * toleranceAt(x) / (ValueErrorShare * f.TargetProbability()));
+                if (full == 0)
+                    return x;
+                real finish = -full / slope;
+                finish /= 1 + finish * curvature / (2 * slope);
+                const real end = clamp(x + finish);
+                if ((full < 0 ? end >= x : end <= x) && end > below && end < above)
+                    return end;
+                break;  // a full value at odds with the coarse one: the bracketed search decides
+            }
             const real next = clamp(x + step);
             if (!coarse) {
                 const real tolerance = toleranceAt(x);
