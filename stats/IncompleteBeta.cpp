@@ -38,28 +38,48 @@ real BetaContinuedFraction(real x, real y, real a, real b)
         }
         return 1 - (a + m) * (sum + m) * x / denominator;
     };
+    // Two steps at a time, renormalised after the second only (the values grow by bounded
+    // factors a step): the chain from one step to the next then passes through one division
+    // every two steps. Each step's convergent A / B is still formed, off that chain, and the
+    // stopping rule is the one of a step at a time: two successive convergents within
+    // SeriesTolerance of each other.
     real am = 1, bm = 1, az = 1;
     real bz = onePlusOdd(0);
     real m = 1;
+    real previous = az / bz;
     for (;;) {
-        const real m2 = 2 * m;
-        const real e = m * (b - m) * x / ((down + m2) * (a + m2));
-        const real ap = az + e * am;
-        const real bp = bz + e * bm;
-        const real odd = onePlusOdd(m);
-        const real app = odd * az + e * am;
-        const real bpp = odd * bz + e * bm;
-        const real previous = az;
-        am = ap / bpp;
-        bm = bp / bpp;
-        az = app / bpp;
-        bz = 1;
+        // First step.
+        real m2 = 2 * m;
+        real e = m * (b - m) * x / ((down + m2) * (a + m2));
+        real odd = onePlusOdd(m);
+        real ap = az + e * am;
+        real bp = bz + e * bm;
+        real app = odd * az + e * am;
+        real bpp = odd * bz + e * bm;
         m = m + 1;
-        EndUnlessFinite(az);  // a not-a-number would never meet the tolerance
-        if (std::fabs(az - previous) < SeriesTolerance * std::fabs(az))
-            break;
+        const real first = app / bpp;
+        EndUnlessFinite(first);  // a not-a-number would never meet the tolerance
+        if (std::fabs(first - previous) < SeriesTolerance * std::fabs(first))
+            return guard.Return(first);
+        // Second step, from the unnormalised values.
+        m2 = 2 * m;
+        e = m * (b - m) * x / ((down + m2) * (a + m2));
+        odd = onePlusOdd(m);
+        const real ap2 = app + e * ap;
+        const real bp2 = bpp + e * bp;
+        const real app2 = odd * app + e * ap;
+        const real bpp2 = odd * bpp + e * bp;
+        m = m + 1;
+        const real scale = 1 / bpp2;
+        am = ap2 * scale;
+        bm = bp2 * scale;
+        az = app2 * scale;
+        bz = 1;
+        EndUnlessFinite(az);
+        if (std::fabs(az - first) < SeriesTolerance * std::fabs(az))
+            return guard.Return(az);
+        previous = az;
     }
-    return guard.Return(az);
 }
 
 real IncompleteBetaTail(real x, real y, real a, real b, bool upper)

@@ -306,7 +306,11 @@ real SolveForNoncentrality(real df, real c, real p)
     const auto clamp = [](real delta) { return std::fmax(-LargestDelta, std::fmin(LargestDelta, delta)); };
     // 3. (used by both searches) The half width of the bracket, or the Newton step, that
     // changes the limit in percent by LimitTolerance relative at delta = b.
-    const auto toleranceAt = [rootN](real b) {
+    // The last point's tolerance is kept: the steps ask it again at the same point.
+    real lastPoint = std::numeric_limits<real>::quiet_NaN(), lastTolerance = 0;
+    const auto toleranceAt = [rootN, &lastPoint, &lastTolerance](real b) {
+        if (b == lastPoint)
+            return lastTolerance;
         const real x = b / rootN;
         const real deltaScale = std::fmax(real{1}, std::fabs(b));
         // At and above the mean Phi(x) / phi(x) >= 1.25 e^(x^2 / 2) >= max(x, 1.25), so the
@@ -322,6 +326,8 @@ real SolveForNoncentrality(real df, real c, real p)
         const real floor = UlpFloor * std::fabs(b);
         if (!(tolerance > floor))
             tolerance = floor;
+        lastPoint = b;
+        lastTolerance = tolerance;
         return tolerance;
     };
     const real most = spread;  // the approximation is seldom off by more than its spread
