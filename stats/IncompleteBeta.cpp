@@ -38,47 +38,40 @@ real BetaContinuedFraction(real x, real y, real a, real b)
         }
         return 1 - (a + m) * (sum + m) * x / denominator;
     };
-    // Two steps at a time, renormalised after the second only (the values grow by bounded
-    // factors a step): the chain from one step to the next then passes through one division
-    // every two steps. Each step's convergent A / B is still formed, off that chain, and the
-    // stopping rule is the one of a step at a time: two successive convergents within
-    // SeriesTolerance of each other.
+    // RenormaliseEvery steps at a time, renormalised after the last only (the values grow by
+    // bounded factors a step, at most about b^2 x, far inside the extended range over those
+    // steps): the chain from one step to the next then passes through a division only once
+    // every RenormaliseEvery steps. Each step's convergent A / B is still formed, off that
+    // chain, and the stopping rule is the one of a step at a time: two successive convergents
+    // within SeriesTolerance of each other.
+    constexpr int RenormaliseEvery = 8;
     real am = 1, bm = 1, az = 1;
     real bz = onePlusOdd(0);
     real m = 1;
     real previous = az / bz;
     for (;;) {
-        // First step.
-        real m2 = 2 * m;
-        real e = m * (b - m) * x / ((down + m2) * (a + m2));
-        real odd = onePlusOdd(m);
-        real ap = az + e * am;
-        real bp = bz + e * bm;
-        real app = odd * az + e * am;
-        real bpp = odd * bz + e * bm;
-        m = m + 1;
-        const real first = app / bpp;
-        EndUnlessFinite(first);  // a not-a-number would never meet the tolerance
-        if (std::fabs(first - previous) < SeriesTolerance * std::fabs(first))
-            return guard.Return(first);
-        // Second step, from the unnormalised values.
-        m2 = 2 * m;
-        e = m * (b - m) * x / ((down + m2) * (a + m2));
-        odd = onePlusOdd(m);
-        const real ap2 = app + e * ap;
-        const real bp2 = bpp + e * bp;
-        const real app2 = odd * app + e * ap;
-        const real bpp2 = odd * bpp + e * bp;
-        m = m + 1;
-        const real scale = 1 / bpp2;
-        am = ap2 * scale;
-        bm = bp2 * scale;
-        az = app2 * scale;
+        for (int k = 0; k < RenormaliseEvery; ++k) {
+            const real m2 = 2 * m;
+            const real e = m * (b - m) * x / ((down + m2) * (a + m2));
+            const real odd = onePlusOdd(m);
+            const real ap = az + e * am;
+            const real bp = bz + e * bm;
+            az = odd * az + e * am;
+            bz = odd * bz + e * bm;
+            am = ap;
+            bm = bp;
+            m = m + 1;
+            const real convergent = az / bz;
+            EndUnlessFinite(convergent);  // a not-a-number would never meet the tolerance
+            if (std::fabs(convergent - previous) < SeriesTolerance * std::fabs(convergent))
+                return guard.Return(convergent);
+            previous = convergent;
+        }
+        const real scale = 1 / bz;
+        am *= scale;
+        bm *= scale;
+        az *= scale;
         bz = 1;
-        EndUnlessFinite(az);
-        if (std::fabs(az - first) < SeriesTolerance * std::fabs(az))
-            return guard.Return(az);
-        previous = az;
     }
 }
 
