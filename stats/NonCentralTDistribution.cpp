@@ -23,7 +23,8 @@
 // stops when a geometric bound on all its remaining terms falls below SeriesTolerance of
 // the result (see SumFamily). For the limit search the same loops also run in double (the
 // coarse evaluations, see CoarseTolerance) and, for its value alone, in extended precision
-// near k0 and in double in the tails under a running error bound (see HybridSum). The density is the same series differentiated in t:
+// near k0 and in double in the tails under a running error bound (see
+// HybridSumsOfBothFamilies). The density is the same series differentiated in t:
 // dI_x(a, m)/dt = 2 a G / t.
 //
 // Range of the series (the published recurrences leave these to us):
@@ -258,7 +259,7 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
 
 // The search's value alone (SearchTail), in two precisions: each direction runs its first
 // few deviations sqrt(lambda) (plus HybridExtendedSlack) terms from k0 in extended precision
-// (see HybridDirection), the rest in double from the extended values there. The double terms carry
+// (see HybridDirectionOfBoth), the rest in double from the extended values there. The double terms carry
 // rounding that grows with the steps N from the switch (about 5 u for the weight and 6 u
 // for G a step, u = 1.1e-16; f formed by additions of the G's, so its absolute error is of
 // that order of the larger of f and f at the switch; the rounding of x, lambda and m into
@@ -364,58 +365,7 @@ bool ValuePass(T& wState, T& fState, T& gState, T& sumState, int64_t from, int64
     return stopped;
 }
 
-// One direction by the two precisions described above: extended up to the switch, then double,
-// again extended where the double part's error bound is too large. sumOfRest is the result
-// outside this direction (base plus what is summed already); returns this direction's sum.
-template <bool Complement, bool Forward>
-real HybridDirection(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t end, real sumOfRest,
-                     real tolerance, int64_t extendedSteps)
-{
-    const int64_t switchAt = Forward ? std::min(end, k0 + extendedSteps) : std::max(end, k0 - extendedSteps);
-    real w = family.W0, f = family.F0, g = family.G0, sum = 0;
-    if (ValuePass<real, Complement, Forward>(w, f, g, sum, k0, switchAt, x, m, lambda,
-                                             static_cast<double>(family.Shift),
-                                             static_cast<double>(family.WeightShift), sumOfRest, tolerance, nullptr) ||
-        switchAt == end)
-        return sum;
-    const real extendedSum = sum;
-    const real extendedW = w, extendedF = f, extendedG = g;
-    // The double part needs the state at the switch in double's normal range (a subnormal
-    // carries fewer digits than the bound assumes; from a normal state w and G rise and
-    // fall once, f moves one way, so whatever underflows later stays below the range).
-    const auto normal = [](real v) { return v > HybridSmallestState; };
-    if (!(normal(w) && normal(g) && (f == 0 || normal(f)))) {
-        ValuePass<real, Complement, Forward>(w, f, g, sum, switchAt, end, x, m, lambda,
-                                             static_cast<double>(family.Shift),
-                                             static_cast<double>(family.WeightShift), sumOfRest, tolerance,
-                                             nullptr);
-        return sum;
-    }
-    double dw = static_cast<double>(w), df = static_cast<double>(f), dg = static_cast<double>(g), dsum = 0;
-    double errorWeight = 0;
-    int64_t taken = 0;
-    const double restD = static_cast<double>(sumOfRest + extendedSum);
-    ValuePass<double, Complement, Forward>(dw, df, dg, dsum, switchAt, end, static_cast<double>(x),
-                                           static_cast<double>(m), static_cast<double>(lambda),
-                                           static_cast<double>(family.Shift), static_cast<double>(family.WeightShift),
-                                           restD, static_cast<double>(tolerance), &errorWeight, &taken);
-    const real unit = std::numeric_limits<double>::epsilon() / 2;
-    const real steps = static_cast<real>(taken);
-    const real errorBound = 20 * unit * static_cast<real>(errorWeight) + steps * unit * static_cast<real>(dsum);
-    // Terms below the double range (2.2e-308) are at most that, each.
-    const real underflowBound = steps * std::numeric_limits<double>::min();
-    const real allowed = HybridShare * tolerance * (sumOfRest + extendedSum + static_cast<real>(dsum));
-    if (errorBound + underflowBound <= allowed && std::isfinite(errorBound))
-        return extendedSum + static_cast<real>(dsum);
-    // Again in extended precision from the switch.
-    w = extendedW, f = extendedF, g = extendedG, sum = extendedSum;
-    ValuePass<real, Complement, Forward>(w, f, g, sum, switchAt, end, x, m, lambda, static_cast<double>(family.Shift),
-                                         static_cast<double>(family.WeightShift),
-                                         sumOfRest, tolerance, nullptr);
-    return sum;
-}
-
-// The steps from k0 that HybridDirection sums in extended precision. The switch lies where
+// The steps from k0 that HybridDirectionOfBoth sums in extended precision. The switch lies where
 // the double part's bound, about 30 u sqrt(lambda) times the mean distance of the weights
 // beyond it (phi(k) / k^2 beyond k deviations), is expected to fall within its share of the
 // tolerance: k^2 = 2 ln(1 + HybridSwitchScale sqrt(lambda) / tolerance), plus
@@ -431,24 +381,188 @@ int64_t HybridExtendedSteps(real lambda, real tolerance)
     return static_cast<int64_t>(std::ceil(deviations * root)) + HybridExtendedSlack;
 }
 
-// The family's value-only sum to the relative level tolerance (SearchTolerance or above):
-// forward, then backward with the forward sum in the rest.
-real HybridSum(const tFamily& family, real x, real m, real lambda, int64_t k0, int64_t jLow, int64_t jHigh, real base,
-               real tolerance, int64_t extendedSteps)
+// The search's value alone for both families at once: each direction's extended part from k0
+// to the switch (HybridExtendedSteps), one family after the other, then the double parts of both families in the
+// two lanes of a vector pair (DoublePairPass), each lane under its own running error bound and
+// stop test (to the result outside its own sum: base, the families' sums so far and the other
+// lane's running sum), each summed again in extended precision from the switch where its bound
+// is exceeded. A lane whose extended part has ended, or whose state at the switch is not in
+// double's normal range, takes no part in the double pass (its weight and G are 0 there).
+typedef double tDoublePair __attribute__((vector_size(16)));
+
+struct tLaneState {
+    real W, F, G, Sum;
+};
+
+// One family's extended pass in either direction (ValuePass by the family's tail).
+template <bool Forward>
+bool ExtendedPass(const tFamily& family, tLaneState& state, int64_t from, int64_t to, real x, real m, real lambda,
+                  real rest, real tolerance)
 {
-    const real first = family.W0 * family.F0;
-    if (family.Complement) {
-        const real forward =
-            HybridDirection<true, true>(family, x, m, lambda, k0, jHigh, base + first, tolerance, extendedSteps);
-        return first + forward +
-               HybridDirection<true, false>(family, x, m, lambda, k0, jLow, base + first + forward, tolerance,
-                                            extendedSteps);
+    const double shift = static_cast<double>(family.Shift);
+    const double weightShift = static_cast<double>(family.WeightShift);
+    if (family.Complement)
+        return ValuePass<real, true, Forward>(state.W, state.F, state.G, state.Sum, from, to, x, m, lambda, shift,
+                                              weightShift, rest, tolerance, nullptr);
+    return ValuePass<real, false, Forward>(state.W, state.F, state.G, state.Sum, from, to, x, m, lambda, shift,
+                                           weightShift, rest, tolerance, nullptr);
+}
+
+// Both lanes' double parts from the index from over from + step, ..., to: ValuePass in double
+// for the two lanes at once, with the error weights sum N w (f + f at from) and the steps each
+// lane took. active: the lanes that take part.
+template <bool Forward>
+void DoublePairPass(const tFamily* families[2], const bool active[2], tDoublePair& w, tDoublePair& f, tDoublePair& g,
+                    tDoublePair& sum, tDoublePair& errorWeight, int64_t taken[2], int64_t from, int64_t to, double x,
+                    double m, double lambda, double rest, double tolerance)
+{
+    const tDoublePair shift = {static_cast<double>(families[0]->Shift), static_cast<double>(families[1]->Shift)};
+    const tDoublePair weightShift = {static_cast<double>(families[0]->WeightShift),
+                                     static_cast<double>(families[1]->WeightShift)};
+    // f moves by +g for a complement going forward, -g for I (and the other way backward).
+    const tDoublePair sign = {families[0]->Complement ? 1.0 : -1.0, families[1]->Complement ? 1.0 : -1.0};
+    const tDoublePair shiftM = shift + m;
+    const tDoublePair shiftM1 = shift - 1 + m;
+    const tDoublePair fStart = f;
+    const auto positivePart = [](tDoublePair v) { return tDoublePair{v[0] > 0 ? v[0] : 0, v[1] > 0 ? v[1] : 0}; };
+    bool done[2] = {!active[0], !active[1]};
+    for (int lane = 0; lane < 2; ++lane) {
+        taken[lane] = 0;
+        if (done[lane])
+            w[lane] = 0, g[lane] = 0;
     }
-    const real forward =
-        HybridDirection<false, true>(family, x, m, lambda, k0, jHigh, base + first, tolerance, extendedSteps);
-    return first + forward +
-           HybridDirection<false, false>(family, x, m, lambda, k0, jLow, base + first + forward, tolerance,
-                                            extendedSteps);
+    const double inverseLambda = 1 / lambda;
+    const double inverseX = 1 / x;
+    const int64_t step = Forward ? 1 : -1;
+    for (int64_t i = from + step; Forward ? i <= to : i >= to; i += step) {
+        const double j = static_cast<double>(i);
+        tDoublePair ratio;
+        if constexpr (Forward) {
+            f = positivePart(f + sign * g);
+            const tDoublePair gDenominator = j + shift;
+            const tDoublePair wDenominator = j + weightShift;
+            const tDoublePair inverse = 1 / (gDenominator * wDenominator);
+            g *= x * (j + shiftM1) * wDenominator * inverse;
+            ratio = lambda * gDenominator * inverse;
+            w *= ratio;
+        } else {
+            ratio = (j + 1 + weightShift) * inverseLambda;
+            w *= ratio;
+            g *= (j + 1 + shift) * inverseX / (j + shiftM);
+            f = positivePart(f - sign * g);
+        }
+        sum += w * f;
+        const double n = static_cast<double>(Forward ? i - from : from - i);
+        errorWeight += n * w * (f + fStart);
+        if ((i & (StopCheckInterval - 1)) == 0) {
+            for (int lane = 0; lane < 2; ++lane) {
+                if (done[lane] || !(ratio[lane] < 1))
+                    continue;
+                double bound = families[lane]->Complement ? f[lane] : 1.0;
+                if constexpr (Forward) {
+                    bound = f[lane];
+                    if (families[lane]->Complement) {
+                        const double rho = x * (j + shiftM[lane]) / (j + shift[lane] + 1);
+                        const bool falling = m >= 1 && rho < 1;
+                        bound = falling ? std::fmin(1.0, f[lane] + g[lane] / (1 - rho)) : 1.0;
+                    }
+                }
+                const double whole = sum[lane] + rest + sum[1 - lane];
+                if (w[lane] * ratio[lane] * bound <= tolerance * whole * (1 - ratio[lane])) {
+                    done[lane] = true;
+                    taken[lane] = Forward ? i - from : from - i;
+                    w[lane] = 0;
+                    g[lane] = 0;
+                }
+            }
+            if (done[0] && done[1])
+                return;
+        }
+        if ((i & (FaultCheckInterval - 1)) == 0)
+            CheckFaults();
+    }
+    for (int lane = 0; lane < 2; ++lane)
+        if (!done[lane])
+            taken[lane] = Forward ? to - from : from - to;
+}
+
+// One direction of both families; rest: the result outside both families' sums of this
+// direction (base, the k0 terms and what the other direction gave). Adds to sums[lane].
+template <bool Forward>
+void HybridDirectionOfBoth(const tFamily* families[2], real x, real m, real lambda, int64_t k0, int64_t end,
+                           real rest, real tolerance, int64_t extendedSteps, real sums[2])
+{
+    const int64_t switchAt = Forward ? std::min(end, k0 + extendedSteps) : std::max(end, k0 - extendedSteps);
+    tLaneState lanes[2];
+    bool active[2] = {false, false};
+    for (int lane = 0; lane < 2; ++lane) {
+        const tFamily& family = *families[lane];
+        lanes[lane] = {family.W0, family.F0, family.G0, 0};
+        const real others = rest + (lane == 1 ? lanes[0].Sum : real{0});
+        const bool stopped = ExtendedPass<Forward>(family, lanes[lane], k0, switchAt, x, m, lambda, others, tolerance);
+        const auto normal = [](real v) { return v > HybridSmallestState; };
+        const tLaneState& at = lanes[lane];
+        active[lane] = !stopped && switchAt != end && normal(at.W) && normal(at.G) && (at.F == 0 || normal(at.F));
+    }
+    const tLaneState atSwitch[2] = {lanes[0], lanes[1]};
+    const real extendedRest = rest + lanes[0].Sum + lanes[1].Sum;
+    if (active[0] || active[1]) {
+        tDoublePair w = {static_cast<double>(lanes[0].W), static_cast<double>(lanes[1].W)};
+        tDoublePair f = {static_cast<double>(lanes[0].F), static_cast<double>(lanes[1].F)};
+        tDoublePair g = {static_cast<double>(lanes[0].G), static_cast<double>(lanes[1].G)};
+        tDoublePair sum = {0, 0};
+        tDoublePair errorWeight = {0, 0};
+        int64_t taken[2] = {0, 0};
+        DoublePairPass<Forward>(families, active, w, f, g, sum, errorWeight, taken, switchAt, end,
+                                static_cast<double>(x), static_cast<double>(m), static_cast<double>(lambda),
+                                static_cast<double>(extendedRest), static_cast<double>(tolerance));
+        const real unit = std::numeric_limits<double>::epsilon() / 2;
+        const real whole = extendedRest + static_cast<real>(sum[0]) + static_cast<real>(sum[1]);
+        for (int lane = 0; lane < 2; ++lane) {
+            if (!active[lane])
+                continue;
+            const real steps = static_cast<real>(taken[lane]);
+            const real errorBound =
+                20 * unit * static_cast<real>(errorWeight[lane]) + steps * unit * static_cast<real>(sum[lane]);
+            // Terms below the double range (2.2e-308) are at most that, each.
+            const real underflowBound = steps * std::numeric_limits<double>::min();
+            if (errorBound + underflowBound <= HybridShare * tolerance * whole && std::isfinite(errorBound)) {
+                lanes[lane].Sum += static_cast<real>(sum[lane]);
+            } else {
+                // Again in extended precision from the switch.
+                lanes[lane] = atSwitch[lane];
+                ExtendedPass<Forward>(*families[lane], lanes[lane], switchAt, end, x, m, lambda,
+                                      extendedRest - atSwitch[lane].Sum, tolerance);
+            }
+        }
+    }
+    for (int lane = 0; lane < 2; ++lane) {
+        const tLaneState& at = atSwitch[lane];
+        const bool inRange = at.W > HybridSmallestState && at.G > HybridSmallestState &&
+                             (at.F == 0 || at.F > HybridSmallestState);
+        if (!active[lane] && switchAt != end && !inRange) {
+            // Outside double's range at the switch: on in extended precision.
+            ExtendedPass<Forward>(*families[lane], lanes[lane], switchAt, end, x, m, lambda,
+                                  rest + lanes[1 - lane].Sum, tolerance);
+        }
+        sums[lane] += lanes[lane].Sum;
+    }
+}
+
+// Both families' value-only sums to the relative level tolerance (SearchTolerance or above):
+// forward, then backward with the forward sums in the rest.
+void HybridSumsOfBothFamilies(const tFamily& odd, const tFamily& even, real x, real m, real lambda, int64_t k0,
+                              int64_t jLow, int64_t jHigh, real base, real tolerance, int64_t extendedSteps,
+                              real& oddSum, real& evenSum)
+{
+    const tFamily* families[2] = {&odd, &even};
+    real sums[2] = {odd.W0 * odd.F0, even.W0 * even.F0};
+    HybridDirectionOfBoth<true>(families, x, m, lambda, k0, jHigh, base + sums[0] + sums[1], tolerance, extendedSteps,
+                                sums);
+    HybridDirectionOfBoth<false>(families, x, m, lambda, k0, jLow, base + sums[0] + sums[1], tolerance,
+                                 extendedSteps, sums);
+    oddSum = sums[0];
+    evenSum = sums[1];
 }
 
 // valueOnlyTolerance: the value's level when no slope is formed (SeriesTolerance for Cdf and
@@ -461,7 +575,6 @@ real HybridSum(const tFamily& family, real x, real m, real lambda, int64_t k0, i
 // that lane's sum, base plus the other lane's sum so far; a lane that has stopped has its
 // weight and G set to 0, so that its sums and f stay as they are while the other runs on.
 // The directions run forward, then backward, from k0.
-typedef double tDoublePair __attribute__((vector_size(16)));
 
 struct tCoarseSums {
     real Value[2], Slope[2], Next[2];  // [0] odd, [1] even
@@ -1271,7 +1384,7 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumP
                           odd.W0 * odd.G0 > CoarseFloor && even.W0 * even.G0 > CoarseFloor;
     const real valueOnlyTolerance = searching ? SearchTolerance : SeriesTolerance;
     // The search's value alone: extended near k0, double in the tails where the error bound
-    // allows (see HybridSum); x must be in double's range for its reciprocal.
+    // allows (see HybridSumsOfBothFamilies); x must be in double's range for its reciprocal.
     const bool hybrid = precision == tSumPrecision::Search && slope == nullptr && x > HybridSmallestX;
     const real hybridTolerance = std::fmax(SearchTolerance, std::fmin(searchTolerance, LoosestSearchTolerance));
     const int64_t extendedSteps = hybrid ? HybridExtendedSteps(c.Lambda, hybridTolerance) : 0;
@@ -1282,13 +1395,15 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumP
         oddSlope = sums.Slope[0], evenSlope = sums.Slope[1];
         oddNext = sums.Next[0], evenNext = sums.Next[1];
     } else {
-        evenSum = hybrid ? HybridSum(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
-                                     hybridTolerance, extendedSteps)
+        if (hybrid) {
+            HybridSumsOfBothFamilies(odd, even, x, m, c.Lambda, c.K0, jLow, jHigh, base, hybridTolerance,
+                                     extendedSteps, oddSum, evenSum);
+        }
+        evenSum = hybrid ? evenSum
                          : SumFamily(even, x, m, c.Lambda, c.K0, jLow, jHigh, base + odd.W0 * odd.F0,
                                      slope != nullptr ? &evenSlope : nullptr, valueOnlyTolerance,
                                      withCurvature ? &evenNext : nullptr);
-        oddSum = hybrid ? HybridSum(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum, hybridTolerance,
-                                    extendedSteps)
+        oddSum = hybrid ? oddSum
                         : SumFamily(odd, x, m, c.Lambda, c.K0, jLow, jHigh, base + evenSum,
                                     slope != nullptr ? &oddSlope : nullptr, valueOnlyTolerance,
                                     withCurvature ? &oddNext : nullptr);
