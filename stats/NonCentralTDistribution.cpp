@@ -283,6 +283,9 @@ struct tPassState {
     real W, F, G, Sum;
 };
 
+// Products of the steps' factors below this are exact in double (2^53).
+constexpr double ExactProductBelow = 9007199254740992.0;
+
 // One direction of a family's value-only sum in precision T from the state at index from
 // (its w, f, g; not yet summed) over the indices from + step, ..., to, adding to sum until the
 // stop test holds (true) or to is reached (false); base is the rest of the result outside
@@ -301,61 +304,97 @@ bool ValuePass(T& wState, T& fState, T& gState, T& sumState, int64_t from, int64
     const T fStart = f;
     bool stopped = false;
     int64_t at = to;
-    if constexpr (Forward) {
-        for (int64_t i = from + 1; i <= to; ++i) {
-            const T j = static_cast<T>(i);
-            f = Complement ? f + g : f - g;
-            if (f < 0)
-                f = 0;
-            const T gDenominator = j + static_cast<T>(shift);
-            const T wDenominator = j + static_cast<T>(weightShift);
-            const T inverse = 1 / (gDenominator * wDenominator);
-            g *= x * (j + shiftM1) * wDenominator * inverse;
-            const T ratio = lambda * gDenominator * inverse;
-            w *= ratio;
-            sum += w * f;
-            if (withError)
-                errorWeight += static_cast<T>(i - from) * w * (f + fStart);
-            if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0) {
-                T bound = f;
-                const T rho = x * (j + shiftM) / (j + static_cast<T>(shift) + 1);
-                if (Complement) {
-                    const bool falling = m >= 1 && rho < 1;
-                    bound = falling ? std::fmin(T{1}, f + g / (1 - rho)) : T{1};
+    // The steps' factors are small multiples of quarters, (j + shift)(j + weightShift) and
+    // (j + shift - 1 + m)(j + weightShift): exact in double while below 2^53, and formed there
+    // they leave the x87 stack to the state (in extended precision the same exact values
+    // crowded it, and the state went to memory every step). Elsewhere, or where m is no
+    // double, they are formed in T.
+    const double mDouble = static_cast<double>(m);
+    const int64_t last = std::max(from, to) + 2;
+    const bool exactInDouble = sizeof(T) > sizeof(double) && static_cast<T>(mDouble) == m &&
+                               static_cast<double>(last) * static_cast<double>(last) < ExactProductBelow &&
+                               static_cast<double>(last) + mDouble < ExactProductBelow / 4;
+    const double shiftM1Double = shift - 1 + mDouble;
+    const double shiftMDouble = shift + mDouble;
+    const auto loop = [&]<bool Exact>() {
+        if constexpr (Forward) {
+            for (int64_t i = from + 1; i <= to; ++i) {
+                const T j = static_cast<T>(i);
+                f = Complement ? f + g : f - g;
+                if (f < 0)
+                    f = 0;
+                T ratio;
+                if constexpr (Exact) {
+                    const double jd = static_cast<double>(i);
+                    const double gDenominator = jd + shift;
+                    const double wDenominator = jd + weightShift;
+                    const T inverse = 1 / static_cast<T>(gDenominator * wDenominator);
+                    g *= x * static_cast<T>((jd + shiftM1Double) * wDenominator) * inverse;
+                    ratio = lambda * static_cast<T>(gDenominator) * inverse;
+                } else {
+                    const T gDenominator = j + static_cast<T>(shift);
+                    const T wDenominator = j + static_cast<T>(weightShift);
+                    const T inverse = 1 / (gDenominator * wDenominator);
+                    g *= x * (j + shiftM1) * wDenominator * inverse;
+                    ratio = lambda * gDenominator * inverse;
                 }
-                if (w * ratio * bound <= tolerance * (sum + base) * (1 - ratio)) {
+                w *= ratio;
+                sum += w * f;
+                if (withError)
+                    errorWeight += static_cast<T>(i - from) * w * (f + fStart);
+                if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0) {
+                    T bound = f;
+                    const T rho = x * (j + shiftM) / (j + static_cast<T>(shift) + 1);
+                    if (Complement) {
+                        const bool falling = m >= 1 && rho < 1;
+                        bound = falling ? std::fmin(T{1}, f + g / (1 - rho)) : T{1};
+                    }
+                    if (w * ratio * bound <= tolerance * (sum + base) * (1 - ratio)) {
+                        stopped = true;
+                        at = i;
+                        return;
+                    }
+                }
+                if ((i & (FaultCheckInterval - 1)) == 0)
+                    CheckFaults();
+            }
+        } else {
+            const T inverseLambda = 1 / lambda;
+            const T inverseX = 1 / x;
+            for (int64_t i = from - 1; i >= to; --i) {
+                T ratio;
+                if constexpr (Exact) {
+                    const double jd = static_cast<double>(i);
+                    ratio = static_cast<T>(jd + 1 + weightShift) * inverseLambda;
+                    w *= ratio;
+                    g *= static_cast<T>(jd + 1 + shift) * inverseX / static_cast<T>(jd + shiftMDouble);
+                } else {
+                    const T j = static_cast<T>(i);
+                    ratio = (j + 1 + static_cast<T>(weightShift)) * inverseLambda;
+                    w *= ratio;
+                    g *= (j + 1 + static_cast<T>(shift)) * inverseX / (j + shiftM);
+                }
+                f = Complement ? f - g : f + g;
+                if (f < 0)
+                    f = 0;
+                sum += w * f;
+                if (withError)
+                    errorWeight += static_cast<T>(from - i) * w * (f + fStart);
+                if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0 &&
+                    w * ratio * (Complement ? f : T{1}) <= tolerance * (sum + base) * (1 - ratio)) {
                     stopped = true;
                     at = i;
-                    break;
+                    return;
                 }
+                if ((i & (FaultCheckInterval - 1)) == 0)
+                    CheckFaults();
             }
-            if ((i & (FaultCheckInterval - 1)) == 0)
-                CheckFaults();
         }
-    } else {
-        const T inverseLambda = 1 / lambda;
-        const T inverseX = 1 / x;
-        for (int64_t i = from - 1; i >= to; --i) {
-            const T j = static_cast<T>(i);
-            const T ratio = (j + 1 + static_cast<T>(weightShift)) * inverseLambda;
-            w *= ratio;
-            g *= (j + 1 + static_cast<T>(shift)) * inverseX / (j + shiftM);
-            f = Complement ? f - g : f + g;
-            if (f < 0)
-                f = 0;
-            sum += w * f;
-            if (withError)
-                errorWeight += static_cast<T>(from - i) * w * (f + fStart);
-            if (ratio < 1 && (i & (StopCheckInterval - 1)) == 0 &&
-                w * ratio * (Complement ? f : T{1}) <= tolerance * (sum + base) * (1 - ratio)) {
-                stopped = true;
-                at = i;
-                break;
-            }
-            if ((i & (FaultCheckInterval - 1)) == 0)
-                CheckFaults();
-        }
-    }
+    };
+    if (exactInDouble)
+        loop.template operator()<true>();
+    else
+        loop.template operator()<false>();
     wState = w, fState = f, gState = g, sumState = sum;
     if (withError)
         *errorWeightSum += errorWeight;
