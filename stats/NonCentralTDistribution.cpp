@@ -132,6 +132,9 @@ constexpr real CoarseLambdaAtMost = 1e5L;
 // per second checking every 2nd term, 10,500 every 4th, 11,000 every 16th, 10,900 every 32nd.
 constexpr int64_t StopCheckInterval = 16;
 
+// Products of the steps' factors below this are exact in double (2^53).
+constexpr double ExactProductBelow = 9007199254740992.0;
+
 // With WithSlope, slope receives sum_j w_j G_j over the same terms (the derivative of the
 // family in lambda is minus that sum, since dw_j / dlambda = w_(j-1) - w_j), and next, where
 // given, sum_j w_j G_(j+1), which the second derivative takes (see SumTail); its terms are a
@@ -161,6 +164,16 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
     const T weightShift = static_cast<T>(family.WeightShift);
     const T shiftM = shift + m;
     const T shiftM1 = shift - 1 + m;
+    // The steps' exact factors formed in double where they are exact there (see ValuePass).
+    const double mDouble = static_cast<double>(m);
+    const double lastIndex = static_cast<double>(jHigh + 2);
+    const bool exactInDouble = sizeof(T) > sizeof(double) && static_cast<T>(mDouble) == m &&
+                               lastIndex * lastIndex < ExactProductBelow && lastIndex + mDouble < ExactProductBelow / 4;
+    const double shiftDouble = static_cast<double>(family.Shift);
+    const double weightShiftDouble = static_cast<double>(family.WeightShift);
+    const double shiftM1Double = shiftDouble - 1 + mDouble;
+    const double shiftMDouble = shiftDouble + mDouble;
+    const auto passes = [&]<bool Exact>() {
     // Forward: j = k0 + 1, k0 + 2, ...; the step from j - 1 to j.
     {
         T w = w0, f = f0, g = g0;
@@ -171,16 +184,25 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
                 f = 0;
             // G_j = G_(j-1) x (a_(j-1) + m) / (a_(j-1) + 1) and w_j = w_(j-1) lambda /
             // (j + weightShift), both ratios from one division, off the chains of g and w.
-            const T gDenominator = j + shift;
-            const T wDenominator = j + weightShift;
-            const T inverse = 1 / (gDenominator * wDenominator);
-            g *= x * (j + shiftM1) * wDenominator * inverse;
+            T ratio;  // the ratio of this step bounds every later one (they fall with j)
+            if constexpr (Exact) {
+                const double jd = static_cast<double>(i);
+                const double gDenominator = jd + shiftDouble;
+                const double wDenominator = jd + weightShiftDouble;
+                const T inverse = 1 / static_cast<T>(gDenominator * wDenominator);
+                g *= x * static_cast<T>((jd + shiftM1Double) * wDenominator) * inverse;
+                ratio = lambda * static_cast<T>(gDenominator) * inverse;
+            } else {
+                const T gDenominator = j + shift;
+                const T wDenominator = j + weightShift;
+                const T inverse = 1 / (gDenominator * wDenominator);
+                g *= x * (j + shiftM1) * wDenominator * inverse;
+                ratio = lambda * gDenominator * inverse;
+            }
             if constexpr (WithSlope) {
                 if (withNext)
                     nextSum += w * g;  // w_(j-1) G_j
             }
-            // The ratio of this step bounds every later one (they fall with j).
-            const T ratio = lambda * gDenominator * inverse;
             w *= ratio;
             sum += w * f;
             if constexpr (WithSlope)
@@ -218,14 +240,19 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
         for (int64_t i = k0 - 1; i >= jLow; --i) {
             const T j = static_cast<T>(i);
             // The ratio of this step bounds every earlier one (they fall as j falls).
-            const T ratio = (j + 1 + weightShift) * inverseLambda;
+            const T ratio = Exact ? static_cast<T>(static_cast<double>(i) + 1 + weightShiftDouble) * inverseLambda
+                                  : (j + 1 + weightShift) * inverseLambda;
             w *= ratio;
             if constexpr (WithSlope) {
                 if (withNext)
                     nextSum += w * g;  // w_j G_(j+1)
             }
             // G_j = G_(j+1) a_(j+1) / (x (a_(j+1) - 1 + m)).
-            g *= (j + 1 + shift) * inverseX / (j + shiftM);
+            if constexpr (Exact)
+                g *= static_cast<T>(static_cast<double>(i) + 1 + shiftDouble) * inverseX /
+                     static_cast<T>(static_cast<double>(i) + shiftMDouble);
+            else
+                g *= (j + 1 + shift) * inverseX / (j + shiftM);
             f = Complement ? f - g : f + g;
             if (f < 0)
                 f = 0;
@@ -249,6 +276,11 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
                 CheckFaults();
         }
     }
+    };
+    if (exactInDouble)
+        passes.template operator()<true>();
+    else
+        passes.template operator()<false>();
     if constexpr (WithSlope) {
         *slope = slopeSum;
         if (withNext)
@@ -282,9 +314,6 @@ constexpr real HybridSmallestState = 1e-290L;
 struct tPassState {
     real W, F, G, Sum;
 };
-
-// Products of the steps' factors below this are exact in double (2^53).
-constexpr double ExactProductBelow = 9007199254740992.0;
 
 // One direction of a family's value-only sum in precision T from the state at index from
 // (its w, f, g; not yet summed) over the indices from + step, ..., to, adding to sum until the
