@@ -9,6 +9,13 @@
 
 namespace stats {
 
+namespace {
+// Below this a + b + 2m, the continued fraction's integer parts are exact in double: they are
+// multiples of a quarter (a and b are whole or half), each product at most (a + b + 2m)^2 <
+// 9e14 and a sum of two below 2^51, where a double holds every quarter.
+constexpr double ExactFactorsBelow = 3e7;
+}  // namespace
+
 real BetaContinuedFraction(real x, real y, real a, real b)
 {
     // Even and odd steps of the continued fraction, renormalised by the denominator of
@@ -25,7 +32,26 @@ real BetaContinuedFraction(real x, real y, real a, real b)
     const real up = a + 1;
     const real down = a - 1;
     const bool nearOne = x > 0.5L;
+    // The coefficients' integer parts (products of quarters) are formed in double while they
+    // are exact there, a and b being doubles and a + b + 2m below ExactFactorsBelow (their
+    // products then stay below 2^53): the same values as in extended precision, leaving the
+    // x87 stack to the fraction's state. Elsewhere they are formed in extended precision.
+    const double ad = static_cast<double>(a), bd = static_cast<double>(b);
+    const bool exactArguments = static_cast<real>(ad) == a && static_cast<real>(bd) == b && ad + bd < ExactFactorsBelow;
+    const double sumd = ad + bd, upd = ad + 1, downd = ad - 1;
     const auto onePlusOdd = [&](real m) {
+        if (exactArguments && ad + bd + 2 * static_cast<double>(m) < ExactFactorsBelow) {
+            const double md = static_cast<double>(m);
+            const real denominator = static_cast<real>((ad + 2 * md) * (upd + 2 * md));
+            const real product = static_cast<real>((ad + md) * (sumd + md));
+            if (nearOne) {
+                const real first = static_cast<real>(ad * (2 * md + 1 - bd) + md * (3 * md + 2 - bd));
+                const real last = product * y;
+                if (first >= -last / 2)
+                    return (first + last) / denominator;
+            }
+            return 1 - product * x / denominator;
+        }
         const real denominator = (a + 2 * m) * (up + 2 * m);
         if (nearOne) {
             // The y form cancels by at most a factor of 3 where its first part is above
@@ -37,6 +63,14 @@ real BetaContinuedFraction(real x, real y, real a, real b)
                 return (first + last) / denominator;
         }
         return 1 - (a + m) * (sum + m) * x / denominator;
+    };
+    const auto even = [&](real m) {
+        if (exactArguments && ad + bd + 2 * static_cast<double>(m) < ExactFactorsBelow) {
+            const double md = static_cast<double>(m);
+            return static_cast<real>(md * (bd - md)) * x / static_cast<real>((downd + 2 * md) * (ad + 2 * md));
+        }
+        const real m2 = 2 * m;
+        return m * (b - m) * x / ((down + m2) * (a + m2));
     };
     // RenormaliseEvery steps at a time, renormalised after the last only (the values grow by
     // bounded factors a step, at most about b^2 x, far inside the extended range over those
@@ -51,8 +85,7 @@ real BetaContinuedFraction(real x, real y, real a, real b)
     real previous = az / bz;
     for (;;) {
         for (int k = 0; k < RenormaliseEvery; ++k) {
-            const real m2 = 2 * m;
-            const real e = m * (b - m) * x / ((down + m2) * (a + m2));
+            const real e = even(m);
             const real odd = onePlusOdd(m);
             const real ap = az + e * am;
             const real bp = bz + e * bm;
