@@ -32,12 +32,15 @@ real BetaContinuedFraction(real x, real y, real a, real b)
     const real up = a + 1;
     const real down = a - 1;
     const bool nearOne = x > 0.5L;
-    // The coefficients' integer parts (products of quarters) are formed in double while they
-    // are exact there, a and b being doubles and a + b + 2m below ExactFactorsBelow (their
-    // products then stay below 2^53): the same values as in extended precision, leaving the
-    // x87 stack to the fraction's state. Elsewhere they are formed in extended precision.
+    // Where a and b are whole or half (the non-central t's a = k0 + 1/2 or k0 + 1 and b = nu / 2
+    // for a whole nu), the coefficients' integer parts are multiples of a quarter, formed in
+    // double while they are exact there (a + b + 2m below ExactFactorsBelow): the same values
+    // as in extended precision, leaving the x87 stack to the fraction's state. Elsewhere they
+    // are formed in extended precision.
     const double ad = static_cast<double>(a), bd = static_cast<double>(b);
-    const bool exactArguments = static_cast<real>(ad) == a && static_cast<real>(bd) == b && ad + bd < ExactFactorsBelow;
+    const auto halves = [](real v) { return 2 * v == std::floor(2 * v); };
+    const bool exactArguments = halves(a) && halves(b) && static_cast<real>(ad) == a && static_cast<real>(bd) == b &&
+                                ad + bd < ExactFactorsBelow;
     const double sumd = ad + bd, upd = ad + 1, downd = ad - 1;
     const auto onePlusOdd = [&](real m) {
         if (exactArguments && ad + bd + 2 * static_cast<double>(m) < ExactFactorsBelow) {
