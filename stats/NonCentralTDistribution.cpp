@@ -132,8 +132,17 @@ constexpr real CoarseLambdaAtMost = 1e5L;
 // per second checking every 2nd term, 10,500 every 4th, 11,000 every 16th, 10,900 every 32nd.
 constexpr int64_t StopCheckInterval = 16;
 
-// Products of the steps' factors below this are exact in double (2^53).
-constexpr double ExactProductBelow = 9007199254740992.0;
+// The steps' factors (j + shift)(j + weightShift) and (j + shift - 1 + m)(j + weightShift)
+// are multiples of a quarter where m is whole or half; below this (2^51) a double holds every
+// such multiple. ExactInDouble says whether a pass up to the index last may form them there.
+constexpr double ExactProductBelow = 2251799813685248.0;
+
+inline bool ExactInDouble(real m, int64_t last)
+{
+    const double mDouble = static_cast<double>(m);
+    const double largest = static_cast<double>(last) + mDouble + 2;
+    return 2 * m == std::floor(2 * m) && static_cast<real>(mDouble) == m && largest * largest < ExactProductBelow;
+}
 
 // With WithSlope, slope receives sum_j w_j G_j over the same terms (the derivative of the
 // family in lambda is minus that sum, since dw_j / dlambda = w_(j-1) - w_j), and next, where
@@ -166,9 +175,7 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
     const T shiftM1 = shift - 1 + m;
     // The steps' exact factors formed in double where they are exact there (see ValuePass).
     const double mDouble = static_cast<double>(m);
-    const double lastIndex = static_cast<double>(jHigh + 2);
-    const bool exactInDouble = sizeof(T) > sizeof(double) && static_cast<T>(mDouble) == m &&
-                               lastIndex * lastIndex < ExactProductBelow && lastIndex + mDouble < ExactProductBelow / 4;
+    const bool exactInDouble = sizeof(T) > sizeof(double) && ExactInDouble(mIn, jHigh + 2);
     const double shiftDouble = static_cast<double>(family.Shift);
     const double weightShiftDouble = static_cast<double>(family.WeightShift);
     const double shiftM1Double = shiftDouble - 1 + mDouble;
@@ -340,9 +347,7 @@ bool ValuePass(T& wState, T& fState, T& gState, T& sumState, int64_t from, int64
     // double, they are formed in T.
     const double mDouble = static_cast<double>(m);
     const int64_t last = std::max(from, to) + 2;
-    const bool exactInDouble = sizeof(T) > sizeof(double) && static_cast<T>(mDouble) == m &&
-                               static_cast<double>(last) * static_cast<double>(last) < ExactProductBelow &&
-                               static_cast<double>(last) + mDouble < ExactProductBelow / 4;
+    const bool exactInDouble = sizeof(T) > sizeof(double) && ExactInDouble(static_cast<real>(m), last);
     const double shiftM1Double = shift - 1 + mDouble;
     const double shiftMDouble = shift + mDouble;
     const auto loop = [&]<bool Exact>() {
