@@ -141,7 +141,10 @@ inline bool ExactInDouble(real m, int64_t last)
 {
     const double mDouble = static_cast<double>(m);
     const double largest = static_cast<double>(last) + mDouble + 2;
-    return 2 * m == std::floor(2 * m) && static_cast<real>(mDouble) == m && largest * largest < ExactProductBelow;
+    if (!(static_cast<real>(mDouble) == m && largest * largest < ExactProductBelow))
+        return false;
+    const double twice = 2 * mDouble;  // below 2^26 here: its whole part fits a 64-bit integer
+    return twice == static_cast<double>(static_cast<int64_t>(twice));
 }
 
 // With WithSlope, slope receives sum_j w_j G_j over the same terms (the derivative of the
