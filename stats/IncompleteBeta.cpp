@@ -2,6 +2,7 @@
 #include "IncompleteBeta.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "Arithmetic.h"
 #include "KernelErrors.h"
@@ -38,9 +39,10 @@ real BetaContinuedFraction(real x, real y, real a, real b)
     // as in extended precision, leaving the x87 stack to the fraction's state. Elsewhere they
     // are formed in extended precision.
     const double ad = static_cast<double>(a), bd = static_cast<double>(b);
-    const auto halves = [](real v) { return 2 * v == std::floor(2 * v); };
-    const bool exactArguments = halves(a) && halves(b) && static_cast<real>(ad) == a && static_cast<real>(bd) == b &&
-                                ad + bd < ExactFactorsBelow;
+    // Whole or half: twice the value is a whole number (below 2^26 where it is asked).
+    const auto halves = [](double v) { return 2 * v == static_cast<double>(static_cast<int64_t>(2 * v)); };
+    const bool exactArguments = static_cast<real>(ad) == a && static_cast<real>(bd) == b && ad > 0 && bd > 0 &&
+                                ad + bd < ExactFactorsBelow && halves(ad) && halves(bd);
     const double sumd = ad + bd, upd = ad + 1, downd = ad - 1;
     const auto onePlusOdd = [&](real m) {
         if (exactArguments && ad + bd + 2 * static_cast<double>(m) < ExactFactorsBelow) {
