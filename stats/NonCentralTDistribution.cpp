@@ -1506,9 +1506,11 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumP
         //   sigma_o S1_o + sigma_e S1_e + d^2 (sigma_o (S2_o - S1_o) + sigma_e (S2_e - S1_e))
         //     + d phi(d) y^m (sigma_e m x + (lower tail ? 1 : -1))
         // for its second derivative, the last term from the front phi(d) y^m and Phi(-d)'s
-        // d phi(d). The sums come from the same passes (the forms that do not cancel only).
-        if (withCurvature && !cancelled && (positive || upper)) {
-            const real so = oddComplement ? 1 : -1;
+        // d phi(d); where the far lower tail's form subtracts the odd family (u < 0), sigma_o
+        // is +1. The sums come from the same passes; where the slope cancels, so would this.
+        if (withCurvature && !cancelled) {
+            // The far lower tail's form subtracts the odd family of I's: its sign flips.
+            const real so = !positive && !upper ? 1 : oddComplement ? 1 : -1;
             const real se = evenComplement ? 1 : -1;
             const real first = so * oddSlope + se * evenSlope;
             const real second = so * (oddNext - oddSlope) + se * (evenNext - evenSlope);
@@ -1522,9 +1524,11 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumP
     const real lower = normalTail - oddSum + evenSum;
     const real limit = searching ? SearchCancellationLimit : CancellationLimit;
     if (lower < limit * (normalTail + oddSum + evenSum)) {
-        // The slope above cancels as the tail does: not formed here.
+        // The slope above cancels as the tail does: not formed here, nor the curvature.
         if (slope != nullptr)
             *slope = std::numeric_limits<real>::quiet_NaN();
+        if (curvature != nullptr)
+            *curvature = std::numeric_limits<real>::quiet_NaN();
         // From ChiMixtureFromDf on the chi mixture integrates the same E[Phi(u V - d)] with
         // its nodes placed about v = 1 (FarLowerTailByQuadrature's, placed in v, carried 1e-15
         // at nu = 2e9).

@@ -341,6 +341,54 @@ TEST(NonCentralT, SlopeInDeltaMatchesTheDifferenceQuotient)
     EXPECT_GE(compared, 100);  // the cases skipped above are few
 }
 
+// The second derivative in delta (for the search's Halley steps) agrees with the five-point
+// difference quotient of the slope, itself checked against the tails above (step h = 1e-3:
+// the truncation, about (h d ln P / d delta)^4 / 30, stays below 1e-7 of it on these points);
+// the coarse form's within 1e-8 of the full one's. Both signs of t and delta, both tails, small
+// and large nu; where the slope is not formed the curvature is a not-a-number too.
+TEST(NonCentralT, CurvatureInDeltaMatchesTheDifferenceQuotientOfTheSlope)
+{
+    int compared = 0;
+    for (const real nu : {4.0L, 29.0L, 999.0L}) {
+        for (const real delta : {-12.0L, -3.0L, 0.7L, 5.0L, 40.0L}) {
+            for (const real t : {-2.0L, 0.5L, 3.0L, delta + 1.5L, delta - 1.5L}) {
+                for (const bool upper : {false, true}) {
+                    tNon_central_t_distribution d(nu, delta);
+                    real slope = 0, curvature = 0, coarseSlope = 0, coarseCurvature = 0;
+                    d.TailAndSlope(t, upper, slope, false, &curvature);
+                    d.TailAndSlope(t, upper, coarseSlope, true, &coarseCurvature);
+                    if (std::isnan(slope)) {
+                        EXPECT_TRUE(std::isnan(curvature));
+                        continue;
+                    }
+                    ASSERT_FALSE(std::isnan(curvature)) << "nu " << Full(nu) << ", delta " << Full(delta) << ", t " << Full(t);
+                    if (std::fmin(d.UpperTail(t), d.Cdf(t)) < 1e-100L)
+                        continue;
+                    const auto slopeAt = [&](real shifted) {
+                        tNon_central_t_distribution e(nu, shifted);
+                        real s = 0;
+                        e.TailAndSlope(t, upper, s);
+                        return s;
+                    };
+                    const real h = 1e-3L;
+                    const real quotient = (-slopeAt(delta + 2 * h) + 8 * slopeAt(delta + h) - 8 * slopeAt(delta - h) +
+                                           slopeAt(delta - 2 * h)) /
+                                          (12 * h);
+                    EXPECT_NEAR(static_cast<double>(curvature), static_cast<double>(quotient),
+                                1e-7 * std::fabs(static_cast<double>(quotient)) + 1e-13 * std::fabs(static_cast<double>(slope)))
+                        << "nu " << Full(nu) << ", delta " << Full(delta) << ", t " << Full(t)
+                        << (upper ? ", upper" : ", lower");
+                    if (!std::isnan(coarseCurvature)) {
+                        EXPECT_LE(std::fabs(coarseCurvature - curvature), 1e-8L * std::fabs(curvature) + 1e-12L * std::fabs(slope));
+                    }
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GE(compared, 100);
+}
+
 // SearchTail sums the tails beyond three deviations of the Poisson weights in double under a
 // running error bound, and sums them again in extended precision where the bound is too
 // large (long series: lambda up to 45,000 below nu = 60, where the chi mixture does not take
