@@ -7,21 +7,25 @@
 //   1. Start. With X chi with nu degrees of freedom and Z standard normal, T <= c exactly
 //      when W = c X / sqrt(nu) - Z >= delta, so G(c; nu, delta) = P(W >= delta). W is
 //      nearly normal, with mean c m1 (m1 = E X / sqrt(nu)) and variance
-//      s^2 = 1 + c^2 (1 - m1^2); hence delta0 = c m1 - s z_p, z_p the standard normal
-//      p-quantile, plus the skewness term of W's quantile expansion.
-//   2. Solve. Newton's method from delta0 on the slope in delta that the series forms with
-//      the value (one pass for both), kept inside the bracket its own points establish:
-//      from the improved start two or three evaluations reach the tolerance, and once the
-//      steps show the quadratic convergence the last step is taken without evaluating.
-//      While the steps are long the evaluations are coarse (the series summed in double,
-//      their values only placing the next point); the first full evaluation forms the value
-//      alone, to the level its step needs, and steps on the last coarse slope.
+//      s^2 = 1 + c^2 (1 - m1^2); delta0 is W's (1 - p)-quantile by its expansion in
+//      cumulants to the third order (StartingNoncentrality): within 1.2e-5 of s of the root
+//      for half the limits of the clinical grid.
+//   2. Solve. Halley's method from delta0 on the slope and the second derivative in delta
+//      that the series forms with the value (one pass for all three), kept inside the
+//      bracket its own points establish. The first evaluations are coarse (the series summed
+//      in double, their values only placing the next point). Where a Halley step is so short
+//      that its own error is far below the tolerance (HalleyFinishesHere), the value at the
+//      same point is formed in full, to the level the step needs, and the step from it ends
+//      the search: one point evaluated for most limits. Otherwise the next point, once the
+//      steps are short, takes the full value alone and a Newton step on the coarse slope
+//      carried to it, which ends the search where its error estimate allows.
 //      Where the slope is not formed, a step leaves the bracket or the convergence is slow,
 //      Brent's method takes over (inverse quadratic interpolation and secant steps, falling
 //      back to bisection) from a bracket [delta0 - s, delta0 + s] doubled outward until the
 //      equation changes sign across it. For p <= 1/2 the equation is
 //      G - p = 0; for p > 1/2 it is (1 - p) - U = 0 with U = P(T > c) the upper tail
 //      summed in its own right, so that each side keeps its relative accuracy.
+//      The search reads the floating-point fault flags once, at its end (a tFaultScope).
 //   3. Stop. The limit is the percentage 100 Phi(delta / sqrt(nu + 1)); a change h in delta
 //      changes it by the relative amount h phi(x) / (Phi(x) sqrt(nu + 1)), x = delta /
 //      sqrt(nu + 1). The search stops when the bracket's half width makes that change less
@@ -32,8 +36,9 @@
 // TailAndSlope forms value and slope from the mixture over the chi variable instead; from
 // |delta| = 65536 on, where the series would need 2^31 terms, the equation is formed from
 // that mixture with its slope for nu >= 60, and otherwise from the mixture over the normal
-// variable (LargeNoncentralityTail) without the slope, so that Brent's method serves there. The search's range ends at |delta| = 1e300;
-// where the percentage there is already 0 or 100 as a double, that end is returned.
+// variable (LargeNoncentralityTail) without the slope, so that Brent's method serves there.
+// The search's range ends at |delta| = 1e300; where the percentage there is already 0 or 100
+// as a double, that end is returned.
 #include "ConfidenceLimits.h"
 
 #include <cmath>
@@ -341,22 +346,24 @@ real SolveForNoncentrality(real df, real c, real p)
         return end;
     };
 
-    // 2a. Newton's method on the slope the series gives with the value, kept inside the
-    // bracket its own points establish (f rises with delta). Once two steps show the
-    // quadratic convergence, the error after a step h is about K h^2 with
-    // K = |h| / |h_previous|^2; the search ends without a further evaluation when that is
-    // far below the tolerance. A missing slope, a step leaving the bracket or a slow
-    // convergence hands over to Brent's method below.
+    // 2a. Halley's (or, without the second derivative, Newton's) method on the derivatives
+    // the series gives with the value, kept inside the bracket its own points establish (f
+    // rises with delta). A missing slope, a step leaving the bracket or a slow convergence
+    // hands over to Brent's method below.
     // The evaluations are coarse (the series summed in double, to about 1e-12) while the
-    // steps are longer than CoarseStepsDownTo of the spread: such a value only places the next
-    // point, whose error is then about K h^2 plus the coarse value's error over the slope,
-    // both far below the next step. The search returns only after a step formed from a full
-    // evaluation. The first full evaluation forms the value alone and steps on the last
-    // coarse slope: the step is then about the coarse error over the slope, and the slope's
-    // change since the last point (about the last step over the spread, at most 1e-5 of it)
-    // moves it by far less than the tolerance. A coarse value of the wrong sign (only within
-    // its error of the root) leaves the root outside the bracket; the search then ends in
-    // Brent's method, which evaluates in full.
+    // steps are long; such a value only places the next point. The search returns only after
+    // a step formed from a full value:
+    //   - at the same point, where the Halley step from the coarse evaluation is short enough
+    //     that its own error is far below the tolerance (HalleyFinishesHere);
+    //   - otherwise at the next point, once a Halley step is at most HalleyStepsDownTo of the
+    //     spread (a Newton step CoarseStepsDownTo): the full value alone, with the coarse slope
+    //     carried to the point by the second derivative; the search ends there when the
+    //     error after its Newton step, about |f'' / (2 f')| h^2 plus the step times the
+    //     slope's error, is far below the tolerance, and evaluates on otherwise. Without the
+    //     second derivative, once two steps show the quadratic convergence, the error after a
+    //     step h is about K h^2 with K = |h| / |h_previous|^2.
+    // A coarse value of the wrong sign (only within its error of the root) leaves the root
+    // outside the bracket; the search then ends in Brent's method, which evaluates in full.
     {
         real x = clamp(start);
         real slope = 0;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -208,6 +209,24 @@ TEST(ConfidenceLimits, LargestStatisticsEndAtTheEdges)
         EXPECT_TRUE(Near(result.LowerLimitPercent, row.edge, 5e-5L)) << "n " << row.n;
         EXPECT_TRUE(Near(result.UpperLimitPercent, row.edge, 5e-5L)) << "n " << row.n;
     }
+}
+
+// Flags the caller has raised (another library's invalid operation, say) neither change a
+// limit nor fail it, and are there again afterwards; the search raises none of its own.
+TEST(ConfidenceLimits, TheCallersFaultFlagsSurviveAndDoNotMatter)
+{
+    constexpr int Faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+    for (const real c : {-40.0L, -2.0L, 0.0L, 3.5L, 1e14L}) {
+        for (const real p : {0.025L, 0.975L}) {
+            std::feclearexcept(FE_ALL_EXCEPT);
+            const real clean = NoncentralityForQuantile(19, c, p);
+            EXPECT_EQ(std::fetestexcept(Faults), 0) << static_cast<double>(c);
+            std::feraiseexcept(FE_INVALID | FE_DIVBYZERO);
+            EXPECT_EQ(NoncentralityForQuantile(19, c, p), clean) << static_cast<double>(c);
+            EXPECT_EQ(std::fetestexcept(Faults), FE_INVALID | FE_DIVBYZERO) << static_cast<double>(c);
+        }
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 // Errors of the distribution library reach the caller.

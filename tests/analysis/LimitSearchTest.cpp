@@ -44,9 +44,33 @@ TEST(LimitSearch, SolvesTheEquationForEveryProbability)
     }
 }
 
+// Far in the lower tail with c < 0 (no slope there: the bracketed steps decide) and tiny p,
+// where G changes by orders of magnitude across a bracket a spread wide: the root to 1e-12 of
+// itself. An interpolated correction from such points had ended the search at G = 1e-39 for
+// p = 1e-20. References: tests/support/tiny_probability_roots.py (mpmath, the mixture over the
+// chi variable on 1,200 panels, 30 digits).
+TEST(LimitSearch, TinyProbabilitiesFarInTheLowerTail)
+{
+    const struct {
+        real nu, c, p, delta;
+    } rows[] = {
+        {2.0L, -20.0L, 1.0e-20L, 8.17867408337409369789066579086L},
+        {0.5L, -13.0L, 1.0e-20L, 8.96314519171256443294790572072L},
+        {0.5L, -5.0L, 1.0e-300L, 36.9666440963827707498154940833L},
+        {19.0L, -40.0L, 1.0e-300L, 34.5124032376409660662454861063L},
+        {2.0L, -160.0L, 1.0e-20L, 7.67672161148855884817294561328L},
+    };
+    for (const auto& row : rows) {
+        const real delta = NoncentralityForQuantile(row.nu, row.c, row.p);
+        EXPECT_LE(std::fabs(delta - row.delta), 1e-12L * row.delta)
+            << "nu " << static_cast<double>(row.nu) << ", c " << static_cast<double>(row.c) << ", p "
+            << static_cast<double>(row.p) << ": " << static_cast<double>(delta);
+    }
+}
+
 // Over the grid n <= 1000, |score - mean| <= 10 SD, both limits of every case, the
-// bracketing solver needs few evaluations: the goal is "a handful" against the
-// 25 to 30 of bisection to a 1e-6 bracket.
+// search needs few evaluations: "a handful", against the 25 to 30 of bisection to a 1e-6
+// bracket.
 TEST(LimitSearch, AHandfulOfEvaluationsPerLimit)
 {
     auto& counts = tNon_central_t_distribution::EvaluationCounts;
@@ -66,8 +90,11 @@ TEST(LimitSearch, AHandfulOfEvaluationsPerLimit)
     const uint64_t worst = perLimit.back();
     std::printf("evaluations per limit over %zu limits: median %llu, worst %llu\n", perLimit.size(),
                 static_cast<unsigned long long>(median), static_cast<unsigned long long>(worst));
-    EXPECT_LE(median, 8u);
-    EXPECT_LE(worst, 14u);
+    // Halley's steps from the cumulant start: two evaluations for most limits, three at most
+    // here (the grid's worst needed 3 on the final tree; 6 leaves room without hiding a
+    // return to the bracketed steps, which take 8 and more).
+    EXPECT_LE(median, 3u);
+    EXPECT_LE(worst, 6u);
 }
 
 }  // namespace

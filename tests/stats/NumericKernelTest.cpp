@@ -418,6 +418,45 @@ TEST(FaultDetection, GuardsEndingInReturnRestoreTheCallersFlags)
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+TEST(FaultDetection, AFaultScopeReadsTheFlagsOnceAtItsEnd)
+{
+    // Under a scope the routines leave the flags unread: a fault that leaves the value finite
+    // surfaces at the scope's Return, with the fault it was; a not-a-number still ends a
+    // routine at once. Either way the caller's flags are as they were afterwards.
+    for (const int before : {0, FE_OVERFLOW | FE_INVALID}) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        if (before != 0)
+            std::feraiseexcept(before);
+        const auto clean = [] {
+            tFaultScope scope;
+            return scope.Return(IncompleteGammaP(1, 1));
+        };
+        EXPECT_TRUE(Near(clean(), 1 - std::exp(-1.0L), 1e-15L)) << before;
+        EXPECT_EQ(std::fetestexcept(Faults), before) << before;
+        bool pastTheFault = false;
+        const auto finiteFault = [&pastTheFault] {
+            tFaultScope scope;
+            const real inside = [] {
+                tFloatGuard guard;
+                std::feraiseexcept(FE_DIVBYZERO);
+                return guard.Return(1);  // left to the scope's reading
+            }();
+            pastTheFault = true;
+            return scope.Return(inside + IncompleteGammaP(1, 1));
+        };
+        EXPECT_TRUE(RaisesMathError([&] { finiteFault(); }, tMathFault::DivisionByZero)) << before;
+        EXPECT_TRUE(pastTheFault) << "the guard under the scope read the flags itself";
+        EXPECT_EQ(std::fetestexcept(Faults), before) << before;
+        const auto notANumber = [] {
+            tFaultScope scope;
+            return scope.Return(GammaSeries(NaN, 2));
+        };
+        EXPECT_TRUE(RaisesMathError([&] { notANumber(); }, tMathFault::InvalidOperation)) << before;
+        EXPECT_EQ(std::fetestexcept(Faults), before) << before;
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 TEST(FaultDetection, TolerantLoopsStopOnNotANumber)
 {
     // Without a check these loops would never meet their tolerance.
