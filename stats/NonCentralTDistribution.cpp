@@ -147,6 +147,68 @@ inline bool ExactInDouble(real m, int64_t last)
     return twice == static_cast<double>(static_cast<int64_t>(twice));
 }
 
+// The factors of a family's recurrences at index j, in precision T, from a_j = j + shift:
+//   forward  G_j = G_(j-1) x (a_(j-1) + m) / (a_(j-1) + 1),  w_j = w_(j-1) lambda / (j + weightShift),
+//            both ratios from one division, off the chains of g and w;
+//   backward w_j = w_(j+1) (j + 1 + weightShift) / lambda,  G_j = G_(j+1) a_(j+1) / (x (a_(j+1) - 1 + m)).
+// With Exact the integer parts (multiples of a quarter, see ExactInDouble) are formed in
+// double: the same values, and the x87 stack is left to the loops' state.
+template <typename T, bool Exact>
+struct tStepFactors {
+    tStepFactors(double shift, double weightShift, T x, T m, T lambda)
+        : X(x), Lambda(lambda), InverseX(1 / x), InverseLambda(1 / lambda), Shift(shift), WeightShift(weightShift),
+          ShiftM1(Shift - 1 + static_cast<double>(m)), ShiftM(Shift + static_cast<double>(m)),
+          ShiftT(static_cast<T>(shift)), WeightShiftT(static_cast<T>(weightShift)), ShiftM1T(ShiftT - 1 + m),
+          ShiftMT(ShiftT + m)
+    {
+    }
+    // The step from j - 1 to j: G's factor and the weights' ratio.
+    void Forward(int64_t i, T& gFactor, T& ratio) const
+    {
+        if constexpr (Exact) {
+            const double j = static_cast<double>(i);
+            const double gDenominator = j + Shift;
+            const double wDenominator = j + WeightShift;
+            const T inverse = 1 / static_cast<T>(gDenominator * wDenominator);
+            gFactor = X * static_cast<T>((j + ShiftM1) * wDenominator) * inverse;
+            ratio = Lambda * static_cast<T>(gDenominator) * inverse;
+        } else {
+            const T j = static_cast<T>(i);
+            const T gDenominator = j + ShiftT;
+            const T wDenominator = j + WeightShiftT;
+            const T inverse = 1 / (gDenominator * wDenominator);
+            gFactor = X * (j + ShiftM1T) * wDenominator * inverse;
+            ratio = Lambda * gDenominator * inverse;
+        }
+    }
+    // The step from j + 1 to j.
+    void Backward(int64_t i, T& gFactor, T& ratio) const
+    {
+        if constexpr (Exact) {
+            const double j = static_cast<double>(i);
+            ratio = static_cast<T>(j + 1 + WeightShift) * InverseLambda;
+            gFactor = static_cast<T>(j + 1 + Shift) * InverseX / static_cast<T>(j + ShiftM);
+        } else {
+            const T j = static_cast<T>(i);
+            ratio = (j + 1 + WeightShiftT) * InverseLambda;
+            gFactor = (j + 1 + ShiftT) * InverseX / (j + ShiftMT);
+        }
+    }
+    T X, Lambda, InverseX, InverseLambda;
+    double Shift, WeightShift, ShiftM1, ShiftM;
+    T ShiftT, WeightShiftT, ShiftM1T, ShiftMT;
+};
+
+// Runs loop.template operator()<Exact>() with Exact = exactInDouble (see tStepFactors).
+template <class Loop>
+void WithFactorsIn(bool exactInDouble, const Loop& loop)
+{
+    if (exactInDouble)
+        loop.template operator()<true>();
+    else
+        loop.template operator()<false>();
+}
+
 // With WithSlope, slope receives sum_j w_j G_j over the same terms (the derivative of the
 // family in lambda is minus that sum, since dw_j / dlambda = w_(j-1) - w_j), and next, where
 // given, sum_j w_j G_(j+1), which the second derivative takes (see SumTail); its terms are a
@@ -171,19 +233,14 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
     const bool withNext = WithSlope && next != nullptr;
     // The loops carry only w, f, g and the sum (the x87 stack holds eight values; a value
     // spilled to memory and reloaded every step costs more than the step's arithmetic):
-    // a_j, the weight's divisor and the ratio's factors are formed from the index.
+    // a_j, the weight's divisor and the ratio's factors are formed from the index
+    // (tStepFactors), their integer parts in double where they are exact there.
     const T shift = static_cast<T>(family.Shift);
-    const T weightShift = static_cast<T>(family.WeightShift);
     const T shiftM = shift + m;
-    const T shiftM1 = shift - 1 + m;
-    // The steps' exact factors formed in double where they are exact there (see ValuePass).
-    const double mDouble = static_cast<double>(m);
     const bool exactInDouble = sizeof(T) > sizeof(double) && ExactInDouble(mIn, jHigh + 2);
-    const double shiftDouble = static_cast<double>(family.Shift);
-    const double weightShiftDouble = static_cast<double>(family.WeightShift);
-    const double shiftM1Double = shiftDouble - 1 + mDouble;
-    const double shiftMDouble = shiftDouble + mDouble;
     const auto passes = [&]<bool Exact>() {
+    const tStepFactors<T, Exact> factors(static_cast<double>(family.Shift), static_cast<double>(family.WeightShift), x, m,
+                                         lambda);
     // Forward: j = k0 + 1, k0 + 2, ...; the step from j - 1 to j.
     {
         T w = w0, f = f0, g = g0;
@@ -192,23 +249,9 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
             f = Complement ? f + g : f - g;
             if (f < 0)
                 f = 0;
-            // G_j = G_(j-1) x (a_(j-1) + m) / (a_(j-1) + 1) and w_j = w_(j-1) lambda /
-            // (j + weightShift), both ratios from one division, off the chains of g and w.
-            T ratio;  // the ratio of this step bounds every later one (they fall with j)
-            if constexpr (Exact) {
-                const double jd = static_cast<double>(i);
-                const double gDenominator = jd + shiftDouble;
-                const double wDenominator = jd + weightShiftDouble;
-                const T inverse = 1 / static_cast<T>(gDenominator * wDenominator);
-                g *= x * static_cast<T>((jd + shiftM1Double) * wDenominator) * inverse;
-                ratio = lambda * static_cast<T>(gDenominator) * inverse;
-            } else {
-                const T gDenominator = j + shift;
-                const T wDenominator = j + weightShift;
-                const T inverse = 1 / (gDenominator * wDenominator);
-                g *= x * (j + shiftM1) * wDenominator * inverse;
-                ratio = lambda * gDenominator * inverse;
-            }
+            T gFactor, ratio;  // the ratio of this step bounds every later one (they fall with j)
+            factors.Forward(i, gFactor, ratio);
+            g *= gFactor;
             if constexpr (WithSlope) {
                 if (withNext)
                     nextSum += w * g;  // w_(j-1) G_j
@@ -245,24 +288,16 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
     // Backward: j = k0 - 1, k0 - 2, ..., jLow; the step from j + 1 to j.
     {
         T w = w0, f = f0, g = g0;
-        const T inverseLambda = 1 / lambda;
-        const T inverseX = 1 / x;
         for (int64_t i = k0 - 1; i >= jLow; --i) {
-            const T j = static_cast<T>(i);
             // The ratio of this step bounds every earlier one (they fall as j falls).
-            const T ratio = Exact ? static_cast<T>(static_cast<double>(i) + 1 + weightShiftDouble) * inverseLambda
-                                  : (j + 1 + weightShift) * inverseLambda;
+            T gFactor, ratio;
+            factors.Backward(i, gFactor, ratio);
             w *= ratio;
             if constexpr (WithSlope) {
                 if (withNext)
                     nextSum += w * g;  // w_j G_(j+1)
             }
-            // G_j = G_(j+1) a_(j+1) / (x (a_(j+1) - 1 + m)).
-            if constexpr (Exact)
-                g *= static_cast<T>(static_cast<double>(i) + 1 + shiftDouble) * inverseX /
-                     static_cast<T>(static_cast<double>(i) + shiftMDouble);
-            else
-                g *= (j + 1 + shift) * inverseX / (j + shiftM);
+            g *= gFactor;
             f = Complement ? f - g : f + g;
             if (f < 0)
                 f = 0;
@@ -287,10 +322,7 @@ real SumFamilyOf(const tFamily& family, real xIn, real mIn, real lambdaIn, int64
         }
     }
     };
-    if (exactInDouble)
-        passes.template operator()<true>();
-    else
-        passes.template operator()<false>();
+    WithFactorsIn(exactInDouble, passes);
     if constexpr (WithSlope) {
         *slope = slopeSum;
         if (withNext)
@@ -339,42 +371,25 @@ bool ValuePass(T& wState, T& fState, T& gState, T& sumState, int64_t from, int64
     T errorWeight = 0;
     const bool withError = errorWeightSum != nullptr;
     const T shiftM = static_cast<T>(shift) + m;
-    const T shiftM1 = static_cast<T>(shift - 1) + m;
     const T fStart = f;
     bool stopped = false;
     int64_t at = to;
-    // The steps' factors are small multiples of quarters, (j + shift)(j + weightShift) and
-    // (j + shift - 1 + m)(j + weightShift): exact in double while below 2^53, and formed there
-    // they leave the x87 stack to the state (in extended precision the same exact values
-    // crowded it, and the state went to memory every step). Elsewhere, or where m is no
-    // double, they are formed in T.
-    const double mDouble = static_cast<double>(m);
+    // The steps' factors (tStepFactors), their integer parts formed in double where they are
+    // exact there: in extended precision the same exact values crowded the x87 stack, and
+    // the state went to memory every step.
     const int64_t last = std::max(from, to) + 2;
     const bool exactInDouble = sizeof(T) > sizeof(double) && ExactInDouble(static_cast<real>(m), last);
-    const double shiftM1Double = shift - 1 + mDouble;
-    const double shiftMDouble = shift + mDouble;
     const auto loop = [&]<bool Exact>() {
+        const tStepFactors<T, Exact> factors(shift, weightShift, x, m, lambda);
         if constexpr (Forward) {
             for (int64_t i = from + 1; i <= to; ++i) {
                 const T j = static_cast<T>(i);
                 f = Complement ? f + g : f - g;
                 if (f < 0)
                     f = 0;
-                T ratio;
-                if constexpr (Exact) {
-                    const double jd = static_cast<double>(i);
-                    const double gDenominator = jd + shift;
-                    const double wDenominator = jd + weightShift;
-                    const T inverse = 1 / static_cast<T>(gDenominator * wDenominator);
-                    g *= x * static_cast<T>((jd + shiftM1Double) * wDenominator) * inverse;
-                    ratio = lambda * static_cast<T>(gDenominator) * inverse;
-                } else {
-                    const T gDenominator = j + static_cast<T>(shift);
-                    const T wDenominator = j + static_cast<T>(weightShift);
-                    const T inverse = 1 / (gDenominator * wDenominator);
-                    g *= x * (j + shiftM1) * wDenominator * inverse;
-                    ratio = lambda * gDenominator * inverse;
-                }
+                T gFactor, ratio;
+                factors.Forward(i, gFactor, ratio);
+                g *= gFactor;
                 w *= ratio;
                 sum += w * f;
                 if (withError)
@@ -396,21 +411,11 @@ bool ValuePass(T& wState, T& fState, T& gState, T& sumState, int64_t from, int64
                     CheckFaults();
             }
         } else {
-            const T inverseLambda = 1 / lambda;
-            const T inverseX = 1 / x;
             for (int64_t i = from - 1; i >= to; --i) {
-                T ratio;
-                if constexpr (Exact) {
-                    const double jd = static_cast<double>(i);
-                    ratio = static_cast<T>(jd + 1 + weightShift) * inverseLambda;
-                    w *= ratio;
-                    g *= static_cast<T>(jd + 1 + shift) * inverseX / static_cast<T>(jd + shiftMDouble);
-                } else {
-                    const T j = static_cast<T>(i);
-                    ratio = (j + 1 + static_cast<T>(weightShift)) * inverseLambda;
-                    w *= ratio;
-                    g *= (j + 1 + static_cast<T>(shift)) * inverseX / (j + shiftM);
-                }
+                T gFactor, ratio;
+                factors.Backward(i, gFactor, ratio);
+                w *= ratio;
+                g *= gFactor;
                 f = Complement ? f - g : f + g;
                 if (f < 0)
                     f = 0;
@@ -428,10 +433,7 @@ bool ValuePass(T& wState, T& fState, T& gState, T& sumState, int64_t from, int64
             }
         }
     };
-    if (exactInDouble)
-        loop.template operator()<true>();
-    else
-        loop.template operator()<false>();
+    WithFactorsIn(exactInDouble, loop);
     wState = w, fState = f, gState = g, sumState = sum;
     if (withError)
         *errorWeightSum += errorWeight;
@@ -679,6 +681,12 @@ tCoarseSums CoarseSumsOfBothFamilies(const tFamily& odd, const tFamily& even, re
     tDoublePair slopeSum = w0 * g0;
     tDoublePair nextSum = {0, 0};
     const auto positivePart = [](tDoublePair v) { return tDoublePair{v[0] > 0 ? v[0] : 0, v[1] > 0 ? v[1] : 0}; };
+    // A lane that has met its stop tests takes no more terms: its weight and G become 0.
+    const auto stopLane = [](int lane, bool done[2], tDoublePair& w, tDoublePair& g) {
+        done[lane] = true;
+        w[lane] = 0;
+        g[lane] = 0;
+    };
     // Forward: j = k0 + 1, k0 + 2, ...; the step from j - 1 to j.
     {
         tDoublePair w = w0, f = f0, g = g0;
@@ -710,11 +718,8 @@ tCoarseSums CoarseSumsOfBothFamilies(const tFamily& odd, const tFamily& even, re
                         w[lane] * ratio[lane] * bound <= valueTolerance * (sum[lane] + rest) * (1 - ratio[lane]);
                     const double gRho = (m >= 1 ? rho : x) * ratio[lane];
                     if (valueDone && gRho < 1 &&
-                        w[lane] * g[lane] * gRho <= slopeTolerance * slopeSum[lane] * (1 - gRho)) {
-                        done[lane] = true;
-                        w[lane] = 0;
-                        g[lane] = 0;
-                    }
+                        w[lane] * g[lane] * gRho <= slopeTolerance * slopeSum[lane] * (1 - gRho))
+                        stopLane(lane, done, w, g);
                 }
                 if (done[0] && done[1])
                     break;
@@ -751,11 +756,8 @@ tCoarseSums CoarseSumsOfBothFamilies(const tFamily& odd, const tFamily& even, re
                     const bool slopeDone =
                         m >= 1 && gRho < 1 ? w[lane] * g[lane] * gRho <= slopeTolerance * slopeSum[lane] * (1 - gRho)
                                            : w[lane] * ratio[lane] <= slopeTolerance * slopeSum[lane] * (1 - ratio[lane]);
-                    if (slopeDone) {
-                        done[lane] = true;
-                        w[lane] = 0;
-                        g[lane] = 0;
-                    }
+                    if (slopeDone)
+                        stopLane(lane, done, w, g);
                 }
                 if (done[0] && done[1])
                     break;

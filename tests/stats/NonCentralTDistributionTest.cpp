@@ -281,6 +281,18 @@ TEST(NonCentralT, Quantile)
     }
 }
 
+// The points of the derivative tests: both signs of t and of delta, t near delta and away
+// from it, both tails, small and large nu.
+template <class Check>
+void ForEachDerivativePoint(Check&& check)
+{
+    for (const real nu : {4.0L, 29.0L, 999.0L})
+        for (const real delta : {-12.0L, -3.0L, 0.7L, 5.0L, 40.0L})
+            for (const real t : {-2.0L, 0.5L, 3.0L, delta + 1.5L, delta - 1.5L})
+                for (const bool upper : {false, true})
+                    check(nu, delta, t, upper);
+}
+
 // TailAndSlope: the value is the Cdf or UpperTail to 2e-15 (see below), and the slope in delta agrees
 // with the smaller tail P times the five-point difference quotient of ln P over delta (step
 // h = 1e-3; ln P is smooth even where P is far out in its tail, so the truncation error,
@@ -291,53 +303,47 @@ TEST(NonCentralT, Quantile)
 TEST(NonCentralT, SlopeInDeltaMatchesTheDifferenceQuotient)
 {
     int compared = 0;
-    for (const real nu : {4.0L, 29.0L, 999.0L}) {
-        for (const real delta : {-12.0L, -3.0L, 0.7L, 5.0L, 40.0L}) {
-            for (const real t : {-2.0L, 0.5L, 3.0L, delta + 1.5L, delta - 1.5L}) {
-                for (const bool upper : {false, true}) {
-                    tNon_central_t_distribution d(nu, delta);
-                    real slope = 0;
-                    const real value = d.TailAndSlope(t, upper, slope);
-                    // The same sum, to the search's tolerance of 1e-15 instead of 1e-19: of
-                    // the value, or of the sums (below 1) where the far lower tail's form
-                    // cancels (t and delta of opposite signs, the tail toward t).
-                    const real alone = upper ? d.UpperTail(t) : d.Cdf(t);
-                    const bool cancelling = (delta > 0 && t < 0 && !upper) || (delta < 0 && t > 0 && upper);
-                    EXPECT_LE(std::fabs(value - alone), 2e-15L * (cancelling ? real{1} : alone));
-                    // The value alone is the same sum without the slope's terms.
-                    EXPECT_LE(std::fabs(d.SearchTail(t, upper) - alone), 2e-15L * (cancelling ? real{1} : alone));
-                    // The coarse form, summed in double, stays within its stated 1e-11 (where it
-                    // keeps the extended sums, the cancelling tail among them, within 2e-15).
-                    real coarseSlope = 0;
-                    const real coarse = d.TailAndSlope(t, upper, coarseSlope, true);
-                    EXPECT_LE(std::fabs(coarse - alone), (cancelling ? 2e-15L : 1e-11L * alone));
-                    if (!std::isnan(slope)) {
-                        EXPECT_LE(std::fabs(coarseSlope - slope), 1e-9L * std::fabs(slope));
-                    }
-                    if (std::isnan(slope))  // the far lower tail by quadrature: no slope formed
-                        continue;
-                    const bool smallerUpper = d.UpperTail(t) < d.Cdf(t);
-                    // Tails below 1e-100 are left to the tail reference tables.
-                    if (std::fmin(d.UpperTail(t), d.Cdf(t)) < 1e-100L)
-                        continue;
-                    const auto at = [&](real shifted) {
-                        tNon_central_t_distribution e(nu, shifted);
-                        return std::log(smallerUpper ? e.UpperTail(t) : e.Cdf(t));
-                    };
-                    const real h = 1e-3L;
-                    const real quotient =
-                        std::exp(at(delta)) *
-                        (-at(delta + 2 * h) + 8 * at(delta + h) - 8 * at(delta - h) + at(delta - 2 * h)) / (12 * h);
-                    const real want = upper == smallerUpper ? quotient : -quotient;
-                    EXPECT_NEAR(static_cast<double>(slope), static_cast<double>(want),
-                                1e-9 * std::fabs(static_cast<double>(want)))
-                        << "nu " << static_cast<double>(nu) << ", delta " << static_cast<double>(delta) << ", t "
-                        << static_cast<double>(t) << (upper ? ", upper" : ", lower");
-                    ++compared;
-                }
-            }
+    ForEachDerivativePoint([&](real nu, real delta, real t, bool upper) {
+        tNon_central_t_distribution d(nu, delta);
+        real slope = 0;
+        const real value = d.TailAndSlope(t, upper, slope);
+        // The same sum, to the search's tolerance of 1e-15 instead of 1e-19: of
+        // the value, or of the sums (below 1) where the far lower tail's form
+        // cancels (t and delta of opposite signs, the tail toward t).
+        const real alone = upper ? d.UpperTail(t) : d.Cdf(t);
+        const bool cancelling = (delta > 0 && t < 0 && !upper) || (delta < 0 && t > 0 && upper);
+        EXPECT_LE(std::fabs(value - alone), 2e-15L * (cancelling ? real{1} : alone));
+        // The value alone is the same sum without the slope's terms.
+        EXPECT_LE(std::fabs(d.SearchTail(t, upper) - alone), 2e-15L * (cancelling ? real{1} : alone));
+        // The coarse form, summed in double, stays within its stated 1e-11 (where it
+        // keeps the extended sums, the cancelling tail among them, within 2e-15).
+        real coarseSlope = 0;
+        const real coarse = d.TailAndSlope(t, upper, coarseSlope, true);
+        EXPECT_LE(std::fabs(coarse - alone), (cancelling ? 2e-15L : 1e-11L * alone));
+        if (!std::isnan(slope)) {
+            EXPECT_LE(std::fabs(coarseSlope - slope), 1e-9L * std::fabs(slope));
         }
-    }
+        if (std::isnan(slope))  // the far lower tail by quadrature: no slope formed
+            return;
+        const bool smallerUpper = d.UpperTail(t) < d.Cdf(t);
+        // Tails below 1e-100 are left to the tail reference tables.
+        if (std::fmin(d.UpperTail(t), d.Cdf(t)) < 1e-100L)
+            return;
+        const auto at = [&](real shifted) {
+            tNon_central_t_distribution e(nu, shifted);
+            return std::log(smallerUpper ? e.UpperTail(t) : e.Cdf(t));
+        };
+        const real h = 1e-3L;
+        const real quotient =
+            std::exp(at(delta)) *
+            (-at(delta + 2 * h) + 8 * at(delta + h) - 8 * at(delta - h) + at(delta - 2 * h)) / (12 * h);
+        const real want = upper == smallerUpper ? quotient : -quotient;
+        EXPECT_NEAR(static_cast<double>(slope), static_cast<double>(want),
+                    1e-9 * std::fabs(static_cast<double>(want)))
+            << "nu " << static_cast<double>(nu) << ", delta " << static_cast<double>(delta) << ", t "
+            << static_cast<double>(t) << (upper ? ", upper" : ", lower");
+        ++compared;
+    });
     EXPECT_GE(compared, 100);  // the cases skipped above are few
 }
 
@@ -349,43 +355,37 @@ TEST(NonCentralT, SlopeInDeltaMatchesTheDifferenceQuotient)
 TEST(NonCentralT, CurvatureInDeltaMatchesTheDifferenceQuotientOfTheSlope)
 {
     int compared = 0;
-    for (const real nu : {4.0L, 29.0L, 999.0L}) {
-        for (const real delta : {-12.0L, -3.0L, 0.7L, 5.0L, 40.0L}) {
-            for (const real t : {-2.0L, 0.5L, 3.0L, delta + 1.5L, delta - 1.5L}) {
-                for (const bool upper : {false, true}) {
-                    tNon_central_t_distribution d(nu, delta);
-                    real slope = 0, curvature = 0, coarseSlope = 0, coarseCurvature = 0;
-                    d.TailAndSlope(t, upper, slope, false, &curvature);
-                    d.TailAndSlope(t, upper, coarseSlope, true, &coarseCurvature);
-                    if (std::isnan(slope)) {
-                        EXPECT_TRUE(std::isnan(curvature));
-                        continue;
-                    }
-                    ASSERT_FALSE(std::isnan(curvature)) << "nu " << Full(nu) << ", delta " << Full(delta) << ", t " << Full(t);
-                    if (std::fmin(d.UpperTail(t), d.Cdf(t)) < 1e-100L)
-                        continue;
-                    const auto slopeAt = [&](real shifted) {
-                        tNon_central_t_distribution e(nu, shifted);
-                        real s = 0;
-                        e.TailAndSlope(t, upper, s);
-                        return s;
-                    };
-                    const real h = 1e-3L;
-                    const real quotient = (-slopeAt(delta + 2 * h) + 8 * slopeAt(delta + h) - 8 * slopeAt(delta - h) +
-                                           slopeAt(delta - 2 * h)) /
-                                          (12 * h);
-                    EXPECT_NEAR(static_cast<double>(curvature), static_cast<double>(quotient),
-                                1e-7 * std::fabs(static_cast<double>(quotient)) + 1e-13 * std::fabs(static_cast<double>(slope)))
-                        << "nu " << Full(nu) << ", delta " << Full(delta) << ", t " << Full(t)
-                        << (upper ? ", upper" : ", lower");
-                    if (!std::isnan(coarseCurvature)) {
-                        EXPECT_LE(std::fabs(coarseCurvature - curvature), 1e-8L * std::fabs(curvature) + 1e-12L * std::fabs(slope));
-                    }
-                    ++compared;
-                }
-            }
+    ForEachDerivativePoint([&](real nu, real delta, real t, bool upper) {
+        tNon_central_t_distribution d(nu, delta);
+        real slope = 0, curvature = 0, coarseSlope = 0, coarseCurvature = 0;
+        d.TailAndSlope(t, upper, slope, false, &curvature);
+        d.TailAndSlope(t, upper, coarseSlope, true, &coarseCurvature);
+        if (std::isnan(slope)) {
+            EXPECT_TRUE(std::isnan(curvature));
+            return;
         }
-    }
+        ASSERT_FALSE(std::isnan(curvature)) << "nu " << Full(nu) << ", delta " << Full(delta) << ", t " << Full(t);
+        if (std::fmin(d.UpperTail(t), d.Cdf(t)) < 1e-100L)
+            return;
+        const auto slopeAt = [&](real shifted) {
+            tNon_central_t_distribution e(nu, shifted);
+            real s = 0;
+            e.TailAndSlope(t, upper, s);
+            return s;
+        };
+        const real h = 1e-3L;
+        const real quotient = (-slopeAt(delta + 2 * h) + 8 * slopeAt(delta + h) - 8 * slopeAt(delta - h) +
+                               slopeAt(delta - 2 * h)) /
+                              (12 * h);
+        EXPECT_NEAR(static_cast<double>(curvature), static_cast<double>(quotient),
+                    1e-7 * std::fabs(static_cast<double>(quotient)) + 1e-13 * std::fabs(static_cast<double>(slope)))
+            << "nu " << Full(nu) << ", delta " << Full(delta) << ", t " << Full(t)
+            << (upper ? ", upper" : ", lower");
+        if (!std::isnan(coarseCurvature)) {
+            EXPECT_LE(std::fabs(coarseCurvature - curvature), 1e-8L * std::fabs(curvature) + 1e-12L * std::fabs(slope));
+        }
+        ++compared;
+    });
     EXPECT_GE(compared, 100);
 }
 
