@@ -103,7 +103,7 @@ constexpr real SlopeTolerance = 1e-14L;
 // Newton steps move delta by the value over the slope, so an error of 1e-15 of the value
 // (a value near the search's target probability) moves the root by far less than the
 // 1e-13 the search asks of it; about a tenth of the terms fewer than SeriesTolerance.
-constexpr real SearchTolerance = 1e-15L;
+constexpr real SearchTolerance = FinestSearchLevel;
 
 // The search's coarse evaluations (its Newton steps until they are short) sum the same
 // loops in double to these levels. Such a value only places the next point: the search
@@ -1372,7 +1372,7 @@ real tNon_central_t_distribution::Density(real x) const
 }
 
 real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumPrecision precision,
-                                         real searchTolerance, real* curvature) const
+                                         real searchTolerance, real* curvature, real* sums) const
 {
     COUNT_EVALUATION(SeriesPasses);
     const tSeriesConstants& c = Series;
@@ -1468,10 +1468,10 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumP
     const int64_t extendedSteps = hybrid ? HybridExtendedSteps(c.Lambda, hybridTolerance) : 0;
     real evenSum = 0, oddSum = 0;
     if (inDouble) {
-        const tCoarseSums sums = CoarseSumsOfBothFamilies(odd, even, x, m, c.Lambda, c.K0, jLow, jHigh, base);
-        oddSum = sums.Value[0], evenSum = sums.Value[1];
-        oddSlope = sums.Slope[0], evenSlope = sums.Slope[1];
-        oddNext = sums.Next[0], evenNext = sums.Next[1];
+        const tCoarseSums coarseSums = CoarseSumsOfBothFamilies(odd, even, x, m, c.Lambda, c.K0, jLow, jHigh, base);
+        oddSum = coarseSums.Value[0], evenSum = coarseSums.Value[1];
+        oddSlope = coarseSums.Slope[0], evenSlope = coarseSums.Slope[1];
+        oddNext = coarseSums.Next[0], evenNext = coarseSums.Next[1];
     } else {
         if (hybrid) {
             HybridSumsOfBothFamilies(odd, even, x, m, c.Lambda, c.K0, jLow, jHigh, base, hybridTolerance,
@@ -1525,7 +1525,11 @@ real tNon_central_t_distribution::SumTail(real u, bool upper, real* slope, tSumP
         return ClampProbability(normalTail + oddSum + evenSum);
     const real lower = normalTail - oddSum + evenSum;
     const real limit = searching ? SearchCancellationLimit : CancellationLimit;
+    if (sums != nullptr)
+        *sums = normalTail + oddSum + evenSum;
     if (lower < limit * (normalTail + oddSum + evenSum)) {
+        if (sums != nullptr)
+            *sums = std::numeric_limits<real>::quiet_NaN();  // the quadrature's value has no cancellation
         // The slope above cancels as the tail does: not formed here, nor the curvature.
         if (slope != nullptr)
             *slope = std::numeric_limits<real>::quiet_NaN();
@@ -1559,8 +1563,11 @@ real tNon_central_t_distribution::Tail(real x, bool upper) const
     return guard.Return(SumTail(x, upper));
 }
 
-real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope, bool coarse, real* curvature) const
+real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope, bool coarse, real* curvature,
+                                              real* sums) const
 {
+    if (sums != nullptr)
+        *sums = std::numeric_limits<real>::quiet_NaN();
     COUNT_EVALUATION(CdfCalls);
     tFloatGuard guard;
     RejectNaN(x);
@@ -1579,18 +1586,20 @@ real tNon_central_t_distribution::TailAndSlope(real x, bool upper, real& slope, 
     const tSumPrecision precision = coarse ? tSumPrecision::Coarse : tSumPrecision::Search;
     real dd = 0;  // the slope in |delta|; the second derivative is the same in delta
     if (Delta < 0) {
-        const real value = SumTail(-x, !upper, &dd, precision, 0, curvature);
+        const real value = SumTail(-x, !upper, &dd, precision, 0, curvature, sums);
         slope = -dd;
         return guard.Return(value);
     }
-    const real value = SumTail(x, upper, &dd, precision, 0, curvature);
+    const real value = SumTail(x, upper, &dd, precision, 0, curvature, sums);
     slope = dd;
     return guard.Return(value);
 }
 
-real tNon_central_t_distribution::SearchTail(real x, bool upper, real tolerance) const
+real tNon_central_t_distribution::SearchTail(real x, bool upper, real tolerance, real* sums) const
 {
     COUNT_EVALUATION(CdfCalls);
+    if (sums != nullptr)
+        *sums = std::numeric_limits<real>::quiet_NaN();
     tFloatGuard guard;
     RejectNaN(x);
     if (ApproxEqual(0, Delta) || std::isinf(x))
@@ -1600,8 +1609,8 @@ real tNon_central_t_distribution::SearchTail(real x, bool upper, real tolerance)
     if (!Series.InRange)
         return Tail(x, upper);
     if (Delta < 0)
-        return guard.Return(SumTail(-x, !upper, nullptr, tSumPrecision::Search, tolerance));
-    return guard.Return(SumTail(x, upper, nullptr, tSumPrecision::Search, tolerance));
+        return guard.Return(SumTail(-x, !upper, nullptr, tSumPrecision::Search, tolerance, nullptr, sums));
+    return guard.Return(SumTail(x, upper, nullptr, tSumPrecision::Search, tolerance, nullptr, sums));
 }
 
 real tNon_central_t_distribution::Cdf(real x) const

@@ -23,6 +23,8 @@ namespace stats {
 // variable (see the .cpp); relatively accurate in both tails. No parameter checks:
 // the limit search calls it beyond the distribution's parameter range as well.
 inline constexpr real LargeNoncentrality = 65536;
+// The finest level SearchTail sums to (its tolerance is raised to this).
+inline constexpr real FinestSearchLevel = 1e-15L;
 real LargeNoncentralityTail(real u, real d, real nu, bool upper);
 
 // P(T <= t) (upper false) or P(T > t) for the non-central t with nu >= ChiMixtureFromDf
@@ -61,12 +63,17 @@ public:
     // With curvature, also the second derivative d^2 tail / d delta^2 from the same pass (for
     // Halley steps; a not-a-number where the slope is not formed, and where it comes from the
     // chi mixture).
-    real TailAndSlope(real x, bool upper, real& slope, bool coarse = false, real* curvature = nullptr) const;
+    // With sums, also the sum of the magnitudes of the series' parts where its form cancels
+    // (the far lower tail's, Phi(-d) - sum P_j I^o_j + sum Q_j I^e_j): the value is accurate
+    // to the search's level of that sum, not of itself. A not-a-number where nothing cancels.
+    real TailAndSlope(real x, bool upper, real& slope, bool coarse = false, real* curvature = nullptr,
+                      real* sums = nullptr) const;
     // The value of TailAndSlope alone (no coarse form): the same sums to the same level of
     // about 1e-15, without the slope's terms; with tolerance (from 1e-15 to 1e-12; 0 for
     // 1e-15) each of the series' four passes stops at that level of the result instead, its
     // part summed in double included. Counted as one Cdf call.
-    real SearchTail(real x, bool upper, real tolerance = 0) const;
+    // sums as for TailAndSlope.
+    real SearchTail(real x, bool upper, real tolerance = 0, real* sums = nullptr) const;
     bool MeanExists() const override;
     bool VarianceExists() const override;
     // Id 1362 when the mean does not exist (nu <= 1).
@@ -123,8 +130,9 @@ private:
     // With the slope (or precision Search) to the search's level of about 1e-15.
     // searchTolerance: SearchTail's tolerance (precision Search without the slope).
     // curvature: with slope, the second derivative in d (a not-a-number where not formed).
+    // sums: the cancelling form's sum of magnitudes (see TailAndSlope), left as it is elsewhere.
     real SumTail(real u, bool upper, real* slope = nullptr, tSumPrecision precision = tSumPrecision::Extended,
-                 real searchTolerance = 0, real* curvature = nullptr) const;
+                 real searchTolerance = 0, real* curvature = nullptr, real* sums = nullptr) const;
     // Cdf or UpperTail at x, reflecting a negative delta.
     real Tail(real x, bool upper) const;
     // The density at u = t after the reflection for delta < 0; u != 0.

@@ -61,6 +61,11 @@ constexpr real NewtonSafety = 16;
 // a Halley step, whose error is of the order of its cube, until it is HalleyStepsDownTo.
 constexpr real CoarseStepsDownTo = 1e-5L;
 constexpr real HalleyStepsDownTo = 1e-4L;
+// A full value from TailAndSlope or SearchTail (accurate to their level, at finest 1e-15, of
+// their sums) ends the search only where its form cancels by at most this much (a relative
+// error of at most 64 times that level, 3.2e-13 with the five passes' share); beyond, the
+// distribution's Cdf or UpperTail is taken.
+constexpr real FullValueCancellationAtMost = 64;
 // Halley's step is taken while its correction of Newton's, f f'' / (2 f'^2), is at most this.
 constexpr real HalleyLargestCorrection = 0.5L;
 // A bound on the coarse slope's relative error (its sums stop at 1e-10 of themselves, and
@@ -221,10 +226,17 @@ public:
         SetDelta(delta);
         real tailSlope = 0;
         real tailCurvature = 0;
-        const real tail = Distribution.TailAndSlope(C, Upper, tailSlope, coarse, curvature != nullptr ? &tailCurvature : nullptr);
+        real sums = 0;
+        real tail = Distribution.TailAndSlope(C, Upper, tailSlope, coarse, curvature != nullptr ? &tailCurvature : nullptr,
+                                              &sums);
         slope = Upper ? tailSlope : -tailSlope;
         if (curvature != nullptr)
             *curvature = Upper ? tailCurvature : -tailCurvature;
+        NoteCancellation(tail, sums);
+        // A full value that may end the search, where its form cancels by more than
+        // FullValueCancellationAtMost, is the distribution's own (see Value).
+        if (!coarse && Cancellation > FullValueCancellationAtMost)
+            tail = Upper ? Distribution.UpperTail(C) : Distribution.Cdf(C);
         return Upper ? tail - Target : Target - tail;
     }
 
@@ -235,13 +247,35 @@ public:
         if (std::fabs(delta) >= stats::LargeNoncentrality)
             return Beyond(delta);
         SetDelta(delta);
-        const real tail = Distribution.SearchTail(C, Upper, level);
+        // Where the series' form cancels, its sums are accurate to their level of the sum of
+        // their magnitudes, not of the tail: the level is asked smaller by the cancellation
+        // the last evaluation met, down to SearchTail's finest (1e-15 of sums near 0.1 was
+        // 1e-11 of a tail of 1e-5 at nu = 1, c = -3000), and beyond
+        // FullValueCancellationAtMost the value is the distribution's Cdf or UpperTail,
+        // accurate to the extended rounding of the sums (integrated where they cancel further).
+        const bool exact = Cancellation > FullValueCancellationAtMost;
+        const real scaled = std::fmax(level / Cancellation, stats::FinestSearchLevel);
+        real sums = 0;
+        real tail = exact ? (Upper ? Distribution.UpperTail(C) : Distribution.Cdf(C))
+                          : Distribution.SearchTail(C, Upper, scaled, &sums);
+        if (!exact) {
+            NoteCancellation(tail, sums);
+            if (Cancellation > FullValueCancellationAtMost)  // cancelled more than the last one
+                tail = Upper ? Distribution.UpperTail(C) : Distribution.Cdf(C);
+        }
         return Upper ? tail - Target : Target - tail;
     }
     // The tail probability the root gives: p or 1 - p.
     real TargetProbability() const { return Target; }
 
 private:
+    // The cancellation of the last evaluation: the sum of the magnitudes of the series' parts
+    // over the tail (1 where nothing cancels).
+    void NoteCancellation(real tail, real sums)
+    {
+        Cancellation = std::isfinite(sums) && sums > tail && tail > 0 ? sums / tail : 1;
+    }
+
     // The distribution at (nu, delta); a delta it holds already is kept (SetParameters would
     // form the same state again).
     void SetDelta(real delta)
@@ -279,7 +313,8 @@ private:
     bool Upper;
     real Target;
     stats::tNon_central_t_distribution& Distribution;
-    real Delta = 0;  // the delta Distribution holds (the constructor sets 0)
+    real Delta = 0;         // the delta Distribution holds (the constructor sets 0)
+    real Cancellation = 1;  // see NoteCancellation
 };
 
 // Whether the Halley step from a coarse evaluation may end the search with one full value at
