@@ -44,12 +44,12 @@ TEST(LimitSearch, SolvesTheEquationForEveryProbability)
     }
 }
 
-// Far in the lower tail with c < 0 (no slope there: the bracketed steps decide) and tiny p,
-// where G changes by orders of magnitude across a bracket a spread wide: the root to 1e-12 of
-// itself. An interpolated correction from such points had ended the search at G = 1e-39 for
-// p = 1e-20. References: tests/support/tiny_probability_roots.py (mpmath, the mixture over the
+// Far in the lower tail with c < 0: tiny p, where G changes by orders of magnitude across a
+// bracket a spread wide (an interpolated correction from such points had ended the search at
+// G = 1e-39 for p = 1e-20), and small nu, where the series' form cancels. The root to 1e-12 of
+// itself. References: tests/support/tiny_probability_roots.py (mpmath, the mixture over the
 // chi variable on 1,200 panels, 30 digits).
-TEST(LimitSearch, TinyProbabilitiesFarInTheLowerTail)
+TEST(LimitSearch, FarInTheLowerTail)
 {
     const struct {
         real nu, c, p, delta;
@@ -59,6 +59,12 @@ TEST(LimitSearch, TinyProbabilitiesFarInTheLowerTail)
         {0.5L, -5.0L, 1.0e-300L, 36.9666440963827707498154940833L},
         {19.0L, -40.0L, 1.0e-300L, 34.5124032376409660662454861063L},
         {2.0L, -160.0L, 1.0e-20L, 7.67672161148855884817294561328L},
+        // One and 1.5 degrees of freedom: the series' lower tail cancels by thousands, and a
+        // value to 1e-15 of its sums was 1e-11 of the tail.
+        {1.0L, -3000.0L, 1.0e-5L, 1.38858939161414810269310179091L},
+        {1.0L, -3.0L, 1.0e-5L, 3.60826988980933058996406715141L},
+        {1.0L, -40.0L, 0.005L, 0.342938257179469040653610534398L},
+        {1.5L, -160.0L, 1.0e-5L, 1.52681914030237264180636411325L},
     };
     for (const auto& row : rows) {
         const real delta = NoncentralityForQuantile(row.nu, row.c, row.p);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-# 30-digit noncentralities delta* with P(T <= c; nu, delta*) = p for tiny p and c < 0 (the far
-# lower tail, where the limit search's bracketed steps decide), for LimitSearchTest. The
+# 30-digit noncentralities delta* with P(T <= c; nu, delta*) = p for c < 0 far in the lower
+# tail (tiny p, or a series that cancels by thousands), for LimitSearchTest. The
 # probability is the mixture over the chi variable, P(T <= c) = E[Phi(c V - delta)] with
 # V = sqrt(chi-square(nu) / nu), integrated by mpmath's Gauss-Legendre quadrature in v = s^2
 # (which removes the density's v^(nu - 1) at 0) over 1,200 panels of s in [0, 2.4], each far
@@ -11,7 +11,8 @@ import mpmath as mp
 
 mp.mp.dps = 40
 
-CASES = [(2, -20, '1e-20'), (0.5, -13, '1e-20'), (0.5, -5, '1e-300'), (19, -40, '1e-300'), (2, -160, '1e-20')]
+CASES = [(2, -20, '1e-20'), (0.5, -13, '1e-20'), (0.5, -5, '1e-300'), (19, -40, '1e-300'), (2, -160, '1e-20'),
+         (1, -3000, '1e-5'), (1, -3, '1e-5'), (1, -40, '0.005'), (1.5, -160, '1e-5')]
 PANELS = 1200
 END = mp.mpf('2.4')
 
